@@ -1,0 +1,2 @@
+#!/usr/bin/env bash
+echo "No benchmark exists yet."

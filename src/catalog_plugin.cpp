@@ -1,0 +1,108 @@
+#include "catalog_plugin.h"
+
+#include <iostream>
+
+#include "plugin/commands/command_table.h"
+#include "plugin/errors/errors.h"
+#include "plugin/i18n/i18n.h"
+#include "plugin/version/version.h"
+#include "sdk/skyloft/terminal/color.h"
+#include "sdk/skyloft/trace/printer.h"
+
+namespace catalog {
+namespace {
+
+using plugin::i18n::T;
+
+struct HelpHeadings {
+  std::string name, alias, usage, options;
+};
+
+// Built once, with the plug-in's translation function in force at first use.
+const HelpHeadings& Headings() {
+  static const HelpHeadings headings{T("NAME:"), T("ALIAS:"), T("USAGE:"), T("OPTIONS:")};
+  return headings;
+}
+
+}  // namespace
+
+std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& c) {
+  const HelpHeadings& h = Headings();
+  std::string text = h.name + "\n   " + c.Name + " - " + c.Description + "\n\n" + h.usage + "\n   " + c.Usage + "\n";
+  if (!c.Flags.empty()) {
+    text += "\n" + h.options + "\n";
+    for (const auto& f : c.Flags) text += "   " + sdk::common::cli::FlagHelpLine(f) + "\n";
+  }
+  return text + "\n";
+}
+
+std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
+    const std::optional<std::vector<sdk::common::cli::Flag>>& flags) {
+  if (!flags) return std::nullopt;
+  std::vector<sdk::plugin::Flag> out;
+  out.reserve(flags->size());
+  for (const auto& f : *flags) out.push_back({f.Name, f.Usage, false});
+  return out;
+}
+
+CatalogPlugin::CatalogPlugin() : CatalogPlugin(std::cin, std::cout, std::cerr) {}
+
+CatalogPlugin::CatalogPlugin(std::istream& in, std::ostream& out, std::ostream& err)
+    : in_(in), out_(out), err_(err) {}
+
+sdk::plugin::PluginMetadata CatalogPlugin::GetMetadata() {
+  sdk::plugin::PluginMetadata m;
+  m.Name = "offerkeep";
+  m.Version = plugin::version::PLUGIN_VERSION;
+  m.MinCliVersion = plugin::version::MIN_CLI_VERSION;
+  std::vector<sdk::plugin::Command> commands;
+  for (auto& cmd : plugin::commands::NewCommands()) {
+    plugin::command::CommandMetadata md = cmd->GetMetadata();
+    commands.push_back({md.Namespace, md.Name, "", md.Description, md.Usage, convertToPluginFlags(md.Flags)});
+  }
+  m.Commands = std::move(commands);
+  return m;
+}
+
+int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) {
+  namespace terminal = sdk::skyloft::terminal;
+  terminal::SetUserAskedForColors(context.ColorEnabled());
+  terminal::InitColorSupport();
+  ui_ = terminal::NewUI(in_, out_);
+
+  sdk::common::cli::App app("skyloft catalog", plugin::version::PLUGIN_VERSION.String(), out_, err_);
+  app.SetCommandHelp(RenderCommandHelp);
+  // The command objects live for the whole run; the app's actions refer to them.
+  std::vector<std::unique_ptr<plugin::command::Command>> commands = plugin::commands::NewCommands();
+  for (auto& cmd : commands) {
+    plugin::command::CommandMetadata md = cmd->GetMetadata();
+    sdk::common::cli::CommandSpec spec{md.Name, md.Description, md.Usage, md.Flags.value_or(
+                                                                              std::vector<sdk::common::cli::Flag>{}),
+                                       nullptr};
+    plugin::command::Command* k = cmd.get();
+    sdk::common::cli::CommandSpec help_spec = spec;
+    spec.Action = [this, k, &context, help_spec](const sdk::common::cli::Context& c) {
+      k->Setup(*ui_, context);
+      sdk::common::Error err = k->Run(c);
+      if (err == plugin::errors::ErrInvalidUsage) {
+        ui_->Failed("Incorrect Usage.");
+        out_ << sdk::common::cli::AlignColumns(RenderCommandHelp(help_spec));
+        return 2;
+      }
+      if (err) {
+        ui_->Failed(err->Error());
+        return 1;
+      }
+      return 0;
+    };
+    app.Add(std::move(spec));
+  }
+
+  std::vector<std::string> argv{"catalog"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  int status = app.Run(argv);
+  out_.flush();
+  return status;
+}
+
+}  // namespace catalog

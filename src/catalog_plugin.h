@@ -1,0 +1,41 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk/common/cli/app.h"
+#include "sdk/plugin/plugin.h"
+#include "sdk/skyloft/terminal/ui.h"
+
+namespace catalog {
+
+// The catalog plug-in: its metadata and the dispatch of one command run.
+class CatalogPlugin : public sdk::plugin::Plugin {
+ public:
+  // Output goes to the given streams (standard output and error by default).
+  CatalogPlugin();
+  CatalogPlugin(std::istream& in, std::ostream& out, std::ostream& err);
+
+  sdk::plugin::PluginMetadata GetMetadata() override;
+  // Parses "catalog" followed by args and runs the named command; returns
+  // the exit status (0 success, help or rejected options; 1 a command error;
+  // 2 invalid usage; 3 an unknown command name).
+  int Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) override;
+
+ private:
+  std::istream& in_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::unique_ptr<sdk::skyloft::terminal::UI> ui_;
+};
+
+// The framework's form of a command's options.
+std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
+    const std::optional<std::vector<sdk::common::cli::Flag>>& flags);
+
+// The command help layout, with headings translated when it is first used.
+std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& command);
+
+}  // namespace catalog

@@ -1,0 +1,33 @@
+#include "plugin/commands/guards.h"
+
+#include "plugin/i18n/i18n.h"
+#include "sdk/skyloft/terminal/color.h"
+
+namespace plugin::commands {
+
+using i18n::T;
+using sdk::common::NewError;
+using sdk::skyloft::terminal::CommandColor;
+
+sdk::common::Error checkLogin(sdk::plugin::PluginContext& context) {
+  if (!context.HasAPIEndpoint()) {
+    return NewError(T("No API endpoint set. Use '{{.Command}}' to set an endpoint.", {{"Command", CommandColor("sk api")}}));
+  }
+  if (!context.IsLoggedIn()) {
+    return NewError(T("Not logged in. Use '{{.Command}}' to log in.", {{"Command", CommandColor("sk login")}}));
+  }
+  return nullptr;
+}
+
+sdk::common::Error checkRCAvailability(sdk::plugin::PluginContext& context) {
+  if (sdk::common::Error err = checkLogin(context)) return err;
+  if (context.IAMToken().empty()) {
+    return NewError(T("The remote API does not support the operation. IAM token service is not available."));
+  }
+  if (context.CloudType() != "public") {
+    return NewError(T("This command is only available for public cloud."));
+  }
+  return nullptr;
+}
+
+}  // namespace plugin::commands

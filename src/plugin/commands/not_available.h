@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+#include "sdk/common/error.h"
+
+namespace plugin::commands {
+
+// The error of a command whose behaviour this build does not have yet.
+sdk::common::Error NotAvailable(std::string_view command_name);
+
+}  // namespace plugin::commands

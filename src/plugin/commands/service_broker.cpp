@@ -1,0 +1,27 @@
+#include "plugin/commands/service_broker.h"
+
+#include "plugin/commands/not_available.h"
+#include "plugin/i18n/i18n.h"
+
+namespace plugin::commands {
+
+using i18n::T;
+
+command::CommandMetadata ServiceBroker::GetMetadata() {
+  return {
+      .Namespace = "catalog",
+      .Name = "service-broker",
+      .Description = T("View the specified service broker info"),
+      .Usage = T("skyloft catalog service-broker SERVICE_BROKER_NAME"),
+      .Flags = std::nullopt,
+  };
+}
+
+void ServiceBroker::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  ui_ = &ui;
+  context_ = &context;
+}
+
+sdk::common::Error ServiceBroker::Run(const sdk::common::cli::Context&) { return NotAvailable("service-broker"); }
+
+}  // namespace plugin::commands

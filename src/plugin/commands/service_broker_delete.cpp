@@ -1,0 +1,29 @@
+#include "plugin/commands/service_broker_delete.h"
+
+#include "plugin/commands/not_available.h"
+#include "plugin/i18n/i18n.h"
+
+namespace plugin::commands {
+
+using i18n::T;
+
+command::CommandMetadata ServiceBrokerDelete::GetMetadata() {
+  return {
+      .Namespace = "catalog",
+      .Name = "service-broker-delete",
+      .Description = T("Delete the specified service broker"),
+      .Usage = T("skyloft catalog service-broker-delete SERVICE_BROKER_NAME [-f]"),
+      .Flags = std::vector<sdk::common::cli::Flag>{
+      {"f", T("Force deletion without confirmation"), false},
+  },
+  };
+}
+
+void ServiceBrokerDelete::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  ui_ = &ui;
+  context_ = &context;
+}
+
+sdk::common::Error ServiceBrokerDelete::Run(const sdk::common::cli::Context&) { return NotAvailable("service-broker-delete"); }
+
+}  // namespace plugin::commands

@@ -1,0 +1,29 @@
+#include "plugin/commands/service_offering_delete.h"
+
+#include "plugin/commands/not_available.h"
+#include "plugin/i18n/i18n.h"
+
+namespace plugin::commands {
+
+using i18n::T;
+
+command::CommandMetadata ServiceOfferingDelete::GetMetadata() {
+  return {
+      .Namespace = "catalog",
+      .Name = "service-offering-delete",
+      .Description = T("Delete the specified service offering"),
+      .Usage = T("skyloft catalog service-offering-delete SERVICE_OFFERING_LABEL [-f]"),
+      .Flags = std::vector<sdk::common::cli::Flag>{
+      {"f", T("Force deletion without confirmation"), false},
+  },
+  };
+}
+
+void ServiceOfferingDelete::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  ui_ = &ui;
+  context_ = &context;
+}
+
+sdk::common::Error ServiceOfferingDelete::Run(const sdk::common::cli::Context&) { return NotAvailable("service-offering-delete"); }
+
+}  // namespace plugin::commands

@@ -1,0 +1,31 @@
+#include "plugin/commands/template_deregister.h"
+
+#include "plugin/commands/not_available.h"
+#include "plugin/i18n/i18n.h"
+#include "sdk/skyloft/terminal/color.h"
+
+namespace plugin::commands {
+
+using i18n::T;
+
+command::CommandMetadata TemplateDeregister::GetMetadata() {
+  return {
+      .Namespace = "catalog",
+      .Name = "template-deregister",
+      .Description = T("Deregister an existing template from the Skyloft template registry (admin only). Deprecated. Please refer to resource catalog commands for replacement."),
+      .Usage = T("skyloft catalog template-deregister TEMPLATE_ID [-f]\n\nTEMPLATE_ID is required. Use '{{.Command}}' to view all of the template IDs.",
+         {{"Command", sdk::skyloft::terminal::CommandColor("skyloft catalog template-registry")}}),
+      .Flags = std::vector<sdk::common::cli::Flag>{
+      {"f", T("Force deregistration without confirmation"), false},
+  },
+  };
+}
+
+void TemplateDeregister::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  ui_ = &ui;
+  context_ = &context;
+}
+
+sdk::common::Error TemplateDeregister::Run(const sdk::common::cli::Context&) { return NotAvailable("template-deregister"); }
+
+}  // namespace plugin::commands

@@ -1,0 +1,27 @@
+#include "plugin/commands/template_register.h"
+
+#include "plugin/commands/not_available.h"
+#include "plugin/i18n/i18n.h"
+
+namespace plugin::commands {
+
+using i18n::T;
+
+command::CommandMetadata TemplateRegister::GetMetadata() {
+  return {
+      .Namespace = "catalog",
+      .Name = "template-register",
+      .Description = T("Register a new template in Skyloft template registry (admin only). Deprecated. Please refer to resource catalog commands for replacement."),
+      .Usage = T("skyloft catalog template-register TEMPLATE_ID TEMPLATE_URL\n\nTEMPLATE_URL points to a URL which hosts the metadata of new template."),
+      .Flags = std::nullopt,
+  };
+}
+
+void TemplateRegister::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  ui_ = &ui;
+  context_ = &context;
+}
+
+sdk::common::Error TemplateRegister::Run(const sdk::common::cli::Context&) { return NotAvailable("template-register"); }
+
+}  // namespace plugin::commands

@@ -1,0 +1,7 @@
+#include "plugin/errors/errors.h"
+
+namespace plugin::errors {
+
+const sdk::common::Error ErrInvalidUsage = sdk::common::NewError("invalid usage");
+
+}  // namespace plugin::errors

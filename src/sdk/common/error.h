@@ -1,0 +1,50 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+
+namespace sdk::common {
+
+// Base of every error value. Error objects are immutable once built.
+class ErrorValue {
+ public:
+  virtual ~ErrorValue() = default;
+  // The error's text, as shown to a user.
+  virtual std::string Error() const = 0;
+};
+
+// An error is a shared pointer to an immutable error object; null means no
+// error. Identity (a package-wide value such as ErrInvalidUsage) is pointer
+// equality; the kind of an error is found with As<T>.
+using Error = std::shared_ptr<const ErrorValue>;
+
+template <typename T>
+using Result = std::expected<T, Error>;
+
+// A plain error with a fixed text.
+class TextError : public ErrorValue {
+ public:
+  explicit TextError(std::string text) : text_(std::move(text)) {}
+  std::string Error() const override { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Builds a plain error with the given text.
+Error NewError(std::string text);
+
+// The text of an error, or the empty text for no error.
+std::string ErrorText(const Error& err);
+
+// The error as a T when it is of that kind, else null.
+template <typename T>
+std::shared_ptr<const T> As(const Error& err) {
+  return std::dynamic_pointer_cast<const T>(err);
+}
+
+// An unexpected result carrying the error, for returning from Result<T> functions.
+inline std::unexpected<Error> Fail(Error err) { return std::unexpected<Error>(std::move(err)); }
+
+}  // namespace sdk::common

@@ -1,0 +1,87 @@
+#include "sdk/plugin/plugin.h"
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include "sdk/common/json/host_json.h"
+
+namespace sdk::plugin {
+namespace {
+
+nlohmann::ordered_json VersionJSON(const VersionType& v) {
+  return nlohmann::ordered_json{{"Major", v.Major}, {"Minor", v.Minor}, {"Build", v.Build}};
+}
+
+template <typename T, typename F>
+nlohmann::ordered_json ListJSON(const std::optional<std::vector<T>>& list, F&& item) {
+  if (!list) return nullptr;
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const T& e : *list) out.push_back(item(e));
+  return out;
+}
+
+std::string Trim(std::string_view s) {
+  const char* ws = " \t\n\r\v\f";
+  size_t b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return "";
+  size_t e = s.find_last_not_of(ws);
+  return std::string(s.substr(b, e - b + 1));
+}
+
+}  // namespace
+
+std::string VersionType::String() const {
+  return std::to_string(Major) + "." + std::to_string(Minor) + "." + std::to_string(Build);
+}
+
+std::string Namespace::ParentName() const {
+  size_t p = Name.rfind(' ');
+  return p == std::string::npos ? std::string() : Name.substr(0, p);
+}
+
+std::string Command::FullName() const { return Trim(Namespace + " " + Name); }
+
+std::vector<std::string> Command::FullNames() const {
+  std::vector<std::string> names{FullName()};
+  if (!Alias.empty()) names.push_back(Trim(Namespace + " " + Alias));
+  return names;
+}
+
+std::string EncodeMetadata(const PluginMetadata& m) {
+  nlohmann::ordered_json doc;
+  doc["Name"] = m.Name;
+  doc["Version"] = VersionJSON(m.Version);
+  doc["MinCliVersion"] = VersionJSON(m.MinCliVersion);
+  doc["Namespaces"] = ListJSON(m.Namespaces, [](const Namespace& n) {
+    return nlohmann::ordered_json{{"Name", n.Name}, {"Description", n.Description}};
+  });
+  doc["Commands"] = ListJSON(m.Commands, [](const Command& c) {
+    nlohmann::ordered_json cmd;
+    cmd["Namespace"] = c.Namespace;
+    cmd["Name"] = c.Name;
+    cmd["Alias"] = c.Alias;
+    cmd["Description"] = c.Description;
+    cmd["Usage"] = c.Usage;
+    cmd["Flags"] = ListJSON(c.Flags, [](const Flag& f) {
+      return nlohmann::ordered_json{{"Name", f.Name}, {"Description", f.Description}, {"HasValue", f.HasValue}};
+    });
+    return cmd;
+  });
+  return common::json::Marshal(doc);
+}
+
+int Start(Plugin& plugin, const std::vector<std::string>& args) { return Run(plugin, args); }
+
+int Run(Plugin& plugin, const std::vector<std::string>& args) {
+  if (args.size() == 1 && args[0] == "SendMetadata") {
+    std::string answer = EncodeMetadata(plugin.GetMetadata());
+    // One write, as the host reads the answer whole; a short write is not reported.
+    [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, answer.data(), answer.size());
+    return 0;
+  }
+  std::unique_ptr<PluginContext> context = GetPluginContext(plugin.GetMetadata().Name);
+  return plugin.Run(*context, args);
+}
+
+}  // namespace sdk::plugin

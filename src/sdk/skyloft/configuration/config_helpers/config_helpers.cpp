@@ -1,0 +1,88 @@
+#include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace sdk::skyloft::configuration::config_helpers {
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// Lexical cleaning of a slash-separated path.
+std::string Clean(const std::string& path) {
+  if (path.empty()) return ".";
+  bool rooted = path[0] == '/';
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (part.empty() || part == ".") {
+    } else if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!rooted) {
+        parts.push_back(part);
+      }
+    } else {
+      parts.push_back(part);
+    }
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
+  std::string out = rooted ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '/';
+    out += parts[i];
+  }
+  return out.empty() ? "." : out;
+}
+
+}  // namespace
+
+std::string JoinPath(std::initializer_list<std::string> parts) {
+  std::string joined;
+  for (const std::string& p : parts) {
+    if (p.empty()) continue;
+    if (!joined.empty()) joined += '/';
+    joined += p;
+  }
+  return joined.empty() ? "" : Clean(joined);
+}
+
+std::string UserHomeDir() {
+  std::string home = Env("HOMEDRIVE") + Env("HOMEPATH");
+  if (home.empty()) home = Env("USERPROFILE");
+  if (home.empty()) home = Env("HOME");
+  return home;
+}
+
+std::string ConfigDir() {
+  std::string base = Env("SKYLOFT_HOME");
+  return JoinPath({base.empty() ? UserHomeDir() : base, ".skyloft"});
+}
+
+std::string ConfigFilePath() { return JoinPath({ConfigDir(), "config.json"}); }
+std::string PluginRepoDir() { return JoinPath({ConfigDir(), "plugins"}); }
+std::string PluginDir(const std::string& plugin_name) { return JoinPath({PluginRepoDir(), plugin_name}); }
+std::string CFHome() { return ConfigDir(); }
+std::string CFConfigDir() { return JoinPath({CFHome(), ".cf"}); }
+std::string CFConfigFilePath() { return JoinPath({CFConfigDir(), "config.json"}); }
+
+const std::string& SkyloftTmpDir() {
+  static const std::string dir = [] {
+    std::string path = JoinPath({ConfigDir(), "tmp"});
+    std::error_code ec;
+    if (std::filesystem::create_directories(path, ec)) {
+      std::filesystem::permissions(path, std::filesystem::perms(0755), ec);
+    }
+    return path;
+  }();
+  return dir;
+}
+
+}  // namespace sdk::skyloft::configuration::config_helpers

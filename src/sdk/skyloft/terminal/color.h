@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sdk::skyloft::terminal {
+
+// An ANSI select-graphic-rendition colour code.
+using Color = int;
+
+// Whether standard output is an interactive console (computed once).
+bool TerminalSupportsColors();
+// The host's colour setting as the context reports it: "true", "false" or "".
+void SetUserAskedForColors(std::string value);
+const std::string& UserAskedForColors();
+
+// The colour decision from SKYLOFT_COLOR, the host setting and the console test.
+bool ColorsEnabled();
+// Chooses the colouring function from ColorsEnabled().
+void InitColorSupport();
+
+// The text wrapped as ESC[1;<code>m ... ESC[0m when colours are on, else unchanged.
+std::string ColorizeBold(std::string_view text, Color color);
+
+std::string HeaderColor(std::string_view text);
+std::string CommandColor(std::string_view text);
+std::string CrashedColor(std::string_view text);
+std::string FailureColor(std::string_view text);
+std::string SuccessColor(std::string_view text);
+std::string EntityNameColor(std::string_view text);
+std::string PromptColor(std::string_view text);
+std::string TableContentHeaderColor(std::string_view text);
+std::string WarningColor(std::string_view text);
+
+}  // namespace sdk::skyloft::terminal
