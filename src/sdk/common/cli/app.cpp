@@ -251,11 +251,9 @@ int App::Run(const std::vector<std::string>& argv) {
     out_ << AppHelp();
     return 0;
   }
-  if (app.values.count("version") || app.values.count("v")) {
-    if (app.values.count("version") ? app.values["version"] == "true" : app.values["v"] == "true") {
-      out_ << name_ << " version " << version_ << "\n";
-      return 0;
-    }
+  if (Context(app.args, app.values).Bool("version") || Context(app.args, app.values).Bool("v")) {
+    out_ << name_ << " version " << version_ << "\n";
+    return 0;
   }
   if (app.args.empty()) {
     out_ << AppHelp();

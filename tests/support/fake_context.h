@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "sdk/plugin/plugin_context.h"
+
+namespace support {
+
+// A PluginContext whose answers are plain fields a test sets.
+class FakeContext : public sdk::plugin::PluginContext {
+ public:
+  std::string api_endpoint, api_version, cli_name = "sk", cloud_name, cloud_type, color_enabled, command_namespace,
+      console_endpoint, doppler_endpoint, iam_refresh_token, iam_token, iam_token_endpoint, inf_account_id, locale,
+      plugin_directory, trace, uaa_endpoint, uaa_refresh_token, uaa_token, user_email, user_guid, username;
+  bool has_api_endpoint = false, has_organization = false, has_space = false, logged_in = false,
+       ssl_disabled = false, version_check_enabled = true;
+  std::int64_t http_timeout = 0;
+  sdk::skyloft::models::Account account;
+  sdk::skyloft::models::OrganizationFields org;
+  sdk::skyloft::models::SpaceFields space;
+  sdk::skyloft::models::Region region;
+  sdk::skyloft::models::ResourceGroup resource_group;
+  sdk::plugin::PluginConfig* plugin_config = nullptr;
+  // Called by the two refresh operations; by default they fail.
+  std::function<sdk::common::Result<std::string>()> refresh_iam, refresh_uaa;
+  int iam_refreshes = 0, uaa_refreshes = 0;
+
+  std::string APIEndpoint() override { return api_endpoint; }
+  std::string APIVersion() override { return api_version; }
+  sdk::skyloft::models::Account Account() override { return account; }
+  std::string AccountID() override { return account.GUID; }
+  std::string CLIName() override { return cli_name; }
+  std::string CloudName() override { return cloud_name; }
+  std::string CloudType() override { return cloud_type; }
+  std::string ColorEnabled() override { return color_enabled; }
+  std::string CommandNamespace() override { return command_namespace; }
+  std::string ConsoleEndpoint() override { return console_endpoint; }
+  sdk::skyloft::models::OrganizationFields CurrentOrg() override { return org; }
+  sdk::skyloft::models::SpaceFields CurrentSpace() override { return space; }
+  std::string DopplerEndpoint() override { return doppler_endpoint; }
+  std::int64_t HTTPTimeout() override { return http_timeout; }
+  bool HasAPIEndpoint() override { return has_api_endpoint; }
+  bool HasOrganization() override { return has_organization; }
+  bool HasSpace() override { return has_space; }
+  std::string IAMRefreshToken() override { return iam_refresh_token; }
+  std::string IAMToken() override { return iam_token; }
+  std::string IAMTokenEndpoint() override { return iam_token_endpoint; }
+  std::string INFAccountID() override { return inf_account_id; }
+  bool IsLoggedIn() override { return logged_in; }
+  bool IsSSLDisabled() override { return ssl_disabled; }
+  std::string Locale() override { return locale; }
+  sdk::plugin::PluginConfig& PluginConfig() override { return *plugin_config; }
+  std::string PluginDirectory() override { return plugin_directory; }
+  sdk::common::Result<std::string> RefreshIAMToken() override {
+    ++iam_refreshes;
+    if (refresh_iam) return refresh_iam();
+    return sdk::common::Fail(sdk::common::NewError("refresh failed"));
+  }
+  sdk::common::Result<std::string> RefreshUAAToken() override {
+    ++uaa_refreshes;
+    if (refresh_uaa) return refresh_uaa();
+    return sdk::common::Fail(sdk::common::NewError("refresh failed"));
+  }
+  sdk::skyloft::models::Region Region() override { return region; }
+  sdk::skyloft::models::ResourceGroup ResourceGroup() override { return resource_group; }
+  std::string Trace() override { return trace; }
+  std::string UAAEndpoint() override { return uaa_endpoint; }
+  std::string UAARefreshToken() override { return uaa_refresh_token; }
+  std::string UAAToken() override { return uaa_token; }
+  std::string UserEmail() override { return user_email; }
+  std::string UserGUID() override { return user_guid; }
+  std::string Username() override { return username; }
+  bool VersionCheckEnabled() override { return version_check_enabled; }
+};
+
+}  // namespace support
