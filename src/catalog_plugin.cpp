@@ -36,6 +36,22 @@ std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& c) {
   return text + "\n";
 }
 
+int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context,
+                  const sdk::common::cli::Context& args, const sdk::common::cli::CommandSpec& spec, std::ostream& out) {
+  k.Setup(ui, context);
+  sdk::common::Error err = k.Run(args);
+  if (err == plugin::errors::ErrInvalidUsage) {
+    ui.Failed("Incorrect Usage.");
+    out << sdk::common::cli::AlignColumns(RenderCommandHelp(spec));
+    return 2;
+  }
+  if (err) {
+    ui.Failed(err->Error());
+    return 1;
+  }
+  return 0;
+}
+
 std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
     const std::optional<std::vector<sdk::common::cli::Flag>>& flags) {
   if (!flags) return std::nullopt;
@@ -82,18 +98,7 @@ int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<st
     plugin::command::Command* k = cmd.get();
     sdk::common::cli::CommandSpec help_spec = spec;
     spec.Action = [this, k, &context, help_spec](const sdk::common::cli::Context& c) {
-      k->Setup(*ui_, context);
-      sdk::common::Error err = k->Run(c);
-      if (err == plugin::errors::ErrInvalidUsage) {
-        ui_->Failed("Incorrect Usage.");
-        out_ << sdk::common::cli::AlignColumns(RenderCommandHelp(help_spec));
-        return 2;
-      }
-      if (err) {
-        ui_->Failed(err->Error());
-        return 1;
-      }
-      return 0;
+      return commandAction(*k, *ui_, context, c, help_spec, out_);
     };
     app.Add(std::move(spec));
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/command/command.h"
 #include "sdk/common/cli/app.h"
 #include "sdk/plugin/plugin.h"
 #include "sdk/skyloft/terminal/ui.h"
@@ -34,6 +35,12 @@ class CatalogPlugin : public sdk::plugin::Plugin {
 // The framework's form of a command's options.
 std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
     const std::optional<std::vector<sdk::common::cli::Flag>>& flags);
+
+// Runs command k (Setup, then Run) and reports its result: FAILED and the
+// error's text with status 1, or for the invalid-usage signal FAILED,
+// "Incorrect Usage." and the command's help with status 2; 0 on success.
+int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context,
+                  const sdk::common::cli::Context& args, const sdk::common::cli::CommandSpec& spec, std::ostream& out);
 
 // The command help layout, with headings translated when it is first used.
 std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& command);
