@@ -215,31 +215,38 @@ TEST_F(DiskPersistorTest, FileSurvivesKillDuringRewrite) {
 
   std::mt19937 rng(12345);
   std::uniform_int_distribution<int> delay_us(0, 8000);
-  int sawB = 0;
-  const int kKills = 40;
-  for (int i = 0; i < kKills; ++i) {
+  for (int i = 0; i < 40; ++i) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      ::close(ready[0]);
       DiskPersistor p(path);
       auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      for (int n = 0; std::chrono::steady_clock::now() < until; ++n) p.Save(n % 2 ? a : b);
+      for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
+        p.Save(n % 2 ? a : b);
+        if (n == 0) [[maybe_unused]] ssize_t w = ::write(ready[1], "x", 1);
+      }
       ::_exit(0);
     }
+    ::close(ready[1]);
+    // Kill only once the child has replaced the file once and is busy rewriting it.
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
 
     std::optional<std::string> now = ReadFile(path);
     ASSERT_TRUE(now.has_value());
     ASSERT_TRUE(*now == wantA || *now == wantB) << "kill " << i << ": file holds " << now->size() << " bytes";
     Record r;
     ASSERT_EQ(DiskPersistor(path).Load(r), nullptr);
-    if (*now == wantB) ++sawB;
   }
-  // The child got to replace the file in some rounds, so kills met writes in progress.
-  EXPECT_GT(sawB, 0);
 }
 
 }  // namespace
