@@ -1,5 +1,7 @@
 #include "sdk/skyloft/configuration/disk_persistor.h"
 
+#include "sdk/common/file_helpers/file_helpers.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
-
-#include "sdk/common/file_helpers/file_helpers.h"
 
 namespace sdk::skyloft::configuration {
 namespace fh = common::file_helpers;
@@ -99,7 +99,8 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
   if (fd < 0) {
     int code = errno;
     // A writable file in a directory where no new file may be made.
-    if (exists && (code == EACCES || code == EPERM || code == EROFS)) return WriteInPlace(target, contents, path);
+    if (exists && (code == EACCES || code == EPERM || code == EROFS))
+      return WriteInPlace(target, contents, path);
     return fh::NewPathError("open", path, code);
   }
   std::string tmp(name.data());
