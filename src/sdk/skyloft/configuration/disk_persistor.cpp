@@ -131,13 +131,6 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
     ::unlink(tmp.c_str());
     return fh::NewPathError("rename", path, code);
   }
-  // Make the rename itself durable; the new contents are already in place for
-  // every reader, so a failure here is not reported.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
   return nullptr;
 }
 

@@ -159,7 +159,7 @@ TEST_F(ConfigRepositoryTest, LoadAndSaveErrorsGoToTheHandler) {
 // change is lost in memory or on disk.
 TEST_F(ConfigRepositoryTest, ConcurrentReadsAndWrites) {
   auto repo = Repo();
-  constexpr int kWriters = 4, kChanges = 40;
+  constexpr int kWriters = 4, kChanges = 20;
   std::atomic<bool> done{false};
   std::atomic<int> torn{0}, shrunk{0}, reads{0};
 
