@@ -14,7 +14,7 @@ TEST(Metadata, AnswersExactlyOneDocument) {
   support::ProcessResult r = support::RunProcess({kBinary, "SendMetadata"}, {{"SKYLOFT_HOME", home.path()}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, support::ReadFile(kTestData + "/metadata_en.json"));
+  EXPECT_EQ(r.out, support::ReadFile(kTestData + "/metadata_en.json").value_or("<missing>"));
   EXPECT_NE(r.out.back(), '\n');
   EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/.skyloft/tmp"));
 }
