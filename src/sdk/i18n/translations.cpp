@@ -47,8 +47,6 @@ common::Error LoadCatalog(std::string_view tag, std::string_view json) {
   return nullptr;
 }
 
-bool HasCatalog(std::string_view tag) { return Store().find(tag) != Store().end(); }
-
 std::string Translate(std::string_view tag, std::string_view id, const common::TemplateArgs& args) {
   auto catalog = Store().find(tag);
   if (catalog == Store().end()) return std::string(id);

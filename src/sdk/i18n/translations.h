@@ -21,9 +21,6 @@ std::string LocaleTagOfFile(std::string_view file_name);
 // its entries under tag. Loading the same catalog again changes nothing.
 common::Error LoadCatalog(std::string_view tag, std::string_view json);
 
-// Whether anything is loaded under tag.
-bool HasCatalog(std::string_view tag);
-
 // Translates id with the entries under tag: the id itself when there is no
 // entry; a text holding "{{" is filled with args; an empty result gives the id.
 std::string Translate(std::string_view tag, std::string_view id, const common::TemplateArgs& args);
