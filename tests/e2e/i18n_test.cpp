@@ -92,4 +92,34 @@ TEST_F(LocaleE2ETest, LocaleVariablesAndTheirFallbacks) {
   }
 }
 
+TEST_F(LocaleE2ETest, HostLocaleWinsAndFallsBackWhenThePluginHasNoSuchCatalog) {
+  struct Case {
+    const char* host;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"fr_FR", "Afficher les informations du courtier de services indiqué"},
+      // The plug-in's Japanese catalog is ja_JA: ja_JP goes through the language.
+      {"ja_JP", "指定したサービス・ブローカーの情報を表示します"},
+      {"zh_TW", "檢視指定服務分配管理系統的資訊"},
+      // No catalog for the host's locale at all: the system's locale.
+      {"xx_YY", "Informationen zum angegebenen Service-Broker anzeigen"},
+  };
+  for (const Case& c : cases) {
+    HostLocale(c.host);
+    Outcome help = Run("LANG=de_DE.UTF-8", "help service-broker");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find(std::string("service-broker - ") + c.description + "\n"), std::string::npos)
+        << c.host << "\n" << help.out;
+  }
+}
+
+TEST_F(LocaleE2ETest, DamagedHostFileDoesNotStopTheProgram) {
+  std::ofstream(home_ / ".skyloft" / "config.json") << "{ not json";
+  Outcome metadata = Run("LANG=it_IT.UTF-8", "SendMetadata");
+  EXPECT_EQ(metadata.status, 0);
+  EXPECT_NE(metadata.out.find("\"Description\":\"Eliminare il broker di servizi specificato\""), std::string::npos)
+      << metadata.out;
+}
+
 }  // namespace

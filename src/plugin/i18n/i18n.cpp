@@ -85,10 +85,7 @@ sdk::common::Result<TranslateFunc> InitWithLocale(const std::string& locale) {
 }
 
 TranslateFunc Init(sdk::skyloft::configuration::core_config::Reader& config, detection::Detector& detector) {
-  return InitForHostLocale(config.Locale(), detector);
-}
-
-TranslateFunc InitForHostLocale(const std::string& host, detection::Detector& detector) {
+  const std::string host = config.Locale();
   std::string chosen;
   if (!host.empty()) {
     if (auto fn = InitWithLocale(host)) return *fn;

@@ -33,9 +33,6 @@ std::string resourcePath();
 sdk::i18n::TranslateFunc Init(sdk::skyloft::configuration::core_config::Reader& config,
                               detection::Detector& detector);
 
-// Init with the host's locale already read ("" when none is set).
-sdk::i18n::TranslateFunc InitForHostLocale(const std::string& host_locale, detection::Detector& detector);
-
 // The translation function of that locale's catalog (exact, case-sensitive
 // name); an error when the plug-in has no catalog of that name.
 sdk::common::Result<sdk::i18n::TranslateFunc> InitWithLocale(const std::string& locale);
