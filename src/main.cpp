@@ -1,12 +1,13 @@
-#include <string>
-#include <vector>
-
 #include "catalog_plugin.h"
+
 #include "plugin/i18n/detection/detection.h"
 #include "plugin/i18n/i18n.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
+
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   sdk::skyloft::configuration::config_helpers::SkyloftTmpDir();

@@ -95,7 +95,8 @@ TranslateFunc Init(sdk::skyloft::configuration::core_config::Reader& config, det
   if (chosen.empty()) chosen = "en_US";
   if (auto fn = InitWithLocale(chosen)) return *fn;
   // Only damaged stored data gets here: English ids are the English texts.
-  return [](std::string_view id, const sdk::common::TemplateArgs& args) { return sdk::common::Fill(id, args); };
+  return
+      [](std::string_view id, const sdk::common::TemplateArgs& args) { return sdk::common::Fill(id, args); };
 }
 
 }  // namespace plugin::i18n

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <array>
-#include <string>
-#include <string_view>
-
 #include "plugin/i18n/detection/detection.h"
 #include "sdk/common/error.h"
 #include "sdk/common/fill.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
+
+#include <array>
+#include <string>
+#include <string_view>
 
 namespace plugin::i18n {
 
