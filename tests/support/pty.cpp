@@ -45,6 +45,20 @@ std::string Pty::ReadScreen(std::chrono::milliseconds limit) {
   return screen;
 }
 
+void Pty::CloseSlave() {
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
+}
+
+std::string Pty::ReadUntilClosed() {
+  std::string screen;
+  char buf[512];
+  ssize_t n;
+  // Linux reports EIO once the last slave descriptor is closed.
+  while ((n = read(master_, buf, sizeof(buf))) > 0) screen.append(buf, static_cast<size_t>(n));
+  return screen;
+}
+
 bool Pty::EchoOn() const {
   termios mode{};
   tcgetattr(slave_, &mode);
