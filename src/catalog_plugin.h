@@ -42,6 +42,10 @@ std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
 int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context,
                   const sdk::common::cli::Context& args, const sdk::common::cli::CommandSpec& spec, std::ostream& out);
 
+// Builds the command help layout with the plug-in's translation function in
+// force (start-up, after that function is set).
+void InitCommandHelp();
+
 // The command help layout, with headings translated when it is first used.
 std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& command);
 
