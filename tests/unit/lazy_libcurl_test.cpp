@@ -1,20 +1,21 @@
 // libcurl is loaded only when a request is about to go out: the metadata
 // answer and a command stopped by its guard never load it.
-#include <fstream>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "catalog_plugin.h"
+
 #include "plugin/commands/guards.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/common/rest/curl_library.h"
 #include "sdk/plugin/plugin.h"
 #include "support/fake_server.h"
 #include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 

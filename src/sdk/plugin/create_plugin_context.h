@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
+
+#include <memory>
+#include <string>
 
 namespace sdk::plugin {
 
@@ -12,6 +12,7 @@ namespace sdk::plugin {
 // configuration repository. Nothing is read until an operation needs it; the
 // plug-in's settings live in <plugin_dir>/config.json.
 std::unique_ptr<PluginContext> createPluginContext(
-    const std::string& plugin_dir, std::shared_ptr<skyloft::configuration::core_config::ReadWriter> core_config);
+    const std::string& plugin_dir,
+    std::shared_ptr<skyloft::configuration::core_config::ReadWriter> core_config);
 
 }  // namespace sdk::plugin

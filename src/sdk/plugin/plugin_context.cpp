@@ -1,10 +1,5 @@
 #include "sdk/plugin/plugin_context.h"
 
-#include <cstdlib>
-#include <iostream>
-
-#include <unistd.h>
-
 #include "sdk/common/rest/client.h"
 #include "sdk/plugin/create_plugin_context.h"
 #include "sdk/plugin/plugin.h"
@@ -12,6 +7,11 @@
 #include "sdk/skyloft/authentication/iam.h"
 #include "sdk/skyloft/authentication/uaa.h"
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
 
 namespace sdk::plugin {
 namespace {
@@ -35,9 +35,11 @@ common::rest::Client RefreshClient() { return common::rest::Client{}; }
 
 class pluginContext : public PluginContext {
  public:
-  pluginContext(std::shared_ptr<ReadWriter> core_config, std::unique_ptr<sdk::plugin::PluginConfig> plugin_config,
-                std::string plugin_path)
-      : coreConfig(std::move(core_config)), pluginConfig(std::move(plugin_config)), pluginPath(std::move(plugin_path)) {}
+  pluginContext(std::shared_ptr<ReadWriter> core_config,
+                std::unique_ptr<sdk::plugin::PluginConfig> plugin_config, std::string plugin_path)
+      : coreConfig(std::move(core_config)),
+        pluginConfig(std::move(plugin_config)),
+        pluginPath(std::move(plugin_path)) {}
 
   std::string APIEndpoint() override { return coreConfig->APIEndpoint(); }
   std::string APIVersion() override { return coreConfig->APIVersion(); }
@@ -49,7 +51,9 @@ class pluginContext : public PluginContext {
   }
   std::string CloudName() override { return coreConfig->CloudName(); }
   std::string CloudType() override { return coreConfig->CloudType(); }
-  std::string ColorEnabled() override { return getFromEnvOrConfig("SKYLOFT_COLOR", coreConfig->ColorEnabled()); }
+  std::string ColorEnabled() override {
+    return getFromEnvOrConfig("SKYLOFT_COLOR", coreConfig->ColorEnabled());
+  }
   std::string CommandNamespace() override { return Env("SKYLOFT_PLUGIN_NAMESPACE"); }
   std::string ConsoleEndpoint() override { return coreConfig->ConsoleEndpoint(); }
   skyloft::models::OrganizationFields CurrentOrg() override { return coreConfig->OrganizationFields(); }
@@ -73,7 +77,8 @@ class pluginContext : public PluginContext {
     std::string endpoint = coreConfig->IAMEndpoint();
     if (endpoint.empty()) return common::Fail(common::NewError("IAM endpoint is not set"));
     auto iam = skyloft::authentication::NewIAMAuthRepository({endpoint + "/identity/token"}, RefreshClient());
-    common::Result<skyloft::authentication::IAMTokens> tokens = iam->RefreshToken(coreConfig->IAMRefreshToken());
+    common::Result<skyloft::authentication::IAMTokens> tokens =
+        iam->RefreshToken(coreConfig->IAMRefreshToken());
     if (!tokens) return common::Fail(tokens.error());
     std::string token = tokens->IAM.String();
     coreConfig->SetIAMToken(token);
@@ -83,7 +88,8 @@ class pluginContext : public PluginContext {
 
   common::Result<std::string> RefreshUAAToken() override {
     auto uaa = skyloft::authentication::NewUAARepository(coreConfig, RefreshClient());
-    common::Result<skyloft::authentication::Token> refreshed = uaa->RefreshToken(coreConfig->UAARefreshToken());
+    common::Result<skyloft::authentication::Token> refreshed =
+        uaa->RefreshToken(coreConfig->UAARefreshToken());
     if (!refreshed) return common::Fail(refreshed.error());
     std::string token = refreshed->String();
     coreConfig->SetUAAToken(token);
@@ -126,7 +132,8 @@ std::unique_ptr<PluginContext> createPluginContext(const std::string& plugin_dir
 
 std::unique_ptr<PluginContext> GetPluginContext(const std::string& plugin_name) {
   auto config = skyloft::configuration::core_config::NewCoreConfig(StopOnConfigurationError);
-  return createPluginContext(skyloft::configuration::config_helpers::PluginDir(plugin_name), std::move(config));
+  return createPluginContext(skyloft::configuration::config_helpers::PluginDir(plugin_name),
+                             std::move(config));
 }
 
 }  // namespace sdk::plugin

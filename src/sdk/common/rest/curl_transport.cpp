@@ -2,6 +2,14 @@
 // request, so that runs that send nothing (metadata, help, failed guards) do
 // not pay for loading it and its dependencies; <curl/curl.h> is used for
 // types and constants only.
+#include "sdk/common/rest/curl_library.h"
+#include "sdk/common/rest/transport.h"
+#include "sdk/common/rest/url.h"
+
+#include <curl/curl.h>
+
+#include <dlfcn.h>
+
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -9,14 +17,6 @@
 #include <mutex>
 #include <sstream>
 #include <vector>
-
-#include <curl/curl.h>
-
-#include <dlfcn.h>
-
-#include "sdk/common/rest/curl_library.h"
-#include "sdk/common/rest/transport.h"
-#include "sdk/common/rest/url.h"
 
 namespace sdk::common::rest {
 namespace {
@@ -42,8 +42,8 @@ struct CurlAPI {
 std::atomic<bool> curl_loaded{false};
 
 Error LoadError(const std::string& soname, const std::string& why) {
-  return NewError("cannot load " + soname + ", which HTTP requests need (install the package " + kCurlPackage +
-                  "): " + why);
+  return NewError("cannot load " + soname + ", which HTTP requests need (install the package " +
+                  kCurlPackage + "): " + why);
 }
 
 // Opens the library and resolves every function; on failure the library is closed again.
@@ -87,7 +87,8 @@ class Curl {
     static Result<Curl*> instance = []() -> Result<Curl*> {
       Result<CurlAPI> api = OpenCurl(kCurlLibrary);
       if (!api) return Fail(api.error());
-      if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return Fail(NewError("libcurl failed to initialise"));
+      if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        return Fail(NewError("libcurl failed to initialise"));
       curl_loaded = true;
       return new Curl(*api);  // lives for the whole process
     }();

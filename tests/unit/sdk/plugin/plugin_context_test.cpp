@@ -1,11 +1,14 @@
+#include "sdk/plugin/create_plugin_context.h"
+#include "sdk/plugin/plugin.h"
+#include "sdk/skyloft/authentication/token.h"
+#include "support/fake_server.h"
+#include "support/temp_dir.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "sdk/plugin/create_plugin_context.h"
-#include "sdk/skyloft/authentication/token.h"
-#include "support/fake_server.h"
-#include "support/temp_dir.h"
+#include <filesystem>
 
 namespace sdk::plugin {
 namespace {
@@ -35,8 +38,9 @@ class PluginContextTest : public testing::Test {
 };
 
 TEST_F(PluginContextTest, RefreshIAMTokenStoresTheNewTokensInTheHostFile) {
-  server_.On("POST", "//identity/token",
-             Reply(200, R"({"access_token":"new","refresh_token":"new-r","uaa_token":"u","token_type":"bearer"})"));
+  server_.On(
+      "POST", "//identity/token",
+      Reply(200, R"({"access_token":"new","refresh_token":"new-r","uaa_token":"u","token_type":"bearer"})"));
   config_->SetIAMEndpoint(server_.URL() + "/");
   config_->SetIAMToken("bearer old");
   config_->SetIAMRefreshToken("old-r");
@@ -80,7 +84,8 @@ TEST_F(PluginContextTest, FailedRefreshLeavesTheStoredTokens) {
 }
 
 TEST_F(PluginContextTest, RefreshUAATokenStoresTheNewTokensInTheCloudFoundryFile) {
-  server_.On("POST", "/uaa/oauth/token", Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
+  server_.On("POST", "/uaa/oauth/token",
+             Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
   config_->SetAuthenticationEndpoint(server_.URL() + "/uaa");
   config_->SetUAARefreshToken("r0");
   common::Result<std::string> got = context_->RefreshUAAToken();
@@ -146,6 +151,27 @@ TEST_F(PluginContextTest, ReadsTheRepositoryAndOwnsThePluginSettings) {
   std::optional<std::string> file = support::ReadFile(dir_.Path("plugins/offerkeep/config.json"));
   ASSERT_TRUE(file);
   EXPECT_THAT(*file, testing::HasSubstr("https://console.example"));
+}
+
+}  // namespace
+}  // namespace sdk::plugin
+
+namespace sdk::plugin {
+namespace {
+
+// A host file that cannot be read stops the run.
+void UseContextOverUnreadableHostFile() {
+  support::TempDir home;
+  ::setenv("SKYLOFT_HOME", home.path().c_str(), 1);
+  std::filesystem::create_directories(home.Path(".skyloft/config.json"));
+  std::unique_ptr<PluginContext> context = GetPluginContext("offerkeep");
+  context->IAMToken();
+  std::exit(0);
+}
+
+TEST(PluginContextDeathTest, ConfigurationErrorStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(UseContextOverUnreadableHostFile(), testing::ExitedWithCode(1), "^configuration error: ");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include <functional>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "sdk/skyloft/authentication/iam.h"
 #include "sdk/skyloft/authentication/uaa.h"
 #include "support/fake_server.h"
 #include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace sdk::skyloft::authentication {
 namespace {
@@ -39,14 +39,16 @@ TEST(ClientSettings, DefaultsAndEnvironmentOverrides) {
 class IAMClientTest : public testing::Test {
  protected:
   std::unique_ptr<IAMAuthRepository> Client() {
-    return NewIAMAuthRepository({server_.URL() + "/identity/token"}, common::rest::Client{}, ClientSettings{});
+    return NewIAMAuthRepository({server_.URL() + "/identity/token"}, common::rest::Client{},
+                                ClientSettings{});
   }
   FakeServer server_;
 };
 
 TEST_F(IAMClientTest, SendsSortedFormWithBasicAuthorizationAndReadsBothTokens) {
-  server_.On("POST", "/identity/token",
-             Reply(200, R"({"access_token":"ia","refresh_token":"ir","uaa_token":"ua","uaa_refresh_token":"ur",
+  server_.On(
+      "POST", "/identity/token",
+      Reply(200, R"({"access_token":"ia","refresh_token":"ir","uaa_token":"ua","uaa_refresh_token":"ur",
                           "token_type":"bearer","expires_in":1200})"));
   common::Result<IAMTokens> got = Client()->RefreshToken("old refresh");
   ASSERT_TRUE(got) << ErrorText(got.error());
@@ -74,12 +76,14 @@ TEST_F(IAMClientTest, EveryOperationSendsItsOwnFields) {
       {[&] { return iam->AuthenticatePassword("me@x.com", "p&w"); },
        "grant_type=password&password=p%26w&" + std::string(kIAMCommon) + "&username=me%40x.com"},
       {[&] { return iam->AuthenticateAPIKey("k1"); },
-       "apikey=k1&grant_type=urn%3Aarkwell%3Aparams%3Aoauth%3Agrant-type%3Aapikey&" + std::string(kIAMCommon)},
+       "apikey=k1&grant_type=urn%3Aarkwell%3Aparams%3Aoauth%3Agrant-type%3Aapikey&" +
+           std::string(kIAMCommon)},
       {[&] { return iam->AuthenticateSSO("123"); },
        "grant_type=urn%3Aarkwell%3Aparams%3Aoauth%3Agrant-type%3Apasscode&passcode=123&" +
            std::string(kIAMCommon)},
       {[&] { return iam->LinkAccounts("r1", "acc", "inf"); },
-       "bss_account=acc&grant_type=refresh_token&inf_account=inf&refresh_token=r1&" + std::string(kIAMCommon)},
+       "bss_account=acc&grant_type=refresh_token&inf_account=inf&refresh_token=r1&" +
+           std::string(kIAMCommon)},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.call());
@@ -106,7 +110,8 @@ TEST_F(IAMClientTest, MapsErrorAnswers) {
          auto e = common::As<ServerError>(r.error());
          ASSERT_TRUE(e);
          EXPECT_EQ(e->StatusCode, 500);
-         EXPECT_EQ(e->Error(), "Remote server error. Status code: 500, error code: SKNIM0500E, message: boom");
+         EXPECT_EQ(e->Error(),
+                   "Remote server error. Status code: 500, error code: SKNIM0500E, message: boom");
        }},
       // No error code: taken as success with empty tokens.
       {401, R"({"message":"no code"})",
@@ -165,7 +170,8 @@ TEST_F(UAAClientTest, EveryOperationSendsItsOwnFields) {
     std::function<common::Result<Token>()> call;
     std::string body;
   } cases[] = {
-      {[&] { return uaa->AuthenticatePassword("u", "p w"); }, "grant_type=password&password=p+w&scope=&username=u"},
+      {[&] { return uaa->AuthenticatePassword("u", "p w"); },
+       "grant_type=password&password=p+w&scope=&username=u"},
       {[&] { return uaa->AuthenticatePasswordAndConnectIAM("u", "p", "iam t"); },
        "connect_to_iam_token=iam+t&grant_type=password&password=p&scope=&username=u"},
       {[&] { return uaa->AuthenticateSSO("c"); }, "grant_type=password&passcode=c&scope="},
@@ -181,13 +187,16 @@ TEST_F(UAAClientTest, EveryOperationSendsItsOwnFields) {
 }
 
 TEST_F(UAAClientTest, MapsErrorAnswers) {
-  server_.On("POST", "/uaa/oauth/token", Reply(401, R"({"error":"invalid_token","error_description":"expired"})"));
+  server_.On("POST", "/uaa/oauth/token",
+             Reply(401, R"({"error":"invalid_token","error_description":"expired"})"));
   common::Result<Token> r = Client()->RefreshToken("r");
   auto server_error = common::As<ServerError>(r.error());
   ASSERT_TRUE(server_error);
-  EXPECT_EQ(server_error->Error(), "Remote server error. Status code: 401, error code: invalid_token, message: expired");
+  EXPECT_EQ(server_error->Error(),
+            "Remote server error. Status code: 401, error code: invalid_token, message: expired");
 
-  server_.On("POST", "/uaa/oauth/token", Reply(401, R"({"error":"invalid-token","error_description":"gone"})"));
+  server_.On("POST", "/uaa/oauth/token",
+             Reply(401, R"({"error":"invalid-token","error_description":"gone"})"));
   r = Client()->RefreshToken("r");
   ASSERT_TRUE(common::As<InvalidTokenError>(r.error()));
   EXPECT_EQ(r.error()->Error(), "Invalid token: gone");
@@ -201,7 +210,8 @@ TEST_F(UAAClientTest, DisconnectSendsTheTokenAsIsWithoutBody) {
   EXPECT_EQ(req.Header("Content-Type"), "application/json");
   EXPECT_EQ(req.Body, "");
 
-  server_.On("POST", "/uaa/oauth/token/disconnect", Reply(400, R"({"error":"bad","error_description":"no"})"));
+  server_.On("POST", "/uaa/oauth/token/disconnect",
+             Reply(400, R"({"error":"bad","error_description":"no"})"));
   EXPECT_TRUE(common::As<ServerError>(Client()->DisconnectIAM("t")));
 }
 

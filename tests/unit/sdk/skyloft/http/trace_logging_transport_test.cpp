@@ -1,18 +1,18 @@
 #include "sdk/skyloft/http/trace_logging_transport.h"
 
-#include <cstdlib>
-#include <ctime>
-#include <mutex>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "sdk/common/rest/client.h"
 #include "sdk/skyloft/http/dump.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
 #include "support/fake_server.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
 
 namespace sdk::skyloft::http {
 namespace {
@@ -110,22 +110,22 @@ TEST_F(TraceTransportTest, WritesMaskedRequestAndResponseDumps) {
   EXPECT_EQ(got->Body, answer.Body);
   ASSERT_EQ(inner->sent.size(), 1u);
   EXPECT_EQ(inner->sent[0].Body, req.Body);
-  EXPECT_THAT(printer_->calls(),
-              testing::ElementsAre(
-                  "\nREQUEST: [2017-09-30T14:05:09Z]\n"
-                  "POST /identity/token?x=1 HTTP/1.1\r\n"
-                  "Host: iam.example:8443\r\n"
-                  "Authorization: [PRIVATE DATA HIDDEN]\n"
-                  "Content-Type: application/x-www-form-urlencoded\r\n"
-                  "\r\n"
-                  "grant_type=password&password=[PRIVATE DATA HIDDEN]&username=me\n",
-                  "\nRESPONSE: [2017-09-30T14:05:10Z] Elapsed: 1235ms\n"
-                  "HTTP/1.1 200 OK\r\n"
-                  "Content-Length: 43\r\n"
-                  "Content-Type: application/json\r\n"
-                  "\r\n"
-                  R"({"access_token":"[PRIVATE DATA HIDDEN]","token_type":"[PRIVATE DATA HIDDEN]"})"
-                  "\n"));
+  EXPECT_THAT(
+      printer_->calls(),
+      testing::ElementsAre("\nREQUEST: [2017-09-30T14:05:09Z]\n"
+                           "POST /identity/token?x=1 HTTP/1.1\r\n"
+                           "Host: iam.example:8443\r\n"
+                           "Authorization: [PRIVATE DATA HIDDEN]\n"
+                           "Content-Type: application/x-www-form-urlencoded\r\n"
+                           "\r\n"
+                           "grant_type=password&password=[PRIVATE DATA HIDDEN]&username=me\n",
+                           "\nRESPONSE: [2017-09-30T14:05:10Z] Elapsed: 1235ms\n"
+                           "HTTP/1.1 200 OK\r\n"
+                           "Content-Length: 43\r\n"
+                           "Content-Type: application/json\r\n"
+                           "\r\n"
+                           R"({"access_token":"[PRIVATE DATA HIDDEN]","token_type":"[PRIVATE DATA HIDDEN]"})"
+                           "\n"));
 }
 
 TEST_F(TraceTransportTest, MultipartBodyIsHidden) {
@@ -164,8 +164,9 @@ TEST_F(TraceTransportTest, DumpFailureIsReportedAndTheRequestStillGoes) {
   ASSERT_TRUE(transport.RoundTrip(HTTPRequest{"GET", "http://bad host/x", {}, ""}));
   EXPECT_EQ(inner->sent.size(), 1u);
   ASSERT_EQ(printer_->calls().size(), 2u);
-  EXPECT_EQ(printer_->calls()[0], "An error occurred while dumping request:\nparse \"http://bad host/x\": invalid "
-                                  "character \" \" in host name\n");
+  EXPECT_EQ(printer_->calls()[0],
+            "An error occurred while dumping request:\nparse \"http://bad host/x\": invalid "
+            "character \" \" in host name\n");
   EXPECT_THAT(printer_->calls()[1], testing::StartsWith("\nRESPONSE: "));
 }
 
@@ -192,11 +193,13 @@ TEST_F(TraceTransportTest, TracesRealExchangesThroughTheRESTClient) {
   EXPECT_EQ(out["refresh_token"], "r");
   std::vector<std::string> calls = printer_->calls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_THAT(calls[0], HasSubstr("GET /chunked HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
-                                  "\r\nAccept: application/json\r\nContent-Type: application/json\r\n"
-                                  "X-Auth-Token: [PRIVATE DATA HIDDEN]\n\r\n\n"));
+  EXPECT_THAT(calls[0],
+              HasSubstr("GET /chunked HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
+                        "\r\nAccept: application/json\r\nContent-Type: application/json\r\n"
+                        "X-Auth-Token: [PRIVATE DATA HIDDEN]\n\r\n\n"));
   EXPECT_THAT(calls[1], HasSubstr("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"));
-  EXPECT_THAT(calls[1], HasSubstr("\r\n\r\n15\r\n{\"refresh_token\":\"[PRIVATE DATA HIDDEN]\"}\r\n0\r\n\r\n\n"));
+  EXPECT_THAT(calls[1],
+              HasSubstr("\r\n\r\n15\r\n{\"refresh_token\":\"[PRIVATE DATA HIDDEN]\"}\r\n0\r\n\r\n\n"));
 }
 
 TEST(TraceTimes, LocalRFC3339WithZoneOffset) {

@@ -1,13 +1,13 @@
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "sdk/skyloft/trace/printer.h"
+#include "sdk/skyloft/trace/sanitize.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include "sdk/skyloft/trace/printer.h"
-#include "sdk/skyloft/trace/sanitize.h"
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace sdk::skyloft::trace {
 namespace {
@@ -46,9 +46,7 @@ TEST(TraceLogger, SettingChoosesTheDestination) {
 
   TempDir dir;
   fs::path file = dir.path() / "Trace.LOG";
-  {
-    std::ofstream(file) << "earlier\n";
-  }
+  { std::ofstream(file) << "earlier\n"; }
   NewLogger(file.string())->Print("appended");
   EXPECT_EQ(ReadFile(file), "earlier\nappended\n");
 }
@@ -84,9 +82,9 @@ TEST(TraceLogger, UnopenableFileFallsBackToStderrAfterOneMessage) {
   testing::internal::CaptureStderr();
   std::shared_ptr<PrinterCloser> log = NewFileLogger(path);
   log->Print("REQUEST");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "An error occurred when creating log file '" + path + "':\nopen " + path +
-                ": no such file or directory\n\nREQUEST\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "An error occurred when creating log file '" + path +
+                                                        "':\nopen " + path +
+                                                        ": no such file or directory\n\nREQUEST\n");
   EXPECT_FALSE(fs::exists(path));
 }
 
@@ -101,8 +99,7 @@ TEST(TraceSanitize, MasksSecrets) {
       // Header names in any letter case.
       {"authorization: bearer abc\nx-auth-TOKEN: t", "authorization: " + M + "\nx-auth-TOKEN: " + M},
       {"Not-Authorization: keep", "Not-Authorization: keep"},
-      {"grant_type=password&password=s3cret&username=u",
-       "grant_type=password&password=" + M + "&username=u"},
+      {"grant_type=password&password=s3cret&username=u", "grant_type=password&password=" + M + "&username=u"},
       // The last field of a form body too.
       {"username=u&password=s3cret", "username=u&password=" + M},
       {"grant_type=refresh_token&refresh_token=r1", "grant_type=refresh_token&refresh_token=" + M},
