@@ -1,6 +1,7 @@
 #include "plugin/api/accept_langs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 namespace plugin::api {
@@ -89,6 +90,20 @@ std::vector<std::string> acceptLangs(std::string_view host_locale, std::string_v
     }
   }
   return result;
+}
+
+std::string systemLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string locale(value);
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    if (locale == "C" || locale == "POSIX") return "";
+    for (char& c : locale)
+      if (c == '_') c = '-';
+    return locale;
+  }
+  return "";
 }
 
 }  // namespace plugin::api
