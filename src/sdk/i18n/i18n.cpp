@@ -1,7 +1,16 @@
 #include "sdk/i18n/i18n.h"
 
+#include <cstdlib>
+#include <iostream>
+
+#include "sdk/i18n/translations.h"
+#include "sdk/resources/resources.h"
+
 namespace sdk::i18n {
 namespace {
+
+constexpr const char* kDefaultLocale = "en_US";
+constexpr const char* kResourcePath = "i18n/resources/";
 
 TranslateFunc& Current() {
   static TranslateFunc fn = [](std::string_view id, const common::TemplateArgs& args) {
@@ -10,10 +19,70 @@ TranslateFunc& Current() {
   return fn;
 }
 
+[[noreturn]] void Stop(const std::string& message) {
+  std::cerr << message << std::endl;
+  std::exit(1);
+}
+
+TranslateFunc English() {
+  std::string tag = normalizeLocale(kDefaultLocale);
+  if (!HasCatalog(tag)) loadAsset(std::string(kResourcePath) + kDefaultLocale + ".all.json");
+  return TranslationFunc(tag);
+}
+
 }  // namespace
 
 std::string T(std::string_view id, const common::TemplateArgs& args) { return Current()(id, args); }
 
 void SetT(TranslateFunc fn) { Current() = std::move(fn); }
+
+void Init() { SetT(Tfunc({kDefaultLocale})); }
+
+std::string normalizeLocale(std::string_view locale) {
+  std::string out(locale);
+  for (char& c : out) {
+    if (c == '_') c = '-';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::map<std::string, std::string> supportedLocales() {
+  std::map<std::string, std::string> locales;
+  for (const std::string& path : resources::AssetNames()) locales[LocaleTagOfFile(path)] = path;
+  return locales;
+}
+
+void loadAsset(const std::string& path) {
+  auto bytes = resources::Asset(path);
+  if (!bytes) Stop("Could not load asset '" + path + "': " + bytes.error()->Error());
+  if (common::Error err = LoadCatalog(LocaleTagOfFile(path), *bytes)) {
+    Stop("Could not load translations '" + path + "': " + err->Error());
+  }
+}
+
+TranslateFunc Tfunc(const std::vector<std::string>& locales) {
+  TranslateFunc fallback = English();
+  std::map<std::string, std::string> supported = supportedLocales();
+  for (const std::string& locale : locales) {
+    if (locale.empty()) continue;
+    if (locale == kDefaultLocale) return fallback;
+    std::string tag = normalizeLocale(locale);
+    if (tag == "zh-cn" || tag == "zh-sg") tag = "zh-hans";
+    if (tag == "zh-hk" || tag == "zh-tw") tag = "zh-hant";
+    // Prefixes at hyphens, longest first: zh-hans-cn, zh-hans, zh.
+    for (std::string prefix = tag; !prefix.empty();) {
+      for (const auto& [key, path] : supported) {
+        if (key.starts_with(prefix)) {
+          if (!HasCatalog(key)) loadAsset(path);
+          return TranslationFunc(key);
+        }
+      }
+      size_t hyphen = prefix.rfind('-');
+      prefix = hyphen == std::string::npos ? std::string() : prefix.substr(0, hyphen);
+    }
+  }
+  return fallback;
+}
 
 }  // namespace sdk::i18n
