@@ -21,7 +21,4 @@ std::vector<std::string> parseLanguageTags(std::string_view text);
 // tag only the first time it is met.
 std::vector<std::string> acceptLangs(std::string_view host_locale, std::string_view system_locale);
 
-// The operating system's locale in IETF form (en-US), empty when unknown.
-std::string systemLocale();
-
 }  // namespace plugin::api

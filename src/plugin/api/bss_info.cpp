@@ -1,12 +1,12 @@
 #include "plugin/api/bss_info.h"
 
-#include <cstdlib>
-#include <string_view>
+#include "plugin/api/service_clients.h"
+#include "sdk/common/json/decode.h"
 
 #include <nlohmann/json.hpp>
 
-#include "plugin/api/service_clients.h"
-#include "sdk/common/json/decode.h"
+#include <cstdlib>
+#include <string_view>
 
 namespace plugin::api {
 namespace json = sdk::common::json;

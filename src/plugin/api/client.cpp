@@ -1,13 +1,14 @@
 #include "plugin/api/client.h"
 
-#include <nlohmann/json.hpp>
-
 #include "plugin/api/accept_langs.h"
 #include "plugin/api/clean_path.h"
+#include "plugin/i18n/detection/detection.h"
 #include "plugin/i18n/i18n.h"
 #include "plugin/version/version.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/skyloft/http/trace_logging_transport.h"
+
+#include <nlohmann/json.hpp>
 
 namespace plugin::api {
 namespace rest = sdk::common::rest;
@@ -45,7 +46,8 @@ Error decodePage(const nlohmann::json& value, PaginatedResources& page) {
       return sdk::common::NewError("next_url: expected a string, got " + sdk::common::json::KindName(*next));
     page.NextURL = next->get<std::string>();
   }
-  if (const nlohmann::json* resources = sdk::common::json::Field(value, "resources")) page.ResourcesBytes = *resources;
+  if (const nlohmann::json* resources = sdk::common::json::Field(value, "resources"))
+    page.ResourcesBytes = *resources;
   return nullptr;
 }
 
@@ -69,13 +71,18 @@ rest::Header defaultHeader(sdk::plugin::PluginContext& context) {
                                std::string(osName()));
   // The stored token carries its own scheme word.
   if (std::string token = context.UAAToken(); !token.empty()) header.Set("Authorization", token);
-  for (std::string& tag : acceptLangs(context.Locale(), systemLocale())) header.Add("Accept-Language", tag);
+  for (std::string& tag :
+       acceptLangs(context.Locale(), i18n::detection::SystemLocaleDetector().DetectLocale()))
+    header.Add("Accept-Language", tag);
   return header;
 }
 
 Client::Client(std::string endpoint, ErrorHandler onError, sdk::plugin::PluginContext& context,
                BeforeHandler before)
-    : endpoint(std::move(endpoint)), onError(std::move(onError)), context(&context), before(std::move(before)) {
+    : endpoint(std::move(endpoint)),
+      onError(std::move(onError)),
+      context(&context),
+      before(std::move(before)) {
   auto [skip, err] = context.PluginConfig().GetBool("ConsoleApiSkipSSLValidation");
   client.HTTPClient = httpClient((skip && !err) || context.IsSSLDisabled(), context);
   client.DefaultHeader = defaultHeader(context);

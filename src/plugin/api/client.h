@@ -1,17 +1,17 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include <nlohmann/json_fwd.hpp>
-
 #include "sdk/common/error.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/common/rest/request.h"
 #include "sdk/common/rest/transport.h"
 #include "sdk/plugin/plugin_context.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace plugin::api {
 
@@ -55,9 +55,12 @@ class Client {
   ClientResult Send(sdk::common::rest::Request request, sdk::common::rest::BodyTarget result = {});
 
   ClientResult Get(std::string_view path, sdk::common::rest::BodyTarget result = {});
-  ClientResult Put(std::string_view path, const nlohmann::json& body, sdk::common::rest::BodyTarget result = {});
-  ClientResult Patch(std::string_view path, const nlohmann::json& body, sdk::common::rest::BodyTarget result = {});
-  ClientResult Post(std::string_view path, const nlohmann::json& body, sdk::common::rest::BodyTarget result = {});
+  ClientResult Put(std::string_view path, const nlohmann::json& body,
+                   sdk::common::rest::BodyTarget result = {});
+  ClientResult Patch(std::string_view path, const nlohmann::json& body,
+                     sdk::common::rest::BodyTarget result = {});
+  ClientResult Post(std::string_view path, const nlohmann::json& body,
+                    sdk::common::rest::BodyTarget result = {});
   ClientResult Delete(std::string_view path);
 
   // Walks a paged list: GETs `path`, hands each element of the page's

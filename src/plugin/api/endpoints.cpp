@@ -1,8 +1,8 @@
 #include "plugin/api/endpoints.h"
 
-#include <cstdlib>
-
 #include "plugin/helpers/endpoints.h"
+
+#include <cstdlib>
 
 namespace plugin::api {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "sdk/plugin/plugin_context.h"
+
+#include <string>
 
 namespace plugin::api {
 

@@ -1,10 +1,10 @@
 #include "plugin/api/service_clients.h"
 
-#include <nlohmann/json.hpp>
-
 #include "plugin/api/endpoints.h"
 #include "plugin/errors/server_error.h"
 #include "sdk/common/json/decode.h"
+
+#include <nlohmann/json.hpp>
 
 namespace plugin::api {
 namespace json = sdk::common::json;
@@ -27,7 +27,9 @@ Error parseConsoleError(const ErrorResponse& response) {
   // A body that is not JSON, or only partly of the expected kinds, leaves
   // whatever did decode.
   if (sdk::common::Result<nlohmann::json> body = json::Parse(response.ResponseText)) {
-    json::RecordDecoder(*body, "ConsoleError").Int("statusCode", decoded.StatusCode).Str("message", decoded.Message);
+    json::RecordDecoder(*body, "ConsoleError")
+        .Int("statusCode", decoded.StatusCode)
+        .Str("message", decoded.Message);
   }
   if (decoded.StatusCode != 0) return errors::NewServerError(decoded.StatusCode, decoded.Message);
   return errors::NewServerError(response.StatusCode, response.ResponseText);

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <string>
-
 #include "plugin/api/client.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/plugin/plugin_context.h"
+
+#include <string>
 
 namespace plugin::api {
 
 // The error body of the console API.
 struct ConsoleError {
-  int StatusCode = 0;  // "statusCode"
-  std::string Message; // "message"
+  int StatusCode = 0;   // "statusCode"
+  std::string Message;  // "message"
 };
 
 // The BSS catalog API's error body decoded as a ServerError ("statusCode",

@@ -5,13 +5,12 @@
 #include "sdk/plugin/plugin_config_store.h"
 #include "sdk/plugin/plugin_context.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 
 namespace plugin::fakes {
