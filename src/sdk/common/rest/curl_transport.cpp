@@ -316,7 +316,7 @@ class CurlTransport : public Transport {
       api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
       api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
     } else {
-      const ExtraTrust& trust = Trust();
+      const ExtraTrust& trust = Trust(api, h);
       if (!trust.pem.empty()) {
         curl_blob blob{const_cast<char*>(trust.pem.data()), trust.pem.size(), CURL_BLOB_NOCOPY};
         api.easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
@@ -354,13 +354,27 @@ class CurlTransport : public Transport {
     std::string dir;  // SSL_CERT_DIR
   };
 
-  // Read on the first request of this transport.
-  const ExtraTrust& Trust() {
-    std::call_once(trust_once_, [this] {
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    if (in && (out << in.rdbuf())) return std::move(out).str();
+    return "";
+  }
+
+  // Read on the first request of this transport. Certificates given as
+  // memory replace libcurl's default bundle file, so the bundle goes in first.
+  const ExtraTrust& Trust(const CurlAPI& api, CURL* h) {
+    std::call_once(trust_once_, [&] {
       if (std::string file = Env("SSL_CERT_FILE"); !file.empty()) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream pem;
-        if (in && (pem << in.rdbuf())) trust_.pem = std::move(pem).str();
+        std::string extra = ReadFile(file);
+        if (!extra.empty()) {
+          char* bundle = nullptr;
+          if (api.easy_getinfo(h, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle) {
+            trust_.pem = ReadFile(bundle);
+            if (!trust_.pem.empty() && trust_.pem.back() != '\n') trust_.pem.push_back('\n');
+          }
+          trust_.pem += extra;
+        }
       }
       trust_.dir = Env("SSL_CERT_DIR");
     });
