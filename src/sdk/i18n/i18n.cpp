@@ -1,10 +1,11 @@
 #include "sdk/i18n/i18n.h"
 
-#include <cstdlib>
-#include <iostream>
-
 #include "sdk/i18n/translations.h"
 #include "sdk/resources/resources.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <set>
 
 namespace sdk::i18n {
 namespace {
@@ -19,15 +20,21 @@ TranslateFunc& Current() {
   return fn;
 }
 
+// Catalog paths already in the store. The store is shared with the plug-in's
+// catalogs, so a tag being present does not mean this catalog is.
+std::set<std::string>& Loaded() {
+  static std::set<std::string> loaded;
+  return loaded;
+}
+
 [[noreturn]] void Stop(const std::string& message) {
   std::cerr << message << std::endl;
   std::exit(1);
 }
 
 TranslateFunc English() {
-  std::string tag = normalizeLocale(kDefaultLocale);
-  if (!HasCatalog(tag)) loadAsset(std::string(kResourcePath) + kDefaultLocale + ".all.json");
-  return TranslationFunc(tag);
+  loadAsset(std::string(kResourcePath) + kDefaultLocale + ".all.json");
+  return TranslationFunc(normalizeLocale(kDefaultLocale));
 }
 
 }  // namespace
@@ -54,11 +61,13 @@ std::map<std::string, std::string> supportedLocales() {
 }
 
 void loadAsset(const std::string& path) {
+  if (Loaded().contains(path)) return;
   auto bytes = resources::Asset(path);
   if (!bytes) Stop("Could not load asset '" + path + "': " + bytes.error()->Error());
   if (common::Error err = LoadCatalog(LocaleTagOfFile(path), *bytes)) {
     Stop("Could not load translations '" + path + "': " + err->Error());
   }
+  Loaded().insert(path);
 }
 
 TranslateFunc Tfunc(const std::vector<std::string>& locales) {
@@ -74,7 +83,7 @@ TranslateFunc Tfunc(const std::vector<std::string>& locales) {
     for (std::string prefix = tag; !prefix.empty();) {
       for (const auto& [key, path] : supported) {
         if (key.starts_with(prefix)) {
-          if (!HasCatalog(key)) loadAsset(path);
+          loadAsset(path);
           return TranslationFunc(key);
         }
       }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "sdk/common/error.h"
 #include "sdk/common/fill.h"
 #include "sdk/i18n/i18n.h"
+
+#include <string>
+#include <string_view>
 
 namespace sdk::i18n {
 
@@ -20,9 +20,6 @@ std::string LocaleTagOfFile(std::string_view file_name);
 // Parses a catalog (a JSON array of {"id", "translation"} objects) and adds
 // its entries under tag. Loading the same catalog again changes nothing.
 common::Error LoadCatalog(std::string_view tag, std::string_view json);
-
-// Whether anything is loaded under tag.
-bool HasCatalog(std::string_view tag);
 
 // Translates id with the entries under tag: the id itself when there is no
 // entry; a text holding "{{" is filled with args; an empty result gives the id.
