@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "sdk/common/error.h"
 
 namespace sdk::skyloft::trace {
 
@@ -10,20 +13,42 @@ namespace sdk::skyloft::trace {
 class Printer {
  public:
   virtual ~Printer() = default;
+  // Writes the text, followed by a line feed unless it already ends in one.
   virtual void Print(std::string_view text) = 0;
-  // Writes the text followed by a line break.
+  // Writes the text followed by a line feed.
   virtual void Println(std::string_view text) = 0;
   // Whether this printer writes anything at all (callers skip building dumps otherwise).
   virtual bool Enabled() const { return true; }
 };
 
+// A printer whose destination can be closed.
+class PrinterCloser : public Printer {
+ public:
+  virtual common::Error Close() = 0;
+};
+
 // A printer that discards everything.
-class NullPrinter : public Printer {
+class NullLogger : public Printer {
  public:
   void Print(std::string_view) override {}
   void Println(std::string_view) override {}
   bool Enabled() const override { return false; }
 };
+using NullPrinter = NullLogger;
+
+// The logger for a trace setting: "" or "false" (any letter case) gives a
+// NullLogger, "true" (any letter case) a logger on standard error, anything
+// else is a file path for NewFileLogger.
+std::shared_ptr<Printer> NewLogger(const std::string& setting);
+
+// A logger appending to the file at path, which is created with permission
+// bits 0600 when missing and never truncated; it stays open for the rest of
+// the process. When the file cannot be opened, a message saying so is
+// written to standard error and the logger writes to standard error.
+std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path);
+
+// A logger on standard error. Close does not close standard error.
+std::shared_ptr<PrinterCloser> NewStderrLogger();
 
 // The process's trace logger. It discards everything until a command run
 // installs the one chosen by the trace setting (during start-up only).

@@ -1,0 +1,16 @@
+#include "plugin/errors/server_error.h"
+
+#include "plugin/i18n/i18n.h"
+
+namespace plugin::errors {
+
+std::string ServerError::Error() const {
+  return i18n::T("Error response from server.\nStatus code: {{.StatusCode}}\nDescription: {{.Message}}.",
+                 {{"StatusCode", std::to_string(StatusCode)}, {"Message", Message}});
+}
+
+sdk::common::Error NewServerError(int status_code, std::string message) {
+  return std::make_shared<const ServerError>(status_code, std::move(message));
+}
+
+}  // namespace plugin::errors

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "sdk/common/error.h"
+#include "sdk/common/rest/header.h"
+
+namespace sdk::common::rest {
+
+// One HTTP request as it goes on the wire. The body is held whole in memory.
+struct HTTPRequest {
+  std::string Method;
+  // Absolute http or https URL.
+  std::string URL;
+  rest::Header Header;
+  std::string Body;
+};
+
+// One HTTP response with its whole body.
+struct HTTPResponse {
+  int StatusCode = 0;
+  // The status line after the protocol, such as "200 OK".
+  std::string Status;
+  // The protocol of the status line, such as "HTTP/1.1".
+  std::string Proto = "HTTP/1.1";
+  // Names in canonical form.
+  rest::Header Header;
+  // The body as received (transfer coding removed; content coding, if the
+  // server applied one unasked, kept).
+  std::string Body;
+  // Whether the body came with chunked transfer coding.
+  bool Chunked = false;
+};
+
+// The seam under every remote call: sends one request and returns its
+// response, or the error that stopped the exchange (connection, TLS, time
+// limit). Any status code is a response, not an error. Implementations may
+// be used by several threads at once.
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  virtual Result<HTTPResponse> RoundTrip(const HTTPRequest& request) = 0;
+};
+
+struct TransportOptions {
+  // Accept any server certificate and host name.
+  bool SkipSSLValidation = false;
+  // The limit for one whole exchange (connect, send, receive); 0 means none.
+  std::chrono::milliseconds Timeout{0};
+};
+
+// The process's HTTP transport over libcurl, which is loaded on the first
+// request (a missing library is that request's error, naming the package to
+// install). Proxies come from HTTPS_PROXY/https_proxy, HTTP_PROXY/http_proxy
+// and NO_PROXY/no_proxy (loopback addresses and localhost are never
+// proxied). Compressed answers are not asked for. Trust is the platform's
+// default plus the certificates of SSL_CERT_FILE and the directory
+// SSL_CERT_DIR. Redirects are followed (at most 10). Every transport of the
+// process shares one connection cache, so requests to one host reuse one
+// kept-alive connection and one TLS session.
+std::shared_ptr<Transport> NewHTTPTransport(TransportOptions options = {});
+
+// The transport used when a client names none: verification on, no time limit.
+std::shared_ptr<Transport> DefaultTransport();
+
+}  // namespace sdk::common::rest

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sdk/common/error.h"
+
+namespace sdk::common::rest {
+
+// Query parameters or form fields: name to its values in the order given.
+// Names are kept in ascending order, which is the order of Encode.
+using Values = std::map<std::string, std::vector<std::string>>;
+
+// Escapes a query or form name or value: ASCII letters, digits, '-', '_',
+// '.' and '~' stay, a space becomes '+', every other byte becomes %XX
+// (upper-case hex).
+std::string QueryEscape(std::string_view text);
+
+// The reverse of QueryEscape ('+' gives a space); a malformed escape is an error.
+Result<std::string> QueryUnescape(std::string_view text);
+
+// "name=value" pairs joined by '&', names in ascending order, the values of
+// one name in the order given, both escaped by QueryEscape.
+std::string EncodeValues(const Values& values);
+
+// Parses a query: pairs separated by '&'; a pair without '=' has the empty
+// value; empty pairs, pairs holding ';' and pairs with a malformed escape
+// are skipped.
+Values ParseQuery(std::string_view query);
+
+// The parts of an absolute or relative URL, as written (nothing unescaped).
+struct URL {
+  std::string Scheme;    // without "://", lower case as written
+  std::string Authority; // user information, host and port, as written
+  std::string Host;      // host and port, without user information
+  std::string Path;      // as written, possibly empty
+  std::string RawQuery;  // without '?'
+  bool ForceQuery = false; // a '?' with nothing after it
+  std::string Fragment;  // without '#'
+  bool HasFragment = false;
+
+  // Path and query as sent on the request line ("/" for an empty path).
+  std::string RequestURI() const;
+  // The URL's text again.
+  std::string String() const;
+};
+
+// Parses a URL. A control character or a space anywhere, a malformed
+// percent escape in the host, or a scheme that is not a valid scheme name is
+// an error whose text starts with `parse "<url>": `.
+Result<URL> ParseURL(std::string_view raw);
+
+}  // namespace sdk::common::rest

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+#include "sdk/common/error.h"
+
+namespace sdk::skyloft::authentication {
+
+// An access token with its refresh token and type.
+struct Token {
+  std::string AccessToken;
+  std::string RefreshToken;
+  std::string TokenType;
+
+  // The type, one space and the access token, trimmed at both ends: the
+  // form stored in the configuration and sent in Authorization headers. A
+  // token without a type gives the bare access token; an empty one "".
+  std::string String() const;
+};
+
+// The token service says the token or grant is no longer valid.
+class InvalidTokenError : public common::ErrorValue {
+ public:
+  explicit InvalidTokenError(std::string description) : Description(std::move(description)) {}
+  // "Invalid token: " (translated) and the description.
+  std::string Error() const override;
+  const std::string Description;
+};
+
+// Any other error answer of a token service.
+class ServerError : public common::ErrorValue {
+ public:
+  ServerError(int status_code, std::string error_code, std::string description)
+      : StatusCode(status_code), ErrorCode(std::move(error_code)), Description(std::move(description)) {}
+  // "Remote server error. Status code: <code>, error code: <code>, message: <description>" (translated).
+  std::string Error() const override;
+  const int StatusCode;
+  const std::string ErrorCode;
+  const std::string Description;
+};
+
+// The client identities and secrets sent to the token services.
+struct ClientSettings {
+  std::string UAAClientID = "cf";
+  std::string UAAClientSecret;
+  std::string IAMClientID = "sk";
+  std::string IAMClientSecret = "sk";
+};
+
+// The defaults, each replaced by its environment variable when that is set
+// and not empty: SKYLOFT_UAA_CLIENT_ID, SKYLOFT_UAA_CLIENT_SECRET,
+// SKYLOFT_IAM_CLIENT_ID, SKYLOFT_IAM_CLIENT_SECRET.
+ClientSettings ClientSettingsFromEnvironment();
+
+}  // namespace sdk::skyloft::authentication

@@ -1,0 +1,41 @@
+#include "plugin/helpers/endpoints.h"
+
+#include <gtest/gtest.h>
+
+namespace plugin::helpers {
+namespace {
+
+TEST(NormalizeEndpoint, Cases) {
+  struct Case {
+    std::string in, want;
+  };
+  const Case cases[] = {
+      {"console.region1.example.test/", "https://console.region1.example.test"},
+      {"http://h//", "http://h/"},  // only one slash is dropped
+      {"https://console.example.test", "https://console.example.test"},
+      {"", "https://"},
+      {"host:8443/path", "https://host:8443/path"},
+      {"ftp://h/", "ftp://h"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalizeEndpoint(c.in), c.want) << c.in;
+}
+
+TEST(EndpointOfSubdomain, Cases) {
+  struct Case {
+    std::string endpoint, subdomain, want;
+  };
+  const Case cases[] = {
+      {"https://api.region1.example.test", "console", "https://console.region1.example.test"},
+      {"api.region1.example.test:8443/x", "provision-catalog", "provision-catalog.region1.example.test:8443/x"},
+      {"http://api.example.test/a.b", "resource-catalog", "http://resource-catalog.example.test/a.b"},
+      {"http://gateway:8080", "console", "http://gateway:8080"},
+      {"", "console", ""},
+      // The subdomain is literal text, even where it looks like a group reference.
+      {"https://api.example.test", "a\\1b", "https://a\\1b.example.test"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(endpointOfSubdomain(c.endpoint, c.subdomain), c.want) << c.endpoint << " " << c.subdomain;
+}
+
+}  // namespace
+}  // namespace plugin::helpers
