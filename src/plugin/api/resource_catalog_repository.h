@@ -14,6 +14,10 @@
 
 namespace plugin::api {
 
+namespace client {
+class ResourceCatalogClient;
+}
+
 // The catalog's path prefix: every catalog address starts with "/api/" and it.
 inline constexpr const char* apiVersion = "v1";
 
@@ -66,6 +70,9 @@ class ResourceCatalogRepository {
 
 // The repository over the resource catalog client for the context's endpoint.
 std::unique_ptr<ResourceCatalogRepository> NewResourceCatalogRepository(sdk::plugin::PluginContext& context);
+// The repository over the given client.
+std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(
+    std::unique_ptr<client::ResourceCatalogClient> client);
 
 // The leaves of the entries, depth first, in order: an entry without
 // children stands for itself, one with children for the leaves below it.

@@ -7,6 +7,7 @@
 
 #include "plugin/commands/guards.h"
 #include "plugin/errors/errors.h"
+#include "plugin/errors/model_not_found_error.h"
 #include "plugin/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
 
@@ -135,7 +136,7 @@ Result<Entry> ServiceMetadataVerify::getService(const std::string& name) {
     e.Children = std::move(*children);
     return std::move(e);
   }
-  return Fail(std::make_shared<errors::ModelNotFoundError>(
+  return Fail(errors::NewModelNotFoundError(
       T("Service {{.Name}} is not found", {{"Name", EntityNameColor(name)}})));
 }
 
