@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "sdk/common/error.h"
+
 namespace sdk::skyloft::models {
 
 struct Account {
@@ -52,5 +56,27 @@ struct SpaceFields {
   std::string Name;
   bool AllowSSH = false;
 };
+
+// JSON forms of the records that the configuration files hold: objects whose
+// keys are the field names in field order, except QuotaFields, whose keys are
+// guid (left out when empty), name, memory_limit, instance_memory_limit,
+// total_routes, total_services, non_basic_services_allowed and
+// app_instance_limit.
+nlohmann::ordered_json ToJSON(const Account& v);
+nlohmann::ordered_json ToJSON(const ResourceGroup& v);
+nlohmann::ordered_json ToJSON(const PluginRepo& v);
+nlohmann::ordered_json ToJSON(const QuotaFields& v);
+nlohmann::ordered_json ToJSON(const OrganizationFields& v);
+nlohmann::ordered_json ToJSON(const SpaceFields& v);
+
+// Fill a record from its JSON form: keys match without regard to letter case,
+// unknown keys are ignored, missing keys leave the field as it was. Returns
+// the first value of the wrong kind, after decoding the others.
+common::Error FromJSON(const nlohmann::json& value, Account& out);
+common::Error FromJSON(const nlohmann::json& value, ResourceGroup& out);
+common::Error FromJSON(const nlohmann::json& value, PluginRepo& out);
+common::Error FromJSON(const nlohmann::json& value, QuotaFields& out);
+common::Error FromJSON(const nlohmann::json& value, OrganizationFields& out);
+common::Error FromJSON(const nlohmann::json& value, SpaceFields& out);
 
 }  // namespace sdk::skyloft::models

@@ -1,8 +1,9 @@
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
+
+#include "sdk/common/file_helpers/file_helpers.h"
 
 namespace sdk::skyloft::configuration::config_helpers {
 namespace {
@@ -73,15 +74,16 @@ std::string CFHome() { return ConfigDir(); }
 std::string CFConfigDir() { return JoinPath({CFHome(), ".cf"}); }
 std::string CFConfigFilePath() { return JoinPath({CFConfigDir(), "config.json"}); }
 
+std::string skyloftTmpDir() {
+  std::string path = JoinPath({ConfigDir(), "tmp"});
+  // Nothing can report the failure this early; commands that need the
+  // directory meet the error themselves.
+  [[maybe_unused]] common::Error err = common::file_helpers::MkdirAll(path, 0755);
+  return path;
+}
+
 const std::string& SkyloftTmpDir() {
-  static const std::string dir = [] {
-    std::string path = JoinPath({ConfigDir(), "tmp"});
-    std::error_code ec;
-    if (std::filesystem::create_directories(path, ec)) {
-      std::filesystem::permissions(path, std::filesystem::perms(0755), ec);
-    }
-    return path;
-  }();
+  static const std::string dir = skyloftTmpDir();
   return dir;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace sdk::skyloft::configuration::config_helpers {
+
+// Every location is computed anew from the environment on each call.
 
 // HOMEDRIVE + HOMEPATH, else USERPROFILE, else (on this system) HOME.
 std::string UserHomeDir();
@@ -15,9 +18,13 @@ std::string CFHome();
 std::string CFConfigDir();
 std::string CFConfigFilePath();
 
-// ConfigDir()/tmp, computed and created (0755, parents too) once; a failure
-// to create it is ignored.
+// ConfigDir()/tmp as computed by the first call (made at start-up), which
+// also creates it.
 const std::string& SkyloftTmpDir();
+
+// Computes ConfigDir()/tmp and creates it with every missing parent
+// (permission bits 0755); a failure to create it is ignored.
+std::string skyloftTmpDir();
 
 // Joins path elements with '/' and cleans the result (empty elements
 // skipped, duplicate separators, "." and ".." resolved).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sdk/common/error.h"
+#include "sdk/skyloft/configuration/persistor.h"
 #include "sdk/skyloft/models/models.h"
 
 namespace sdk::skyloft::configuration::core_config {
@@ -115,10 +116,17 @@ class ReadWriter : public Reader {
   virtual void SetUAARefreshToken(const std::string& token) = 0;
 };
 
+// Each of the two files is loaded on the first operation that touches it;
+// load and save errors go to the handler, never back to the caller.
+
 // The repository over the default file locations.
 std::shared_ptr<ReadWriter> NewCoreConfig(ErrorHandler handler);
 // The repository over the two given paths (Cloud Foundry file first).
 std::shared_ptr<ReadWriter> NewCoreConfigFromPath(const std::string& cf_path, const std::string& sk_path,
                                                   ErrorHandler handler);
+// The repository over the two given stores (Cloud Foundry file first); the
+// same handler serves both.
+std::shared_ptr<ReadWriter> NewCoreConfigFromPersistor(std::shared_ptr<Persistor> cf_persistor,
+                                                       std::shared_ptr<Persistor> sk_persistor, ErrorHandler handler);
 
 }  // namespace sdk::skyloft::configuration::core_config

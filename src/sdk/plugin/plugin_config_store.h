@@ -1,0 +1,86 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "sdk/common/error.h"
+#include "sdk/plugin/plugin_config.h"
+#include "sdk/skyloft/configuration/persistor.h"
+
+namespace sdk::plugin {
+
+// A getter found a value of another kind under its key. Its text is
+// "plugin config: invalid type of value for key '<key>', expected type
+// <expected>, but got <kind of the stored value>".
+class PluginConfigTypeError : public common::ErrorValue {
+ public:
+  PluginConfigTypeError(std::string key, std::string expectedType, const nlohmann::json& value);
+  std::string Error() const override;
+
+  const std::string& Key() const { return key_; }
+  const std::string& ExpectedType() const { return expectedType_; }
+  const nlohmann::json& Value() const { return *value_; }
+
+ private:
+  std::string key_;
+  std::string expectedType_;
+  std::shared_ptr<const nlohmann::json> value_;
+};
+
+// One plug-in's settings, kept as a JSON object in one file. The file is read
+// on the first operation of any kind (a missing or undecodable file is then
+// written as the settings held: {}); a failure of that first read stops the
+// process with the error's text on standard error and exit status 1. From
+// then on the settings in memory are the truth, and every change rewrites the
+// whole file with its keys sorted. Numbers are kept as 64-bit reals.
+class pluginConfig : public PluginConfig {
+ public:
+  explicit pluginConfig(std::shared_ptr<skyloft::configuration::Persistor> persistor);
+  ~pluginConfig() override;
+
+  common::Error Erase(std::string_view key) override;
+  bool Exists(std::string_view key) override;
+  nlohmann::json Get(std::string_view key) override;
+  std::pair<bool, common::Error> GetBool(std::string_view key) override;
+  std::pair<bool, common::Error> GetBoolWithDefault(std::string_view key, bool def) override;
+  std::pair<double, common::Error> GetFloat(std::string_view key) override;
+  std::pair<std::vector<double>, common::Error> GetFloatSlice(std::string_view key) override;
+  std::pair<double, common::Error> GetFloatWithDefault(std::string_view key, double def) override;
+  std::pair<std::int64_t, common::Error> GetInt(std::string_view key) override;
+  std::pair<std::vector<std::int64_t>, common::Error> GetIntSlice(std::string_view key) override;
+  std::pair<std::int64_t, common::Error> GetIntWithDefault(std::string_view key, std::int64_t def) override;
+  std::pair<std::string, common::Error> GetString(std::string_view key) override;
+  std::pair<nlohmann::json, common::Error> GetStringMap(std::string_view key) override;
+  std::pair<std::map<std::string, std::string>, common::Error> GetStringMapString(std::string_view key) override;
+  std::pair<std::vector<std::string>, common::Error> GetStringSlice(std::string_view key) override;
+  std::pair<std::string, common::Error> GetStringWithDefault(std::string_view key, std::string_view def) override;
+  nlohmann::json GetWithDefault(std::string_view key, const nlohmann::json& def) override;
+  common::Error Set(std::string_view key, const nlohmann::json& value) override;
+
+  // The stored list (a JSON array); an empty one when the key holds no value
+  // or, with a type error, a value of another kind.
+  std::pair<nlohmann::json, common::Error> GetSlice(std::string_view key);
+
+ private:
+  void init();
+  template <typename F>
+  common::Error write(F&& change);
+
+  std::once_flag initOnce_;
+  std::shared_mutex lock_;
+  std::unique_ptr<nlohmann::json> data_;
+  std::shared_ptr<skyloft::configuration::Persistor> persistor_;
+};
+
+// The settings store over a persistor, or over a file path.
+std::unique_ptr<PluginConfig> NewPluginConfig(std::shared_ptr<skyloft::configuration::Persistor> persistor);
+std::unique_ptr<PluginConfig> NewPluginConfig(const std::string& path);
+
+}  // namespace sdk::plugin

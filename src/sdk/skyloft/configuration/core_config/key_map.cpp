@@ -1,0 +1,47 @@
+#include "sdk/skyloft/configuration/core_config/key_map.h"
+
+#include <nlohmann/json.hpp>
+
+#include "sdk/common/json/decode.h"
+#include "sdk/common/json/host_json.h"
+
+namespace sdk::skyloft::configuration::core_config {
+
+KeyMap::KeyMap() : value_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+KeyMap::KeyMap(const KeyMap& other) : value_(std::make_unique<nlohmann::json>(*other.value_)) {}
+KeyMap& KeyMap::operator=(const KeyMap& other) {
+  if (this != &other) *value_ = *other.value_;
+  return *this;
+}
+KeyMap::KeyMap(KeyMap&& other) noexcept : KeyMap() { value_.swap(other.value_); }
+KeyMap& KeyMap::operator=(KeyMap&& other) noexcept {
+  value_.swap(other.value_);
+  return *this;
+}
+KeyMap::~KeyMap() = default;
+
+bool KeyMap::Empty() const { return value_->empty(); }
+
+void KeyMap::Assign(const nlohmann::ordered_json& object) { *value_ = nlohmann::json(object); }
+
+void KeyMap::SetString(const std::string& key, const std::string& value) { (*value_)[key] = value; }
+
+const nlohmann::json& KeyMap::Value() const { return *value_; }
+
+common::Result<std::string> KeyMap::Marshal() { return common::json::MarshalIndent(*value_); }
+
+common::Error KeyMap::Unmarshal(std::string_view bytes) {
+  auto parsed = common::json::Parse(bytes);
+  if (!parsed) return parsed.error();
+  if (parsed->is_null()) {
+    *value_ = nlohmann::json::object();
+    return nullptr;
+  }
+  if (!parsed->is_object()) {
+    return common::NewError("cannot decode JSON " + common::json::KindName(*parsed) + " into a key map");
+  }
+  *value_ = std::move(*parsed);
+  return nullptr;
+}
+
+}  // namespace sdk::skyloft::configuration::core_config

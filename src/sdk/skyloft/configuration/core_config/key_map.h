@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "sdk/skyloft/configuration/persistor.h"
+
+namespace sdk::skyloft::configuration::core_config {
+
+// Every top-level key of a configuration file, known to the record or not,
+// as last loaded or last rebuilt from the record. It is written with the keys
+// of every object in ascending byte order, so that a change of one value
+// keeps the keys that this version of the record does not know.
+class KeyMap : public DataInterface {
+ public:
+  KeyMap();
+  KeyMap(const KeyMap& other);
+  KeyMap& operator=(const KeyMap& other);
+  KeyMap(KeyMap&&) noexcept;
+  KeyMap& operator=(KeyMap&&) noexcept;
+  ~KeyMap() override;
+
+  // True when it holds no key: nothing was loaded into it or rebuilt yet.
+  bool Empty() const;
+  // Replaces the contents by the given object.
+  void Assign(const nlohmann::ordered_json& object);
+  void SetString(const std::string& key, const std::string& value);
+  const nlohmann::json& Value() const;
+
+  common::Result<std::string> Marshal() override;
+  // Replaces the contents by the object in bytes (null gives no key); any
+  // other JSON value is an error and leaves the contents as they were.
+  common::Error Unmarshal(std::string_view bytes) override;
+
+ private:
+  std::unique_ptr<nlohmann::json> value_;
+};
+
+}  // namespace sdk::skyloft::configuration::core_config

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+
+#include "sdk/skyloft/configuration/core_config/core_config.h"
+#include "sdk/skyloft/configuration/persistor.h"
+
+namespace sdk::skyloft::configuration::core_config {
+
+// The mechanism shared by the repositories over the two configuration files:
+// the record is loaded on the first operation, read under a shared lock and
+// changed under an exclusive one, and every change rewrites the whole file.
+// Load and save errors go to the error handler, called with the lock held.
+template <typename Data>
+class repositoryBase {
+ protected:
+  repositoryBase(Data data, std::shared_ptr<Persistor> persistor, ErrorHandler handler)
+      : data_(std::move(data)), persistor_(std::move(persistor)), handler_(std::move(handler)) {}
+
+  // Runs f on the record under the shared lock and returns its result.
+  template <typename F>
+  auto read(F&& f) {
+    std::shared_lock lock(lock_);
+    init();
+    return std::forward<F>(f)(static_cast<const Data&>(data_));
+  }
+
+  // Changes the record, makes the key map match it and writes the record's
+  // own form: keys that the record does not know leave the file.
+  template <typename F>
+  void write(F&& change) {
+    std::unique_lock lock(lock_);
+    init();
+    std::forward<F>(change)(data_);
+    data_.RebuildKeyMap();
+    report(persistor_->Save(data_));
+  }
+
+  // Sets one text field and the same key of the key map, then writes the key
+  // map: every key of the file stays, in sorted order. A key map that the
+  // load did not fill (missing, undecodable or outdated file) is first
+  // rebuilt from the record, so that the file keeps the record's values.
+  void writeKey(const std::string& key, std::string Data::*field, const std::string& value) {
+    std::unique_lock lock(lock_);
+    init();
+    if (data_.raw.Empty()) data_.RebuildKeyMap();
+    data_.*field = value;
+    data_.raw.SetString(key, value);
+    report(persistor_->Save(data_.raw));
+  }
+
+ private:
+  void init() {
+    std::call_once(initOnce_, [this] { report(persistor_->Load(data_)); });
+  }
+
+  void report(const common::Error& err) {
+    if (err && handler_) handler_(err);
+  }
+
+  Data data_;
+  std::shared_ptr<Persistor> persistor_;
+  std::once_flag initOnce_;
+  std::shared_mutex lock_;
+  ErrorHandler handler_;
+};
+
+}  // namespace sdk::skyloft::configuration::core_config

@@ -1,0 +1,196 @@
+#include "sdk/skyloft/configuration/core_config/sk_config_repository.h"
+
+#include <algorithm>
+
+#include "sdk/skyloft/configuration/core_config/token_info.h"
+#include "sdk/skyloft/configuration/settings.h"
+
+namespace sdk::skyloft::configuration::core_config {
+
+bool equalFold(const std::string& a, const std::string& b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string cloudName(const std::string& regionID) {
+  if (regionID.empty()) return "";
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t p = regionID.find(':', start);
+    parts.push_back(regionID.substr(start, p == std::string::npos ? std::string::npos : p - start));
+    if (p == std::string::npos) break;
+    start = p + 1;
+  }
+  if (parts.size() != 3) return "";
+  if (parts[0] != "arkwell") return parts[0];
+  if (parts[1] == "yp") return "skyloft";
+  if (parts[1].starts_with("ys")) return "staging";
+  return "";
+}
+
+skConfigRepository::skConfigRepository(std::shared_ptr<Persistor> persistor, ErrorHandler handler)
+    : repositoryBase(
+          [&] {
+            SKConfigData data;
+            if (!persistor->Exists()) {
+              data.PluginRepos = std::vector<models::PluginRepo>{
+                  {"Skyloft", std::string(kProductionPluginRepoURL)}};
+            }
+            return data;
+          }(),
+          persistor, std::move(handler)) {}
+
+std::unique_ptr<skConfigRepository> createSkyloftConfigFromPersistor(std::shared_ptr<Persistor> persistor,
+                                                                      ErrorHandler handler) {
+  return std::make_unique<skConfigRepository>(std::move(persistor), std::move(handler));
+}
+
+std::string skConfigRepository::ConsoleEndpoint() {
+  return read([](const SKConfigData& d) { return d.ConsoleEndpoint; });
+}
+std::string skConfigRepository::IAMEndpoint() {
+  return read([](const SKConfigData& d) { return d.IAMEndpoint; });
+}
+std::string skConfigRepository::IAMToken() {
+  return read([](const SKConfigData& d) { return d.IAMToken; });
+}
+std::string skConfigRepository::IAMRefreshToken() {
+  return read([](const SKConfigData& d) { return d.IAMRefreshToken; });
+}
+std::string skConfigRepository::Locale() {
+  return read([](const SKConfigData& d) { return d.Locale; });
+}
+std::string skConfigRepository::Trace() {
+  return read([](const SKConfigData& d) { return d.Trace; });
+}
+std::string skConfigRepository::ColorEnabled() {
+  return read([](const SKConfigData& d) { return d.ColorEnabled; });
+}
+std::int64_t skConfigRepository::HTTPTimeout() {
+  return read([](const SKConfigData& d) { return d.HTTPTimeout; });
+}
+bool skConfigRepository::CheckCLIVersionDisabled() {
+  return read([](const SKConfigData& d) { return d.CheckCLIVersionDisabled; });
+}
+bool skConfigRepository::UsageStatsDisabled() {
+  return read([](const SKConfigData& d) { return d.UsageStatsDisabled; });
+}
+models::Account skConfigRepository::Account() {
+  return read([](const SKConfigData& d) { return d.Account; });
+}
+models::ResourceGroup skConfigRepository::ResourceGroup() {
+  return read([](const SKConfigData& d) { return d.ResourceGroup; });
+}
+std::vector<models::PluginRepo> skConfigRepository::PluginRepos() {
+  return read([](const SKConfigData& d) { return d.PluginRepos.value_or(std::vector<models::PluginRepo>{}); });
+}
+models::Region skConfigRepository::Region() {
+  return read([](const SKConfigData& d) { return models::Region{d.RegionID, d.Region, d.RegionType}; });
+}
+
+std::string skConfigRepository::CLIInfoEndpoint() {
+  std::string endpoint = read([](const SKConfigData& d) { return d.CLIInfoEndpoint; });
+  return endpoint.empty() ? std::string(kProductionCLIInfoEndpoint) : endpoint;
+}
+std::string skConfigRepository::CloudName() { return cloudName(Region().ID); }
+std::string skConfigRepository::CloudType() { return Region().Type; }
+std::string skConfigRepository::IAMID() { return NewIAMTokenInfo(IAMToken()).IAMID; }
+std::string skConfigRepository::INFAccountID() { return NewIAMTokenInfo(IAMToken()).Accounts.INFAccountID; }
+bool skConfigRepository::HasAccount() {
+  return read([](const SKConfigData& d) { return !d.Account.GUID.empty(); });
+}
+bool skConfigRepository::HasResourceGroup() {
+  return read([](const SKConfigData& d) { return !d.ResourceGroup.GUID.empty() && !d.ResourceGroup.Name.empty(); });
+}
+std::pair<models::PluginRepo, bool> skConfigRepository::PluginRepo(const std::string& name) {
+  return read([&](const SKConfigData& d) -> std::pair<models::PluginRepo, bool> {
+    if (d.PluginRepos) {
+      for (const models::PluginRepo& r : *d.PluginRepos) {
+        if (equalFold(r.Name, name)) return {r, true};
+      }
+    }
+    return {models::PluginRepo{}, false};
+  });
+}
+
+void skConfigRepository::SetConsoleEndpoint(const std::string& endpoint) {
+  write([&](SKConfigData& d) { d.ConsoleEndpoint = endpoint; });
+}
+void skConfigRepository::SetRegion(const models::Region& region) {
+  write([&](SKConfigData& d) {
+    d.Region = region.Name;
+    d.RegionID = region.ID;
+    d.RegionType = region.Type;
+  });
+}
+void skConfigRepository::SetIAMEndpoint(const std::string& endpoint) {
+  write([&](SKConfigData& d) { d.IAMEndpoint = endpoint; });
+}
+void skConfigRepository::SetIAMToken(const std::string& token) {
+  writeKey("IAMToken", &SKConfigData::IAMToken, token);
+}
+void skConfigRepository::SetIAMRefreshToken(const std::string& token) {
+  writeKey("IAMRefreshToken", &SKConfigData::IAMRefreshToken, token);
+}
+void skConfigRepository::SetAccount(const models::Account& account) {
+  write([&](SKConfigData& d) { d.Account = account; });
+}
+void skConfigRepository::SetResourceGroup(const models::ResourceGroup& group) {
+  write([&](SKConfigData& d) { d.ResourceGroup = group; });
+}
+void skConfigRepository::SetPluginRepo(const models::PluginRepo& repo) {
+  write([&](SKConfigData& d) {
+    if (!d.PluginRepos) d.PluginRepos.emplace();
+    d.PluginRepos->push_back(repo);
+  });
+}
+void skConfigRepository::UnSetPluginRepo(const std::string& repo_name) {
+  write([&](SKConfigData& d) {
+    if (!d.PluginRepos) return;
+    auto& repos = *d.PluginRepos;
+    auto it = std::find_if(repos.begin(), repos.end(),
+                           [&](const models::PluginRepo& r) { return equalFold(r.Name, repo_name); });
+    if (it != repos.end()) repos.erase(it);
+  });
+}
+void skConfigRepository::SetHTTPTimeout(std::int64_t timeout) {
+  write([&](SKConfigData& d) { d.HTTPTimeout = timeout; });
+}
+void skConfigRepository::SetCheckCLIVersionDisabled(bool disabled) {
+  write([&](SKConfigData& d) { d.CheckCLIVersionDisabled = disabled; });
+}
+void skConfigRepository::SetCLIInfoEndpoint(const std::string& endpoint) {
+  write([&](SKConfigData& d) { d.CLIInfoEndpoint = endpoint; });
+}
+void skConfigRepository::SetUsageStatsDisabled(bool disabled) {
+  write([&](SKConfigData& d) { d.UsageStatsDisabled = disabled; });
+}
+void skConfigRepository::SetColorEnabled(const std::string& enabled) {
+  write([&](SKConfigData& d) { d.ColorEnabled = enabled; });
+}
+void skConfigRepository::SetLocale(const std::string& locale) {
+  write([&](SKConfigData& d) { d.Locale = locale; });
+}
+void skConfigRepository::SetTrace(const std::string& trace) {
+  write([&](SKConfigData& d) { d.Trace = trace; });
+}
+void skConfigRepository::ClearSession() {
+  write([](SKConfigData& d) {
+    d.IAMToken.clear();
+    d.IAMRefreshToken.clear();
+    d.Account = models::Account{};
+    d.ResourceGroup = models::ResourceGroup{};
+  });
+}
+void skConfigRepository::ClearAPICache() {
+  write([](SKConfigData& d) {
+    d.Region.clear();
+    d.RegionID.clear();
+    d.ConsoleEndpoint.clear();
+    d.IAMEndpoint.clear();
+  });
+}
+
+}  // namespace sdk::skyloft::configuration::core_config

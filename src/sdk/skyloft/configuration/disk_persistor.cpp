@@ -1,0 +1,185 @@
+#include "sdk/skyloft/configuration/disk_persistor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "sdk/common/file_helpers/file_helpers.h"
+
+namespace sdk::skyloft::configuration {
+namespace fh = common::file_helpers;
+
+namespace {
+
+// The directory part of a path, as the path's own writer sees it: "." for a
+// bare name, "/" for a file at the root.
+std::string DirName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  size_t end = slash;
+  while (end > 0 && path[end - 1] == '/') --end;
+  return end == 0 ? "/" : path.substr(0, end);
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+common::Error WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fh::NewPathError("write", path, errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return nullptr;
+}
+
+// The file that a write of path really changes: path itself, or the final
+// target of the symbolic links at path (which may not exist yet).
+common::Result<std::string> ResolveLinks(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno == ENOENT) return target;
+      return common::Fail(fh::NewPathError("open", path, errno));
+    }
+    if (!S_ISLNK(st.st_mode)) return target;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = ::readlink(target.c_str(), buf.data(), buf.size());
+    if (n < 0) return common::Fail(fh::NewPathError("open", path, errno));
+    std::string link(buf.data(), static_cast<size_t>(n));
+    target = (!link.empty() && link[0] == '/') ? link : DirName(target) + "/" + link;
+  }
+  return common::Fail(fh::NewPathError("open", path, ELOOP));
+}
+
+// The old way, for files that cannot be replaced by a rename (devices, pipes,
+// or a directory where no new file may be made): truncate and write in place.
+common::Error WriteInPlace(const std::string& target, std::string_view contents, const std::string& path) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return fh::NewPathError("open", path, errno);
+  common::Error err = WriteAll(fd, contents, path);
+  if (::close(fd) != 0 && !err) err = fh::NewPathError("close", path, errno);
+  return err;
+}
+
+}  // namespace
+
+common::Error WriteFileAtomic(const std::string& path, std::string_view contents) {
+  auto resolved = ResolveLinks(path);
+  if (!resolved) return resolved.error();
+  const std::string& target = *resolved;
+
+  struct stat old;
+  bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists) {
+    if (S_ISDIR(old.st_mode)) return fh::NewPathError("open", path, EISDIR);
+    if (!S_ISREG(old.st_mode)) return WriteInPlace(target, contents, path);
+    // A file that may not be written keeps its contents, as it would with a
+    // write in place; the rename below would otherwise get past it.
+    int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0) return fh::NewPathError("open", path, errno);
+    ::close(probe);
+  }
+
+  std::string dir = DirName(target);
+  std::string tmpl = dir + "/." + BaseName(target) + ".tmp-XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    int code = errno;
+    // A writable file in a directory where no new file may be made.
+    if (exists && (code == EACCES || code == EPERM || code == EROFS)) return WriteInPlace(target, contents, path);
+    return fh::NewPathError("open", path, code);
+  }
+  std::string tmp(name.data());
+  auto fail = [&](common::Error err) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return err;
+  };
+
+  if (exists) {
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(fh::NewPathError("chmod", path, errno));
+    struct stat mine;
+    if (::fstat(fd, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
+      // Only a privileged process may give the file back to its owner; the
+      // contents matter more than the owner, so a refusal is not an error.
+      [[maybe_unused]] int rc = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+  }
+  if (common::Error err = WriteAll(fd, contents, path)) return fail(err);
+  if (::fsync(fd) != 0) return fail(fh::NewPathError("sync", path, errno));
+  if (::close(fd) != 0) {
+    int code = errno;
+    ::unlink(tmp.c_str());
+    return fh::NewPathError("close", path, code);
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    int code = errno;
+    ::unlink(tmp.c_str());
+    return fh::NewPathError("rename", path, code);
+  }
+  // Make the rename itself durable; the new contents are already in place for
+  // every reader, so a failure here is not reported.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return nullptr;
+}
+
+bool DiskPersistor::Exists() { return fh::FileExists(filePath_); }
+
+common::Error DiskPersistor::Load(DataInterface& data) {
+  common::Error err = read(data);
+  if (!err) return nullptr;
+  if (fh::IsPermission(err)) return err;
+  return write(data);
+}
+
+common::Error DiskPersistor::Save(DataInterface& data) { return write(data); }
+
+common::Error DiskPersistor::read(DataInterface& data) {
+  if (common::Error err = fh::MkdirAll(DirName(filePath_), 0700)) return err;
+  int fd = ::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fh::NewPathError("open", filePath_, errno);
+  std::string bytes;
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int code = errno;
+      ::close(fd);
+      return fh::NewPathError("read", filePath_, code);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return data.Unmarshal(bytes);
+}
+
+common::Error DiskPersistor::write(DataInterface& data) {
+  auto bytes = data.Marshal();
+  if (!bytes) return bytes.error();
+  return WriteFileAtomic(filePath_, *bytes);
+}
+
+std::shared_ptr<Persistor> NewDiskPersistor(std::string filePath) {
+  return std::make_shared<DiskPersistor>(std::move(filePath));
+}
+
+}  // namespace sdk::skyloft::configuration

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sdk/skyloft/configuration/persistor.h"
+
+namespace sdk::skyloft::configuration {
+
+// Keeps one record as one JSON file.
+//
+// Writes replace the file whole: the bytes go to a temporary file in the same
+// directory, which is flushed to disk and renamed over the file, so that a
+// reader, a crash or a full disk leaves either the old or the new contents.
+// A new file gets the permission bits 0600; an existing file keeps its
+// permission bits (and, where the process may, its owner); a symbolic link
+// at the path is written through to its target and stays a link. A file that
+// the process may not write is not replaced (the permission error comes
+// back). A failed write leaves no temporary file behind.
+class DiskPersistor : public Persistor {
+ public:
+  explicit DiskPersistor(std::string filePath) : filePath_(std::move(filePath)) {}
+
+  bool Exists() override;
+  // Creates the file's directory (0700, parents too) and reads the file.
+  // When that fails for another reason than missing permission, or the
+  // record cannot decode the bytes, the record's current contents are
+  // written and the write's result returned.
+  common::Error Load(DataInterface& data) override;
+  // Writes the record; does not create directories.
+  common::Error Save(DataInterface& data) override;
+
+  const std::string& FilePath() const { return filePath_; }
+
+ private:
+  common::Error read(DataInterface& data);
+  common::Error write(DataInterface& data);
+
+  std::string filePath_;
+};
+
+std::shared_ptr<Persistor> NewDiskPersistor(std::string filePath);
+
+// Replaces the file at path with contents in the way DiskPersistor writes.
+common::Error WriteFileAtomic(const std::string& path, std::string_view contents);
+
+}  // namespace sdk::skyloft::configuration
