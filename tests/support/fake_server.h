@@ -10,6 +10,14 @@
 
 namespace support {
 
+// One part of a multipart form as the fake server parsed it.
+struct FormPart {
+  std::string Name;
+  std::string FileName;
+  std::string ContentType;
+  std::string Content;
+};
+
 // One request as the fake server received it.
 struct RecordedRequest {
   std::string Method;
@@ -19,7 +27,9 @@ struct RecordedRequest {
   std::string Query;
   // Header fields in the order and letter case received.
   std::vector<std::pair<std::string, std::string>> Headers;
+  // The body; empty for a multipart form, whose parts are in Parts.
   std::string Body;
+  std::vector<FormPart> Parts;
 
   // The first value of a header (name without regard to letter case), or "".
   std::string Header(const std::string& name) const;
@@ -37,6 +47,15 @@ struct ScriptedResponse {
   // Send the body with chunked transfer coding instead of Content-Length.
   bool Chunked = false;
 };
+
+// A scripted answer with no extra headers, sent with Content-Length.
+inline ScriptedResponse Reply(int status, std::string body = "", std::string content_type = "application/json") {
+  ScriptedResponse r;
+  r.Status = status;
+  r.Body = std::move(body);
+  r.ContentType = std::move(content_type);
+  return r;
+}
 
 using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
 

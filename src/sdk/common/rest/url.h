@@ -33,6 +33,7 @@ Values ParseQuery(std::string_view query);
 // The parts of an absolute or relative URL, as written (nothing unescaped).
 struct URL {
   std::string Scheme;    // without "://", lower case as written
+  bool HasAuthority = false;  // "//" after the scheme
   std::string Authority; // user information, host and port, as written
   std::string Host;      // host and port, without user information
   std::string Path;      // as written, possibly empty

@@ -1,0 +1,84 @@
+#include "sdk/common/rest/client.h"
+
+#include <ostream>
+#include <spanstream>
+
+#include <nlohmann/json.hpp>
+
+namespace sdk::common::rest {
+namespace {
+
+bool OnlyWhiteSpace(std::string_view s) {
+  return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The first JSON value of a body; what follows it is not examined.
+Result<nlohmann::json> ParseFirstValue(std::string_view body) {
+  std::ispanstream in(std::span<const char>(body.data(), body.size()));
+  nlohmann::json value;
+  try {
+    in >> value;
+  } catch (const nlohmann::json::exception& e) {
+    std::string what = e.what();
+    if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
+    return Fail(NewError("invalid JSON: " + what));
+  }
+  return value;
+}
+
+Error Decode(const BodyTarget& target, const std::string& body) {
+  if (std::ostream* out = target.stream()) {
+    out->write(body.data(), static_cast<std::streamsize>(body.size()));
+    return out->good() ? nullptr : NewError("error writing response body");
+  }
+  Result<nlohmann::json> value = ParseFirstValue(body);
+  if (!value) return value.error();
+  return target.decoder()(*value);
+}
+
+}  // namespace
+
+std::string ErrorResponse::Error() const {
+  return "Error response from server. Status code: " + std::to_string(StatusCode) + "; message: " + Message;
+}
+
+const Error ErrEmptyResponseBody = NewError("empty response body");
+
+BodyTarget::BodyTarget(nlohmann::json& out)
+    : decode_([&out](const nlohmann::json& v) -> common::Error {
+        out = v;
+        return nullptr;
+      }) {}
+
+DoResult Client::Do(const Request& request, BodyTarget result, BodyTarget error_result) const {
+  Result<HTTPRequest> built = request.Build();
+  if (!built) return {std::nullopt, built.error()};
+  HTTPRequest& req = *built;
+  for (const auto& [name, values] : DefaultHeader) {
+    if (req.Header.Has(name)) continue;
+    for (const std::string& v : values) req.Header.Add(name, v);
+  }
+  if (!req.Header.Has("Accept")) req.Header.Set("Accept", "application/json");
+  if (!req.Header.Has("Content-Type")) req.Header.Set("Content-Type", "application/json");
+
+  const std::shared_ptr<Transport>& transport = HTTPClient ? HTTPClient : DefaultTransport();
+  Result<HTTPResponse> sent = transport->RoundTrip(req);
+  if (!sent) return {std::nullopt, sent.error()};
+
+  DoResult out{std::move(*sent), nullptr};
+  const HTTPResponse& resp = *out.Response;
+  if (resp.StatusCode < 200 || resp.StatusCode > 299) {
+    if (!resp.Body.empty() && !error_result.empty() && !Decode(error_result, resp.Body)) return out;
+    out.Err = std::make_shared<ErrorResponse>(resp.StatusCode, resp.Body);
+    return out;
+  }
+  if (result.empty()) return out;
+  if (!result.stream() && OnlyWhiteSpace(resp.Body)) {
+    out.Err = ErrEmptyResponseBody;
+    return out;
+  }
+  out.Err = Decode(result, resp.Body);
+  return out;
+}
+
+}  // namespace sdk::common::rest

@@ -1,0 +1,393 @@
+// The HTTP transport over libcurl. libcurl is opened with dlopen on the first
+// request, so that runs that send nothing (metadata, help, failed guards) do
+// not pay for loading it and its dependencies; <curl/curl.h> is used for
+// types and constants only.
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include <dlfcn.h>
+
+#include "sdk/common/rest/curl_library.h"
+#include "sdk/common/rest/transport.h"
+#include "sdk/common/rest/url.h"
+
+namespace sdk::common::rest {
+namespace {
+
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+constexpr const char* kCurlPackage = "libcurl4";
+
+struct CurlAPI {
+  CURLcode (*global_init)(long);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_perform)(CURL*);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  void (*easy_cleanup)(CURL*);
+  void (*easy_reset)(CURL*);
+  const char* (*easy_strerror)(CURLcode);
+  curl_slist* (*slist_append)(curl_slist*, const char*);
+  void (*slist_free_all)(curl_slist*);
+  CURLSH* (*share_init)();
+  CURLSHcode (*share_setopt)(CURLSH*, CURLSHoption, ...);
+};
+
+std::atomic<bool> curl_loaded{false};
+
+Error LoadError(const std::string& soname, const std::string& why) {
+  return NewError("cannot load " + soname + ", which HTTP requests need (install the package " + kCurlPackage +
+                  "): " + why);
+}
+
+// Opens the library and resolves every function; on failure the library is closed again.
+Result<CurlAPI> OpenCurl(const std::string& soname) {
+  void* lib = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* why = ::dlerror();
+    return Fail(LoadError(soname, why ? why : "not found"));
+  }
+  CurlAPI api{};
+  std::string missing;
+  auto sym = [&](auto& fn, const char* name) {
+    void* p = ::dlsym(lib, name);
+    if (!p && missing.empty()) missing = name;
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(p);
+  };
+  sym(api.global_init, "curl_global_init");
+  sym(api.easy_init, "curl_easy_init");
+  sym(api.easy_setopt, "curl_easy_setopt");
+  sym(api.easy_perform, "curl_easy_perform");
+  sym(api.easy_getinfo, "curl_easy_getinfo");
+  sym(api.easy_cleanup, "curl_easy_cleanup");
+  sym(api.easy_reset, "curl_easy_reset");
+  sym(api.easy_strerror, "curl_easy_strerror");
+  sym(api.slist_append, "curl_slist_append");
+  sym(api.slist_free_all, "curl_slist_free_all");
+  sym(api.share_init, "curl_share_init");
+  sym(api.share_setopt, "curl_share_setopt");
+  if (!missing.empty()) {
+    ::dlclose(lib);
+    return Fail(LoadError(soname, "the library has no " + missing));
+  }
+  return api;
+}
+
+// The process's libcurl, its one share (connection cache, TLS sessions, DNS)
+// and a pool of idle easy handles.
+class Curl {
+ public:
+  static Result<Curl*> Get() {
+    static Result<Curl*> instance = []() -> Result<Curl*> {
+      Result<CurlAPI> api = OpenCurl(kCurlLibrary);
+      if (!api) return Fail(api.error());
+      if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return Fail(NewError("libcurl failed to initialise"));
+      curl_loaded = true;
+      return new Curl(*api);  // lives for the whole process
+    }();
+    return instance;
+  }
+
+  const CurlAPI& api() const { return api_; }
+  CURLSH* share() const { return share_; }
+
+  CURL* Take() {
+    {
+      std::lock_guard lock(pool_mu_);
+      if (!pool_.empty()) {
+        CURL* h = pool_.back();
+        pool_.pop_back();
+        return h;
+      }
+    }
+    return api_.easy_init();
+  }
+
+  void Give(CURL* h) {
+    api_.easy_reset(h);
+    std::lock_guard lock(pool_mu_);
+    pool_.push_back(h);
+  }
+
+ private:
+  explicit Curl(const CurlAPI& api) : api_(api) {
+    share_ = api_.share_init();
+    api_.share_setopt(share_, CURLSHOPT_LOCKFUNC, &Curl::Lock);
+    api_.share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Curl::Unlock);
+    api_.share_setopt(share_, CURLSHOPT_USERDATA, this);
+    api_.share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    api_.share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    api_.share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  }
+
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<Curl*>(self)->locks_[static_cast<size_t>(data) % kLocks].lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<Curl*>(self)->locks_[static_cast<size_t>(data) % kLocks].unlock();
+  }
+
+  static constexpr size_t kLocks = CURL_LOCK_DATA_LAST;
+  CurlAPI api_;
+  CURLSH* share_ = nullptr;
+  std::array<std::mutex, kLocks> locks_;
+  std::mutex pool_mu_;
+  std::vector<CURL*> pool_;
+};
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string FirstEnv(const char* a, const char* b) {
+  std::string v = Env(a);
+  return v.empty() ? Env(b) : v;
+}
+
+std::string HostWithoutPort(const std::string& host) {
+  if (host.starts_with('[')) {
+    size_t close = host.find(']');
+    return host.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  }
+  return host.substr(0, host.rfind(':'));
+}
+
+bool IsLoopback(const std::string& host) {
+  return host == "localhost" || host.ends_with(".localhost") || host == "::1" || host.starts_with("127.");
+}
+
+// The proxy for a URL by the environment's rules; "" for a direct connection.
+std::string ProxyFor(const URL& u) {
+  if (IsLoopback(HostWithoutPort(u.Host))) return "";
+  if (u.Scheme == "https") return FirstEnv("HTTPS_PROXY", "https_proxy");
+  // HTTP_PROXY is not trusted in a CGI process, where a client could set it.
+  if (!Env("REQUEST_METHOD").empty()) return Env("http_proxy");
+  return FirstEnv("HTTP_PROXY", "http_proxy");
+}
+
+// Escapes the bytes that may not appear in a request target as written.
+std::string EscapeTarget(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (c <= 0x20 || c >= 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
+        c == '{' || c == '|' || c == '}') {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+std::string TitleCase(std::string_view method) {
+  std::string out(method);
+  for (size_t i = 0; i < out.size(); ++i) {
+    char& c = out[i];
+    if (i == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (i > 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string Trim(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// Collects the status line, headers and body of the final response.
+struct Exchange {
+  HTTPResponse response;
+
+  static size_t OnHeader(char* data, size_t size, size_t n, void* self) {
+    auto* x = static_cast<Exchange*>(self);
+    std::string_view line(data, size * n);
+    if (line.starts_with("HTTP/")) {
+      // A new response (after an interim answer or a redirect) replaces the last one.
+      x->response = HTTPResponse{};
+      std::string_view rest = line;
+      size_t sp = rest.find(' ');
+      x->response.Proto = Trim(rest.substr(0, sp));
+      if (sp != std::string_view::npos) {
+        std::string status = Trim(rest.substr(sp + 1));
+        x->response.Status = status;
+        x->response.StatusCode = std::atoi(status.c_str());
+      }
+      return size * n;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return size * n;
+    std::string name = Trim(line.substr(0, colon));
+    std::string value = Trim(line.substr(colon + 1));
+    if (CanonicalHeaderKey(name) == "Transfer-Encoding") {
+      if (value.find("chunked") != std::string::npos) x->response.Chunked = true;
+      return size * n;
+    }
+    x->response.Header.Add(name, std::move(value));
+    return size * n;
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t n, void* self) {
+    static_cast<Exchange*>(self)->response.Body.append(data, size * n);
+    return size * n;
+  }
+};
+
+class CurlTransport : public Transport {
+ public:
+  explicit CurlTransport(TransportOptions options) : options_(options) {}
+
+  Result<HTTPResponse> RoundTrip(const HTTPRequest& request) override {
+    Result<URL> u = ParseURL(request.URL);
+    if (!u) return Fail(u.error());
+    if (u->Scheme != "http" && u->Scheme != "https") {
+      return Fail(NewError("unsupported protocol scheme \"" + u->Scheme + "\""));
+    }
+    if (u->Host.empty()) return Fail(NewError("http: no Host in request URL"));
+    for (const auto& [name, values] : request.Header) {
+      if (name.empty() || name.find_first_of(" :\t\r\n") != std::string::npos) {
+        return Fail(NewError("net/http: invalid header field name \"" + name + "\""));
+      }
+      for (const std::string& v : values) {
+        if (v.find_first_of("\r\n") != std::string::npos) {
+          return Fail(NewError("net/http: invalid header field value for \"" + name + "\""));
+        }
+      }
+    }
+
+    Result<Curl*> curl = Curl::Get();
+    if (!curl) return Fail(curl.error());
+    const CurlAPI& api = (*curl)->api();
+    CURL* h = (*curl)->Take();
+    if (!h) return Fail(NewError("libcurl could not create a request handle"));
+
+    std::string url = u->Scheme + "://" + u->Authority + EscapeTarget(u->Path.empty() ? "/" : u->Path);
+    if (!u->RawQuery.empty()) url += "?" + EscapeTarget(u->RawQuery);
+    std::string proxy = ProxyFor(*u);
+    std::string no_proxy = FirstEnv("NO_PROXY", "no_proxy");
+
+    curl_slist* headers = nullptr;
+    for (const auto& [name, values] : request.Header) {
+      for (const std::string& v : values) {
+        // "Name;" is libcurl's way of sending a header with an empty value.
+        std::string line = v.empty() ? name + ";" : name + ": " + v;
+        headers = api.slist_append(headers, line.c_str());
+      }
+    }
+    // Leave out what libcurl would add on its own.
+    if (!request.Header.Has("Accept")) headers = api.slist_append(headers, "Accept:");
+    if (!request.Header.Has("Content-Type")) headers = api.slist_append(headers, "Content-Type:");
+    if (!request.Header.Has("Expect")) headers = api.slist_append(headers, "Expect:");
+
+    Exchange x;
+    char error_buffer[CURL_ERROR_SIZE] = {0};
+    api.easy_setopt(h, CURLOPT_SHARE, (*curl)->share());
+    api.easy_setopt(h, CURLOPT_URL, url.c_str());
+    api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+    api.easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    api.easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+    api.easy_setopt(h, CURLOPT_NOPROXY, no_proxy.c_str());
+    api.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    api.easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    api.easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::OnHeader);
+    api.easy_setopt(h, CURLOPT_HEADERDATA, &x);
+    api.easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::OnBody);
+    api.easy_setopt(h, CURLOPT_WRITEDATA, &x);
+    if (options_.Timeout.count() > 0) {
+      api.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.Timeout.count()));
+    }
+    if (options_.SkipSSLValidation) {
+      api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+      api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+    } else {
+      const ExtraTrust& trust = Trust();
+      if (!trust.pem.empty()) {
+        curl_blob blob{const_cast<char*>(trust.pem.data()), trust.pem.size(), CURL_BLOB_NOCOPY};
+        api.easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+      }
+      if (!trust.dir.empty()) api.easy_setopt(h, CURLOPT_CAPATH, trust.dir.c_str());
+    }
+
+    const std::string& m = request.Method;
+    bool body = !request.Body.empty() || m == "POST" || m == "PUT" || m == "PATCH";
+    if (m == "HEAD") {
+      api.easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (m == "POST") {
+      api.easy_setopt(h, CURLOPT_POST, 1L);
+    } else if (m != "GET" || body) {
+      api.easy_setopt(h, CURLOPT_CUSTOMREQUEST, m.c_str());
+    }
+    if (body) {
+      api.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+      api.easy_setopt(h, CURLOPT_POSTFIELDS, request.Body.data());
+    }
+
+    CURLcode rc = api.easy_perform(h);
+    api.slist_free_all(headers);
+    (*curl)->Give(h);
+    if (rc != CURLE_OK) {
+      std::string why = error_buffer[0] ? error_buffer : api.easy_strerror(rc);
+      return Fail(NewError(TitleCase(m) + " \"" + request.URL + "\": " + why));
+    }
+    return std::move(x.response);
+  }
+
+ private:
+  struct ExtraTrust {
+    std::string pem;  // SSL_CERT_FILE's certificates
+    std::string dir;  // SSL_CERT_DIR
+  };
+
+  // Read on the first request of this transport.
+  const ExtraTrust& Trust() {
+    std::call_once(trust_once_, [this] {
+      if (std::string file = Env("SSL_CERT_FILE"); !file.empty()) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream pem;
+        if (in && (pem << in.rdbuf())) trust_.pem = std::move(pem).str();
+      }
+      trust_.dir = Env("SSL_CERT_DIR");
+    });
+    return trust_;
+  }
+
+  TransportOptions options_;
+  std::once_flag trust_once_;
+  ExtraTrust trust_;
+};
+
+}  // namespace
+
+Error ProbeCurlLibrary(const std::string& soname) {
+  Result<CurlAPI> api = OpenCurl(soname);
+  return api ? nullptr : api.error();
+}
+
+bool CurlLibraryLoaded() { return curl_loaded; }
+
+std::shared_ptr<Transport> NewHTTPTransport(TransportOptions options) {
+  return std::make_shared<CurlTransport>(options);
+}
+
+std::shared_ptr<Transport> DefaultTransport() {
+  static const std::shared_ptr<Transport> transport = NewHTTPTransport();
+  return transport;
+}
+
+}  // namespace sdk::common::rest

@@ -1,0 +1,73 @@
+#include "sdk/skyloft/http/trace_logging_transport.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "sdk/i18n/i18n.h"
+#include "sdk/skyloft/http/dump.h"
+#include "sdk/skyloft/terminal/color.h"
+#include "sdk/skyloft/trace/printer.h"
+#include "sdk/skyloft/trace/sanitize.h"
+
+namespace sdk::skyloft::http {
+namespace {
+
+using common::rest::HTTPRequest;
+using common::rest::HTTPResponse;
+using i18n::T;
+using terminal::HeaderColor;
+
+std::chrono::system_clock::time_point SystemNow() { return std::chrono::system_clock::now(); }
+
+}  // namespace
+
+std::string FormatRFC3339(std::chrono::system_clock::time_point t) {
+  std::time_t secs = std::chrono::system_clock::to_time_t(t);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+  long offset = local.tm_gmtoff;
+  if (offset == 0) return std::string(stamp) + "Z";
+  char sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  char zone[48];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", sign, offset / 3600, offset / 60 % 60);
+  return std::string(stamp) + zone;
+}
+
+TraceLoggingTransport::TraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt, Clock clock)
+    : rt_(std::move(rt)), clock_(clock ? std::move(clock) : Clock(SystemNow)) {}
+
+std::shared_ptr<common::rest::Transport> NewTraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt) {
+  return std::make_shared<TraceLoggingTransport>(std::move(rt));
+}
+
+common::Result<HTTPResponse> TraceLoggingTransport::RoundTrip(const HTTPRequest& request) {
+  trace::Printer& logger = trace::Logger();
+  // With tracing off nothing is dumped: the bodies are neither copied nor masked.
+  if (!logger.Enabled()) return rt_->RoundTrip(request);
+
+  auto start = clock_();
+  bool multipart = request.Header.Get("Content-Type").find("multipart/form-data") != std::string::npos;
+  common::Result<std::string> dump = DumpRequest(request, !multipart);
+  if (!dump) {
+    logger.Print(T("An error occurred while dumping request:\n{{.Error}}\n", {{"Error", dump.error()->Error()}}));
+  } else {
+    logger.Print("\n" + HeaderColor(T("REQUEST:")) + " [" + FormatRFC3339(start) + "]\n" + trace::Sanitize(*dump) +
+                 "\n");
+    if (multipart) logger.Print("[MULTIPART/FORM-DATA CONTENT HIDDEN]");
+  }
+
+  common::Result<HTTPResponse> response = rt_->RoundTrip(request);
+  if (!response) return response;
+
+  auto end = clock_();
+  char ms[32];
+  std::snprintf(ms, sizeof ms, "%.0f", std::chrono::duration<double>(end - start).count() * 1000);
+  logger.Print("\n" + HeaderColor(T("RESPONSE:")) + " [" + FormatRFC3339(end) + "] " + HeaderColor(T("Elapsed:")) +
+               " " + ms + "ms\n" + trace::Sanitize(DumpResponse(*response)) + "\n");
+  return response;
+}
+
+}  // namespace sdk::skyloft::http

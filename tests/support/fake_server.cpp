@@ -1,0 +1,286 @@
+// The only translation unit that includes cpp-httplib.
+#include "support/fake_server.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace support {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+EVP_PKEY* NewKey() {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  if (!key) throw std::runtime_error("cannot generate a key");
+  return key;
+}
+
+void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  if (!ext) throw std::runtime_error("cannot build a certificate extension");
+  X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+}
+
+X509* NewCert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key, bool ca, long serial) {
+  X509* cert = X509_new();
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 7L * 24 * 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1,
+                             0);
+  X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
+  X509* signer = issuer ? issuer : cert;
+  if (ca) {
+    AddExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
+    AddExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+    AddExtension(cert, signer, NID_subject_key_identifier, "hash");
+  } else {
+    AddExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
+    AddExtension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    AddExtension(cert, signer, NID_ext_key_usage, "serverAuth");
+    AddExtension(cert, signer, NID_authority_key_identifier, "keyid:always");
+  }
+  if (!X509_sign(cert, issuer_key ? issuer_key : key, EVP_sha256())) throw std::runtime_error("cannot sign");
+  return cert;
+}
+
+void WritePEM(const std::string& path, X509* cert, EVP_PKEY* key) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  if (cert) PEM_write_X509(f, cert);
+  if (key) PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(f);
+}
+
+// A thread pool that counts the connections handed to it: httplib enqueues
+// one task per accepted connection.
+class CountingQueue : public httplib::TaskQueue {
+ public:
+  CountingQueue(std::atomic<int>& count) : pool_(8), count_(count) {}
+  void enqueue(std::function<void()> fn) override {
+    ++count_;
+    pool_.enqueue(std::move(fn));
+  }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  httplib::ThreadPool pool_;
+  std::atomic<int>& count_;
+};
+
+}  // namespace
+
+std::string RecordedRequest::Header(const std::string& name) const {
+  std::vector<std::string> values = HeaderValues(name);
+  return values.empty() ? std::string() : values.front();
+}
+
+std::vector<std::string> RecordedRequest::HeaderValues(const std::string& name) const {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : Headers) {
+    if (Lower(k) == Lower(name)) out.push_back(v);
+  }
+  return out;
+}
+
+TestCertificates::TestCertificates() {
+  char tmpl[] = "/tmp/offerkeep-certs-XXXXXX";
+  if (!::mkdtemp(tmpl)) throw std::runtime_error("cannot create a temporary folder");
+  dir_ = tmpl;
+  ca_cert_file_ = dir_ + "/ca.pem";
+  server_cert_file_ = dir_ + "/server.pem";
+  server_key_file_ = dir_ + "/server-key.pem";
+  EVP_PKEY* ca_key = NewKey();
+  X509* ca = NewCert(ca_key, "offerkeep test CA", nullptr, nullptr, true, 1);
+  EVP_PKEY* key = NewKey();
+  X509* cert = NewCert(key, "127.0.0.1", ca, ca_key, false, 2);
+  WritePEM(ca_cert_file_, ca, nullptr);
+  WritePEM(server_cert_file_, cert, nullptr);
+  WritePEM(server_key_file_, nullptr, key);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  X509_free(ca);
+  EVP_PKEY_free(ca_key);
+}
+
+TestCertificates::~TestCertificates() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+struct FakeServer::Impl {
+  std::shared_ptr<TestCertificates> certs;
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  int port = 0;
+  bool https = false;
+  std::atomic<int> connections{0};
+
+  mutable std::mutex mu;
+  std::map<std::pair<std::string, std::string>, Handler> handlers;
+  std::vector<RecordedRequest> requests;
+
+  void Serve(const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest r;
+    r.Method = req.method;
+    r.Path = req.path;
+    if (size_t q = req.target.find('?'); q != std::string::npos) r.Query = req.target.substr(q + 1);
+    for (const auto& [k, v] : req.headers) {
+      // httplib adds these about the connection itself; they were not sent.
+      if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
+      r.Headers.emplace_back(k, v);
+    }
+    r.Body = req.body;
+    for (const auto& [name, file] : req.files) r.Parts.push_back({file.name, file.filename, file.content_type, file.content});
+    Handler handler;
+    {
+      std::lock_guard lock(mu);
+      requests.push_back(r);
+      auto it = handlers.find({r.Method, r.Path});
+      if (it != handlers.end()) handler = it->second;
+    }
+    ScriptedResponse answer = handler ? handler(r) : Reply(404, "", "");
+    res.status = answer.Status;
+    for (const auto& [k, v] : answer.Headers) res.set_header(k, v);
+    if (answer.Chunked) {
+      auto body = std::make_shared<std::string>(answer.Body);
+      res.set_chunked_content_provider(answer.ContentType, [body](size_t, httplib::DataSink& sink) {
+        if (!body->empty()) sink.write(body->data(), body->size());
+        sink.done();
+        return true;
+      });
+    } else if (!answer.Body.empty() || !answer.ContentType.empty()) {
+      res.set_content(answer.Body, answer.ContentType);
+    }
+  }
+};
+
+FakeServer::FakeServer() : FakeServer(Options{}) {}
+
+FakeServer::FakeServer(Options options) : impl_(std::make_unique<Impl>()) {
+  impl_->https = options.HTTPS;
+  if (options.HTTPS) {
+    impl_->certs = options.Certificates ? options.Certificates : std::make_shared<TestCertificates>();
+    impl_->server = std::make_unique<httplib::SSLServer>(impl_->certs->ServerCertFile().c_str(),
+                                                         impl_->certs->ServerKeyFile().c_str());
+  } else {
+    impl_->server = std::make_unique<httplib::Server>();
+  }
+  httplib::Server& s = *impl_->server;
+  s.new_task_queue = [this] { return new CountingQueue(impl_->connections); };
+  s.set_keep_alive_max_count(100000);
+  // Accepted sockets inherit TCP_NODELAY: without it a response written in
+  // two pieces waits for the client's delayed acknowledgement.
+  s.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  });
+  s.set_keep_alive_timeout(30);
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->Serve(req, res); };
+  s.Get(".*", handler);
+  s.Post(".*", handler);
+  s.Put(".*", handler);
+  s.Patch(".*", handler);
+  s.Delete(".*", handler);
+  s.Options(".*", handler);
+  impl_->port = s.bind_to_any_port("127.0.0.1");
+  if (impl_->port <= 0) throw std::runtime_error("fake server: cannot bind to 127.0.0.1");
+  impl_->thread = std::thread([&s] { s.listen_after_bind(); });
+}
+
+// Shuts down the connections this process accepted on the port, so that
+// server threads waiting for a kept-alive client's next request end now.
+static void ShutdownAcceptedConnections(int port) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) continue;
+    if (ntohs(local.sin_port) == port) ::shutdown(fd, SHUT_RDWR);
+  }
+}
+
+FakeServer::~FakeServer() {
+  impl_->server->stop();
+  ShutdownAcceptedConnections(impl_->port);
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+std::string FakeServer::URL() const {
+  return std::string(impl_->https ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+int FakeServer::Port() const { return impl_->port; }
+
+void FakeServer::On(const std::string& method, const std::string& path, ScriptedResponse response) {
+  On(method, path, [response](const RecordedRequest&) { return response; });
+}
+
+void FakeServer::On(const std::string& method, const std::string& path, Handler handler) {
+  std::lock_guard lock(impl_->mu);
+  impl_->handlers[{method, path}] = std::move(handler);
+}
+
+void FakeServer::OnSequence(const std::string& method, const std::string& path,
+                            std::vector<ScriptedResponse> responses) {
+  auto state = std::make_shared<std::pair<std::vector<ScriptedResponse>, size_t>>(std::move(responses), 0);
+  On(method, path, [state](const RecordedRequest&) {
+    auto& [list, next] = *state;
+    if (list.empty()) return Reply(404, "", "");
+    const ScriptedResponse& r = list[std::min(next, list.size() - 1)];
+    ++next;
+    return r;
+  });
+}
+
+std::vector<RecordedRequest> FakeServer::Requests() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->requests;
+}
+
+RecordedRequest FakeServer::LastRequest() const {
+  std::lock_guard lock(impl_->mu);
+  if (impl_->requests.empty()) {
+    ADD_FAILURE() << "the fake server received no request";
+    return {};
+  }
+  return impl_->requests.back();
+}
+
+void FakeServer::ClearRequests() {
+  std::lock_guard lock(impl_->mu);
+  impl_->requests.clear();
+}
+
+int FakeServer::Connections() const { return impl_->connections; }
+
+std::shared_ptr<TestCertificates> FakeServer::Certificates() const { return impl_->certs; }
+
+}  // namespace support

@@ -1,0 +1,316 @@
+#include "sdk/common/rest/client.h"
+
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "sdk/common/rest/curl_library.h"
+#include "support/fake_server.h"
+
+namespace sdk::common::rest {
+namespace {
+
+using support::FakeServer;
+using support::RecordedRequest;
+using support::Reply;
+using support::ScriptedResponse;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// Sets an environment variable for one test and puts back what was there.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~EnvVar() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(RestClient, SendsMergedQueryCanonicalHeadersDefaultsAndJSONBody) {
+  FakeServer server;
+  server.On("PUT", "/v1/items", Reply(200, R"({"id":"7"})"));
+  Client client;
+  client.DefaultHeader.Add("X-Default", "d1");
+  client.DefaultHeader.Add("X-Default", "d2");
+  client.DefaultHeader.Add("X-Product", "not sent: the request has its own");
+
+  nlohmann::json body = {{"name", "a<b"}, {"n", 1}};
+  nlohmann::json out;
+  DoResult r = client.Do(NewRequest("PUT", server.URL() + "/v1/items?b=2&a=1")
+                             .Query("c", "x y&z")
+                             .Query("a", "3")
+                             .Add("accept", "text/plain")
+                             .Add("x-product", "mine")
+                             .Body(body),
+                         out);
+
+  ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  ASSERT_TRUE(r.Response);
+  EXPECT_EQ(r.Response->StatusCode, 200);
+  EXPECT_EQ(out, nlohmann::json({{"id", "7"}}));
+  RecordedRequest got = server.LastRequest();
+  EXPECT_EQ(got.Method, "PUT");
+  EXPECT_EQ(got.Path, "/v1/items");
+  EXPECT_EQ(got.Query, "a=1&a=3&b=2&c=x+y%26z");
+  EXPECT_THAT(got.HeaderValues("Accept"), ElementsAre("text/plain"));
+  EXPECT_THAT(got.HeaderValues("Content-Type"), ElementsAre("application/json"));
+  EXPECT_THAT(got.HeaderValues("X-Default"), ElementsAre("d1", "d2"));
+  EXPECT_THAT(got.HeaderValues("X-Product"), ElementsAre("mine"));
+  EXPECT_EQ(got.Body, R"({"n":1,"name":"a\u003cb"})");
+  // Names go out in canonical form, and nothing asks for compression.
+  bool canonical_accept = false;
+  for (const auto& [name, value] : got.Headers) canonical_accept |= name == "Accept";
+  EXPECT_TRUE(canonical_accept);
+  EXPECT_EQ(got.Header("Accept-Encoding"), "");
+}
+
+TEST(RestClient, GetWithoutBodyCarriesJSONDefaultsAndURLIsUnchangedWithoutQuery) {
+  FakeServer server;
+  server.On("GET", "/p", Reply(200, "{}"));
+  DoResult r = Client{}.Do(NewRequest("GET", server.URL() + "/p?keep=%2f;odd"));
+  ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  RecordedRequest got = server.LastRequest();
+  EXPECT_EQ(got.Query, "keep=%2f;odd");
+  EXPECT_EQ(got.Header("Accept"), "application/json");
+  EXPECT_EQ(got.Header("Content-Type"), "application/json");
+  EXPECT_EQ(got.Body, "");
+}
+
+TEST(RestClient, FormFieldsAreSortedAndReplaceTheContentType) {
+  FakeServer server;
+  server.On("POST", "/token", Reply(200, "{}"));
+  DoResult r = Client{}.Do(NewRequest("POST", server.URL() + "/token")
+                               .Set("Content-Type", "text/plain")
+                               .Field("scope", "")
+                               .Field("b", "2 3")
+                               .Field("a", "x")
+                               .Field("b", "1")
+                               .Body("ignored: fields win"));
+  ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  RecordedRequest got = server.LastRequest();
+  EXPECT_EQ(got.Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(got.Body, "a=x&b=2+3&b=1&scope=");
+}
+
+TEST(RestRequest, MultipartFormCarriesFilesThenFieldsWithEscapedNames) {
+  auto content = std::make_shared<std::istringstream>("line1\nline2");
+  Result<HTTPRequest> built = NewRequest("POST", "http://h/upload")
+                                  .Set("Content-Type", "application/json")
+                                  .File("tpl", File{"my \"best\"\\file.zip", content, ""})
+                                  .File("tpl", File{"b.json", std::make_shared<std::istringstream>("{}"), "application/json"})
+                                  .Field("name", "n1")
+                                  .Build();
+  ASSERT_TRUE(built) << ErrorText(built.error());
+  std::string type = built->Header.Get("Content-Type");
+  ASSERT_THAT(type, testing::StartsWith("multipart/form-data; boundary="));
+  std::string b = type.substr(std::string("multipart/form-data; boundary=").size());
+  EXPECT_EQ(b.size(), 60u);
+  EXPECT_EQ(built->Body, "--" + b + "\r\n" +
+                             "Content-Disposition: form-data; name=\"tpl\"; filename=\"my \\\"best\\\"\\\\file.zip\"\r\n"
+                             "Content-Type: application/octet-stream\r\n\r\nline1\nline2\r\n--" +
+                             b + "\r\n" +
+                             "Content-Disposition: form-data; name=\"tpl\"; filename=\"b.json\"\r\n"
+                             "Content-Type: application/json\r\n\r\n{}\r\n--" +
+                             b + "\r\n" + "Content-Disposition: form-data; name=\"name\"\r\n\r\nn1\r\n--" + b +
+                             "--\r\n");
+}
+
+TEST(RestClient, MultipartUploadReachesTheServer) {
+  FakeServer server;
+  server.On("POST", "/upload", Reply(201, ""));
+  DoResult r = Client{}.Do(NewRequest("POST", server.URL() + "/upload")
+                               .File("tpl", File{"t.zip", std::make_shared<std::istringstream>("PK\x03\x04"), ""})
+                               .Field("name", "n1"));
+  ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  RecordedRequest got = server.LastRequest();
+  EXPECT_THAT(got.Header("Content-Type"), testing::StartsWith("multipart/form-data; boundary="));
+  ASSERT_EQ(got.Parts.size(), 2u);
+  std::map<std::string, support::FormPart> parts;
+  for (const auto& p : got.Parts) parts[p.Name] = p;
+  EXPECT_EQ(parts["tpl"].FileName, "t.zip");
+  EXPECT_EQ(parts["tpl"].ContentType, "application/octet-stream");
+  EXPECT_EQ(parts["tpl"].Content, "PK\x03\x04");
+  EXPECT_EQ(parts["name"].Content, "n1");
+}
+
+TEST(RestClient, SortsAnswersIntoResultsAndErrors) {
+  FakeServer server;
+  server.On("GET", "/404json", Reply(404, R"({"code":"NotFound"})"));
+  server.On("GET", "/404empty", Reply(404, "", ""));
+  server.On("GET", "/500text", Reply(500, "upstream <b>down</b> 100%", "text/html"));
+  server.On("GET", "/500wrongkind", Reply(500, R"(["not","an","object"])"));
+  server.On("GET", "/204", Reply(204, "", ""));
+  server.On("GET", "/200blank", Reply(200, " \n "));
+  server.On("GET", "/200json", Reply(200, R"({"a":1} trailing text)"));
+  server.On("GET", "/200bad", Reply(200, "hello"));
+  Client client;
+  auto url = [&](const char* p) { return NewRequest("GET", server.URL() + p); };
+
+  // A decodable error body is the caller's to look at, with no error.
+  std::string code = "unchanged";
+  auto decode_code = [&code](const nlohmann::json& v) -> Error {
+    if (!v.is_object()) return NewError("not an object");
+    code = v.value("code", "");
+    return nullptr;
+  };
+  DoResult r = client.Do(url("/404json"), nullptr, decode_code);
+  EXPECT_EQ(r.Err, nullptr);
+  ASSERT_TRUE(r.Response);
+  EXPECT_EQ(r.Response->StatusCode, 404);
+  EXPECT_EQ(code, "NotFound");
+
+  r = client.Do(url("/404empty"), nullptr, decode_code);
+  ASSERT_TRUE(As<ErrorResponse>(r.Err));
+  EXPECT_EQ(r.Err->Error(), "Error response from server. Status code: 404; message: ");
+  EXPECT_EQ(r.Response->StatusCode, 404);
+
+  r = client.Do(url("/500text"), nullptr, decode_code);
+  auto er = As<ErrorResponse>(r.Err);
+  ASSERT_TRUE(er);
+  EXPECT_EQ(er->StatusCode, 500);
+  EXPECT_EQ(er->Message, "upstream <b>down</b> 100%");
+
+  r = client.Do(url("/500wrongkind"), nullptr, decode_code);
+  EXPECT_TRUE(As<ErrorResponse>(r.Err));
+
+  // A non-success answer without an error result is an ErrorResponse even with JSON.
+  r = client.Do(url("/404json"));
+  EXPECT_EQ(ErrorText(r.Err), R"(Error response from server. Status code: 404; message: {"code":"NotFound"})");
+
+  nlohmann::json out;
+  EXPECT_EQ(client.Do(url("/204"), out).Err, ErrEmptyResponseBody);
+  EXPECT_EQ(client.Do(url("/200blank"), out).Err, ErrEmptyResponseBody);
+  EXPECT_EQ(ErrEmptyResponseBody->Error(), "empty response body");
+  EXPECT_EQ(client.Do(url("/204")).Err, nullptr);
+
+  EXPECT_EQ(client.Do(url("/200json"), out).Err, nullptr);
+  EXPECT_EQ(out, nlohmann::json({{"a", 1}}));
+
+  r = client.Do(url("/200bad"), out);
+  ASSERT_NE(r.Err, nullptr);
+  EXPECT_NE(r.Err, ErrEmptyResponseBody);
+  EXPECT_THAT(r.Err->Error(), HasSubstr("invalid JSON"));
+
+  std::ostringstream sink;
+  EXPECT_EQ(client.Do(url("/200bad"), sink).Err, nullptr);
+  EXPECT_EQ(sink.str(), "hello");
+}
+
+TEST(RestClient, BuildErrorsSendNothing) {
+  FakeServer server;
+  Client client;
+  DoResult r = client.Do(NewRequest("GET", server.URL() + "/a\x01").Query("x", "1"));
+  EXPECT_FALSE(r.Response);
+  EXPECT_THAT(ErrorText(r.Err), HasSubstr("invalid control character in URL"));
+
+  r = client.Do(NewRequest("BAD METHOD", server.URL() + "/a"));
+  EXPECT_EQ(ErrorText(r.Err), "net/http: invalid method \"BAD METHOD\"");
+
+  r = client.Do(NewRequest("GET", server.URL() + "/a").Add("X-Injected", "v\r\nEvil: 1"));
+  EXPECT_THAT(ErrorText(r.Err), HasSubstr("invalid header field value"));
+
+  r = client.Do(NewRequest("GET", "ftp://127.0.0.1/x"));
+  EXPECT_THAT(ErrorText(r.Err), HasSubstr("unsupported protocol scheme"));
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(RestClient, TransportErrorsComeBackWithoutResponse) {
+  int port;
+  {
+    FakeServer closed;
+    port = closed.Port();
+  }
+  DoResult r = Client{}.Do(NewRequest("GET", "http://127.0.0.1:" + std::to_string(port) + "/x"));
+  EXPECT_FALSE(r.Response);
+  EXPECT_THAT(ErrorText(r.Err), HasSubstr("Get \"http://127.0.0.1:"));
+}
+
+TEST(RestClient, TimeLimitEndsASlowExchange) {
+  FakeServer server;
+  server.On("GET", "/slow", [](const RecordedRequest&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return Reply(200, "{}");
+  });
+  server.On("GET", "/fast", Reply(200, "{}"));
+  Client client{NewHTTPTransport({false, std::chrono::milliseconds(100)}), {}};
+  DoResult r = client.Do(NewRequest("GET", server.URL() + "/slow"));
+  EXPECT_FALSE(r.Response);
+  EXPECT_THAT(ErrorText(r.Err), HasSubstr("timed out"));
+  EXPECT_EQ(client.Do(NewRequest("GET", server.URL() + "/fast")).Err, nullptr);
+}
+
+TEST(RestClient, SequentialRequestsReuseOneConnection) {
+  FakeServer server;
+  server.On("GET", "/n", Reply(200, R"({"ok":true})"));
+  server.On("POST", "/n", Reply(201, R"({"ok":true})"));
+  // Two clients with transports of their own still share the process's connections.
+  Client first{NewHTTPTransport(), {}};
+  Client second{NewHTTPTransport(), {}};
+  for (int i = 0; i < 200; ++i) {
+    nlohmann::json out;
+    Request req = i % 2 ? NewRequest("GET", server.URL() + "/n") : NewRequest("POST", server.URL() + "/n").Body("{}");
+    ASSERT_EQ((i < 100 ? first : second).Do(req, out).Err, nullptr) << "request " << i;
+  }
+  EXPECT_EQ(server.Requests().size(), 200u);
+  EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST(RestClient, ProxyFromEnvironmentButNeverForLoopback) {
+  FakeServer proxy;
+  // A proxy receives the absolute URL as the request target.
+  proxy.On("GET", "http://catalog.example.invalid/via-proxy", Reply(200, "{}"));
+  FakeServer direct;
+  direct.On("GET", "/direct", Reply(200, "{}"));
+  EnvVar http_proxy("HTTP_PROXY", proxy.URL().c_str());
+  EnvVar no_proxy("NO_PROXY", nullptr);
+  EnvVar lower_no_proxy("no_proxy", nullptr);
+  EnvVar cgi("REQUEST_METHOD", nullptr);
+  Client client;
+
+  // The proxy gets the absolute URL of a remote host; no name is resolved here.
+  DoResult r = client.Do(NewRequest("GET", "http://catalog.example.invalid/via-proxy"));
+  ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  EXPECT_EQ(proxy.LastRequest().Header("Host"), "catalog.example.invalid");
+
+  EXPECT_EQ(client.Do(NewRequest("GET", direct.URL() + "/direct")).Err, nullptr);
+  EXPECT_EQ(direct.Requests().size(), 1u);
+  EXPECT_EQ(proxy.Requests().size(), 1u);
+}
+
+TEST(RestClient, HTTPSVerificationFollowsSettingsAndSSLCertFile) {
+  FakeServer server(FakeServer::Options{true, nullptr});
+  server.On("GET", "/secure", Reply(200, R"({"tls":true})"));
+  EnvVar cert_file("SSL_CERT_FILE", nullptr);
+  EnvVar cert_dir("SSL_CERT_DIR", nullptr);
+
+  DoResult r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
+  EXPECT_FALSE(r.Response);
+  EXPECT_THAT(ErrorText(r.Err), HasSubstr("certificate"));
+
+  nlohmann::json out;
+  r = Client{NewHTTPTransport({true, {}}), {}}.Do(NewRequest("GET", server.URL() + "/secure"), out);
+  EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  EXPECT_EQ(out["tls"], true);
+
+  EnvVar trust("SSL_CERT_FILE", server.Certificates()->CACertFile().c_str());
+  r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
+  EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+}
+
+TEST(RestClient, MissingLibcurlIsAClearError) {
+  Error err = ProbeCurlLibrary("libcurl-offerkeep-missing.so.4");
+  ASSERT_NE(err, nullptr);
+  EXPECT_THAT(err->Error(), HasSubstr("cannot load libcurl-offerkeep-missing.so.4"));
+  EXPECT_THAT(err->Error(), HasSubstr("install the package libcurl4"));
+  EXPECT_EQ(ProbeCurlLibrary("libcurl.so.4"), nullptr);
+}
+
+}  // namespace
+}  // namespace sdk::common::rest

@@ -1,0 +1,53 @@
+#include "sdk/common/rest/url.h"
+
+#include <gtest/gtest.h>
+
+#include "sdk/common/rest/header.h"
+
+namespace sdk::common::rest {
+namespace {
+
+TEST(RestEncoding, EscapesQueryTextAndParsesItBack) {
+  EXPECT_EQ(QueryEscape("aZ09-_.~ +/&=?%\xc3\xa9"), "aZ09-_.~+%2B%2F%26%3D%3F%25%C3%A9");
+  EXPECT_EQ(*QueryUnescape("a+b%2Fc%c3%A9"), "a b/c\xc3\xa9");
+  EXPECT_FALSE(QueryUnescape("bad%2"));
+  EXPECT_FALSE(QueryUnescape("bad%zz"));
+
+  Values v = ParseQuery("b=2&a=1&&a=&flag&bad=%zz&semi;colon=1&c=x+y");
+  EXPECT_EQ(v, (Values{{"a", {"1", ""}}, {"b", {"2"}}, {"c", {"x y"}}, {"flag", {""}}}));
+  EXPECT_EQ(EncodeValues(v), "a=1&a=&b=2&c=x+y&flag=");
+}
+
+TEST(RestEncoding, ParsesURLsAsWritten) {
+  Result<URL> u = ParseURL("https://user@host.example:8443/a%2Fb/c?x=1#frag");
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->Scheme, "https");
+  EXPECT_EQ(u->Host, "host.example:8443");
+  EXPECT_EQ(u->Path, "/a%2Fb/c");
+  EXPECT_EQ(u->RequestURI(), "/a%2Fb/c?x=1");
+  u->RawQuery = "y=2";
+  EXPECT_EQ(u->String(), "https://user@host.example:8443/a%2Fb/c?y=2#frag");
+  EXPECT_EQ(ParseURL("http://h")->RequestURI(), "/");
+
+  EXPECT_EQ(ErrorText(ParseURL("http://h/\x7f").error()), "parse \"http://h/\x7f\": invalid control character in URL");
+  EXPECT_FALSE(ParseURL("http://bad host/"));
+  EXPECT_FALSE(ParseURL(":nothing"));
+}
+
+TEST(RestHeader, NamesAreCanonical) {
+  EXPECT_EQ(CanonicalHeaderKey("content-TYPE"), "Content-Type");
+  EXPECT_EQ(CanonicalHeaderKey("x-auth-token"), "X-Auth-Token");
+  EXPECT_EQ(CanonicalHeaderKey("bad name"), "bad name");
+  Header h;
+  h.Add("accept-language", "de");
+  h.Add("Accept-Language", "en");
+  h.Set("ACCEPT", "a");
+  EXPECT_EQ(h.Values("Accept-language"), (std::vector<std::string>{"de", "en"}));
+  EXPECT_EQ(h.Get("accept"), "a");
+  h.Set("accept-language", "fr");
+  EXPECT_EQ(h.Values("Accept-Language"), std::vector<std::string>{"fr"});
+  EXPECT_FALSE(h.Has("Missing"));
+}
+
+}  // namespace
+}  // namespace sdk::common::rest
