@@ -26,6 +26,8 @@ const HelpHeadings& Headings() {
 
 }  // namespace
 
+void InitCommandHelp() { Headings(); }
+
 std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& c) {
   const HelpHeadings& h = Headings();
   std::string text = h.name + "\n   " + c.Name + " - " + c.Description + "\n\n" + h.usage + "\n   " + c.Usage + "\n";

@@ -35,6 +35,10 @@ class CatalogPlugin : public sdk::plugin::Plugin {
 std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
     const std::optional<std::vector<sdk::common::cli::Flag>>& flags);
 
+// Builds the command help layout with the plug-in's translation function in
+// force (start-up, after that function is set).
+void InitCommandHelp();
+
 // The command help layout, with headings translated when it is first used.
 std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& command);
 

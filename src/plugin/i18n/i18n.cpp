@@ -1,19 +1,104 @@
 #include "plugin/i18n/i18n.h"
 
+#include "plugin/resources/resources.h"
+#include "sdk/i18n/translations.h"
+
 namespace plugin::i18n {
 namespace {
 
-sdk::i18n::TranslateFunc& Current() {
-  static sdk::i18n::TranslateFunc fn = [](std::string_view id, const sdk::common::TemplateArgs& args) {
+using sdk::i18n::TranslateFunc;
+
+TranslateFunc& Current() {
+  static TranslateFunc fn = [](std::string_view id, const sdk::common::TemplateArgs& args) {
     return sdk::common::Fill(id, args);
   };
   return fn;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The language part of a locale text: before the first hyphen or
+// underscore, after dropping an encoding suffix.
+std::string LanguageOf(std::string_view locale) {
+  size_t dot = locale.find('.');
+  if (dot != std::string_view::npos) locale = locale.substr(0, dot);
+  return std::string(locale.substr(0, locale.find_first_of("-_")));
+}
+
+// The locale rules applied to one text: the text as a locale, then its language.
+std::string ChooseLocale(std::string_view locale, std::string_view language) {
+  std::string chosen = supportedLocale(locale);
+  if (chosen.empty()) chosen = defaultLocaleForLang(language);
+  return chosen;
 }
 
 }  // namespace
 
 std::string T(std::string_view id, const sdk::common::TemplateArgs& args) { return Current()(id, args); }
 
-void SetT(sdk::i18n::TranslateFunc fn) { Current() = std::move(fn); }
+void SetT(TranslateFunc fn) { Current() = std::move(fn); }
+
+std::string resourcePath() { return "plugin/i18n/resources"; }
+
+std::string normailizeLocale(std::string_view locale) {
+  std::string out(locale);
+  size_t hyphen = out.find('-');
+  if (hyphen != std::string::npos) out[hyphen] = '_';
+  return Lower(out);
+}
+
+std::string supportedLocale(std::string_view detected) {
+  std::string normalized = normailizeLocale(detected);
+  for (std::string_view locale : SUPPORTED_LOCALES) {
+    if (Lower(locale) == normalized) return std::string(locale);
+  }
+  if (normalized == "zh_cn" || normalized == "zh_sg") return "zh_Hans";
+  if (normalized == "zh_hk" || normalized == "zh_tw") return "zh_Hant";
+  return "";
+}
+
+std::string defaultLocaleForLang(std::string_view language) {
+  std::string lang = Lower(language);
+  if (lang.size() != 2) return "";
+  for (std::string_view locale : SUPPORTED_LOCALES) {
+    if (locale.substr(0, 2) == lang) return std::string(locale);
+  }
+  return "";
+}
+
+sdk::common::Error loadFromAsset(const std::string& locale) {
+  std::string file = locale + ".all.json";
+  auto bytes = resources::Asset(resourcePath() + "/" + file);
+  if (!bytes) return bytes.error();
+  return sdk::i18n::LoadCatalog(sdk::i18n::LocaleTagOfFile(file), *bytes);
+}
+
+sdk::common::Result<TranslateFunc> InitWithLocale(const std::string& locale) {
+  if (sdk::common::Error err = loadFromAsset(locale)) return sdk::common::Fail(err);
+  return sdk::i18n::TranslationFunc(sdk::i18n::LocaleTagOfFile(locale + ".all.json"));
+}
+
+TranslateFunc Init(sdk::skyloft::configuration::core_config::Reader& config, detection::Detector& detector) {
+  return InitForHostLocale(config.Locale(), detector);
+}
+
+TranslateFunc InitForHostLocale(const std::string& host, detection::Detector& detector) {
+  std::string chosen;
+  if (!host.empty()) {
+    if (auto fn = InitWithLocale(host)) return *fn;
+    chosen = ChooseLocale(host, LanguageOf(host));
+  }
+  if (chosen.empty()) chosen = ChooseLocale(detector.DetectLocale(), detector.DetectLanguage());
+  if (chosen.empty()) chosen = "en_US";
+  if (auto fn = InitWithLocale(chosen)) return *fn;
+  // Only damaged stored data gets here: English ids are the English texts.
+  return [](std::string_view id, const sdk::common::TemplateArgs& args) { return sdk::common::Fill(id, args); };
+}
 
 }  // namespace plugin::i18n

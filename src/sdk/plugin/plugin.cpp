@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "sdk/common/json/host_json.h"
+#include "sdk/i18n/i18n.h"
 
 namespace sdk::plugin {
 namespace {
@@ -81,6 +82,8 @@ int Run(Plugin& plugin, const std::vector<std::string>& args) {
     return 0;
   }
   std::unique_ptr<PluginContext> context = GetPluginContext(plugin.GetMetadata().Name);
+  // The framework's texts follow the host's locale during a command run.
+  i18n::SetT(i18n::Tfunc({context->Locale()}));
   return plugin.Run(*context, args);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <re2/re2.h>
 #include <unistd.h>
 
 namespace sdk::skyloft::terminal {
@@ -17,6 +18,43 @@ bool& ColorsOn() {
   return on;
 }
 
+const RE2& DecolorizePattern() {
+  static const RE2 pattern(R"(\x1B\[([0-9]{1,2}(;[0-9]{1,2})?)?[m|K])");
+  return pattern;
+}
+
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a
+// well-formed sequence.
+size_t SequenceLength(std::string_view text, size_t i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char c = byte(i);
+  size_t n;
+  unsigned int cp;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  // Overlong forms, surrogates and code points past U+10FFFF are not characters.
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
+  return n;
+}
+
 }  // namespace
 
 bool TerminalSupportsColors() {
@@ -27,13 +65,15 @@ bool TerminalSupportsColors() {
 void SetUserAskedForColors(std::string value) { UserSetting() = std::move(value); }
 const std::string& UserAskedForColors() { return UserSetting(); }
 
-bool ColorsEnabled() {
-  const char* env = std::getenv("SKYLOFT_COLOR");
+bool ColorsEnabledFor(const char* env, std::string_view s, bool console) {
   std::string_view e = env ? env : "";
-  const std::string& s = UserSetting();
   if (e == "false") return false;
   if (s == "false" && e != "true") return false;
-  return s == "true" || e == "true" || TerminalSupportsColors();
+  return s == "true" || e == "true" || console;
+}
+
+bool ColorsEnabled() {
+  return ColorsEnabledFor(std::getenv("SKYLOFT_COLOR"), UserSetting(), TerminalSupportsColors());
 }
 
 void InitColorSupport() { ColorsOn() = ColorsEnabled(); }
@@ -44,6 +84,27 @@ std::string ColorizeBold(std::string_view text, Color color) {
   out.append(text);
   out.append("\x1b[0m");
   return out;
+}
+
+std::string Decolorize(std::string_view text) {
+  std::string out(text);
+  RE2::GlobalReplace(&out, DecolorizePattern(), "");
+  return out;
+}
+
+int calculateStringWidth(std::string_view text) {
+  int width = 0;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = SequenceLength(text, i);
+    if (n == 0) {
+      width += 1;
+      i += 1;
+      continue;
+    }
+    width += n == 3 ? 2 : 1;
+    i += n;
+  }
+  return width;
 }
 
 std::string HeaderColor(std::string_view t) { return ColorizeBold(t, 39); }

@@ -16,11 +16,23 @@ const std::string& UserAskedForColors();
 
 // The colour decision from SKYLOFT_COLOR, the host setting and the console test.
 bool ColorsEnabled();
+// The same decision for given values (env null when SKYLOFT_COLOR is unset):
+// env "false" switches colours off; setting "false" too unless env is "true";
+// otherwise colours are on for setting "true", env "true" or a console.
+bool ColorsEnabledFor(const char* env, std::string_view user_setting, bool console);
 // Chooses the colouring function from ColorsEnabled().
 void InitColorSupport();
 
 // The text wrapped as ESC[1;<code>m ... ESC[0m when colours are on, else unchanged.
 std::string ColorizeBold(std::string_view text, Color color);
+
+// The text without ANSI colour sequences (ESC [ n;n m and ESC [ K forms).
+std::string Decolorize(std::string_view text);
+
+// Display width for table alignment: a character of three UTF-8 bytes (most
+// East Asian characters) counts 2 columns, every other character and every
+// undecodable byte 1. Colour sequences are counted as written.
+int calculateStringWidth(std::string_view text);
 
 std::string HeaderColor(std::string_view text);
 std::string CommandColor(std::string_view text);

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include <unistd.h>
+
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
@@ -10,9 +12,41 @@
 namespace sdk::skyloft::terminal {
 namespace {
 
+PromptOptions Options(bool hide_input, bool hide_default, bool no_loop) {
+  PromptOptions options;
+  options.HideInput = hide_input;
+  options.HideDefault = hide_default;
+  options.NoLoop = no_loop;
+  return options;
+}
+
 class terminalUI : public UI {
  public:
-  terminalUI(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+  terminalUI(std::istream& in, std::ostream& out, int in_fd) : in_(in), in_fd_(in_fd), out_(out) {}
+
+  common::Result<std::string> Ask(std::string_view message) override {
+    return askText(message, Options(false, true, true));
+  }
+
+  common::Result<std::string> AskForPassword(std::string_view message) override {
+    return askText(message, Options(true, true, true));
+  }
+
+  std::unique_ptr<terminal::Prompt> ChoicesPrompt(std::string_view message, std::vector<std::string> choices,
+                                                  std::optional<PromptOptions> options) override {
+    return std::make_unique<terminal::Prompt>(std::string(message), std::move(choices), options.value_or(PromptOptions{}),
+                                              Input{in_, in_fd_}, out_);
+  }
+
+  common::Result<bool> Confirm(std::string_view message) override { return ConfirmWithDefault(false, message); }
+
+  common::Result<bool> ConfirmWithDefault(bool default_value, std::string_view message) override {
+    bool answer = default_value;
+    if (common::Error err = Prompt(message, Options(false, true, true))->Resolve(&answer)) {
+      return common::Fail(err);
+    }
+    return answer;
+  }
 
   void Failed(std::string_view message) override {
     Say(FailureColor(i18n::T("FAILED")));
@@ -24,8 +58,29 @@ class terminalUI : public UI {
 
   void Ok() override { Say(SuccessColor(i18n::T("OK"))); }
 
+  std::unique_ptr<terminal::Prompt> Prompt(std::string_view message, std::optional<PromptOptions> options) override {
+    return std::make_unique<terminal::Prompt>(std::string(message), std::vector<std::string>{},
+                                              options.value_or(PromptOptions{}), Input{in_, in_fd_}, out_);
+  }
+
   void Say(std::string_view message) override {
     out_ << message << '\n';
+    out_.flush();
+  }
+
+  common::Result<int> SelectOne(const std::vector<std::string>& choices, std::string_view message) override {
+    std::string answer;
+    if (common::Error err = ChoicesPrompt(message, choices, Options(false, true, false))->Resolve(&answer)) {
+      return common::Fail(err);
+    }
+    for (size_t i = 0; i < choices.size(); ++i) {
+      if (choices[i] == answer) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  std::unique_ptr<terminal::Table> Table(std::vector<std::string> headers) override {
+    return NewTable(out_, std::move(headers));
   }
 
   void Warn(std::string_view message) override { Say(WarningColor(message)); }
@@ -33,14 +88,25 @@ class terminalUI : public UI {
   std::ostream& Writer() override { return out_; }
 
  private:
-  [[maybe_unused]] std::istream& in_;
+  common::Result<std::string> askText(std::string_view message, PromptOptions options) {
+    std::string answer;
+    if (common::Error err = Prompt(message, std::move(options))->Resolve(&answer)) return common::Fail(err);
+    return answer;
+  }
+
+  std::istream& in_;
+  int in_fd_;
   std::ostream& out_;
 };
 
 }  // namespace
 
-std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out) { return std::make_unique<terminalUI>(in, out); }
+std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out, int in_fd) {
+  return std::make_unique<terminalUI>(in, out, in_fd);
+}
 
-std::unique_ptr<UI> NewStdUI() { return NewUI(std::cin, std::cout); }
+// On this platform consoles interpret colour sequences, so standard output
+// is used as it is.
+std::unique_ptr<UI> NewStdUI() { return NewUI(std::cin, std::cout, STDIN_FILENO); }
 
 }  // namespace sdk::skyloft::terminal

@@ -1,0 +1,28 @@
+# Message catalogs are compressed at build time and compiled into the two
+# libraries as byte arrays (no file access at run time).
+
+add_executable(embed_catalogs ${CMAKE_SOURCE_DIR}/cmake/embed_catalogs.cpp)
+target_link_libraries(embed_catalogs PRIVATE ZLIB::ZLIB)
+set_target_properties(embed_catalogs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/build_tools)
+
+set(OFFERKEEP_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${OFFERKEEP_GENERATED_DIR})
+
+# offerkeep_embed_catalogs(<output variable> <source dir> <namespace> <stored name prefix>)
+function(offerkeep_embed_catalogs out_var dir ns prefix name)
+  file(GLOB catalogs CONFIGURE_DEPENDS ${dir}/*.all.json)
+  list(SORT catalogs)
+  set(generated ${OFFERKEEP_GENERATED_DIR}/${name}.cpp)
+  add_custom_command(
+    OUTPUT ${generated}
+    COMMAND embed_catalogs ${generated} ${ns} ${prefix} ${catalogs}
+    DEPENDS embed_catalogs ${catalogs}
+    COMMENT "Embedding ${name}"
+    VERBATIM)
+  set(${out_var} ${generated} PARENT_SCOPE)
+endfunction()
+
+offerkeep_embed_catalogs(OFFERKEEP_SDK_EXTRA_SOURCES ${CMAKE_SOURCE_DIR}/src/sdk/i18n/resources
+                         sdk::resources i18n/resources/ sdk_catalogs)
+offerkeep_embed_catalogs(OFFERKEEP_PLUGIN_EXTRA_SOURCES ${CMAKE_SOURCE_DIR}/src/plugin/i18n/resources
+                         plugin::resources plugin/i18n/resources/ plugin_catalogs)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace plugin::i18n::detection {
+
+// Asks for the user's locale. Both operations give the empty text when the
+// locale cannot be found.
+class Detector {
+ public:
+  virtual ~Detector() = default;
+  // The language part of the locale, for example en.
+  virtual std::string DetectLanguage() = 0;
+  // The locale as an IETF tag, for example en-US.
+  virtual std::string DetectLocale() = 0;
+};
+
+// Reads the locale from the environment: the first non-empty of LC_ALL,
+// LC_MESSAGES and LANG. The encoding (".UTF-8") and modifier ("@euro") are
+// dropped and underscores become hyphens; "C" and "POSIX" give nothing.
+class SystemLocaleDetector : public Detector {
+ public:
+  using Getenv = std::function<const char*(const char*)>;
+  SystemLocaleDetector();
+  explicit SystemLocaleDetector(Getenv getenv);
+
+  std::string DetectLanguage() override;
+  std::string DetectLocale() override;
+
+ private:
+  Getenv getenv_;
+};
+
+}  // namespace plugin::i18n::detection

@@ -1,0 +1,95 @@
+// The locale the executable speaks in, chosen at start-up from the host's
+// configuration and the environment.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+  std::string out;
+  int status = -1;
+};
+
+class LocaleE2ETest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::temp_directory_path() /
+            ("offerkeep-locale-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_ / ".skyloft");
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+
+  // Writes the host's configuration file with the given locale.
+  void HostLocale(const std::string& locale) {
+    std::ofstream(home_ / ".skyloft" / "config.json") << "{\n  \"Locale\": \"" << locale << "\"\n}";
+  }
+
+  // Runs offerkeep with only the given locale variables set.
+  Outcome Run(const std::string& env, const std::string& args) {
+    std::string command = "env -i SKYLOFT_HOME='" + home_.string() + "' " + env + " '" OFFERKEEP_BINARY_DIR
+                          "/offerkeep' " + args + " 2>&1";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return outcome;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) outcome.out.append(buf, n);
+    int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+  }
+
+  std::filesystem::path home_;
+};
+
+TEST_F(LocaleE2ETest, GermanSystemLocaleTranslatesHelpAndMetadata) {
+  Outcome help = Run("LANG=de_DE.UTF-8", "help service-broker-delete");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out,
+            "NAME:\n"
+            "   service-broker-delete - Angegebenen Service-Broker löschen\n\n"
+            "NUTZUNG:\n"
+            "   skyloft catalog service-broker-delete SERVICE_BROKER_NAME [-f]\n\n"
+            "OPTIONEN:\n"
+            "   -f  Löschen ohne Bestätigung erzwingen\n\n");
+
+  Outcome metadata = Run("LANG=de_DE.UTF-8", "SendMetadata");
+  EXPECT_EQ(metadata.status, 0);
+  EXPECT_NE(metadata.out.find("\"Description\":\"Angegebenen Service-Broker löschen\""), std::string::npos);
+  // Literal usage texts stay as they are.
+  EXPECT_NE(metadata.out.find("\"Usage\":\"${BINARY_NAME} reload-from-cf ID [--global]\""), std::string::npos);
+}
+
+TEST_F(LocaleE2ETest, LocaleVariablesAndTheirFallbacks) {
+  struct Case {
+    const char* env;
+    const char* heading;      // the translation of "USAGE:"
+    const char* description;  // the translation of the command's description
+  };
+  const Case cases[] = {
+      {"LANG=en_US.UTF-8", "USAGE:", "View the specified service broker info"},
+      {"", "USAGE:", "View the specified service broker info"},
+      {"LANG=C", "USAGE:", "View the specified service broker info"},
+      {"LANG=pt_PT.UTF-8", "USO:", "Visualizar as informações do broker de serviço especificado"},
+      {"LANG=ja_JP.UTF-8", "使用法:", "指定したサービス・ブローカーの情報を表示します"},
+      {"LANG=zh_TW.UTF-8", "用法：", "檢視指定服務分配管理系統的資訊"},
+      {"LANG=zh_SG.UTF-8", "用法：", "查看指定服务代理的信息"},
+      {"LANG=de_DE.UTF-8 LC_ALL=fr_FR.UTF-8", "UTILISATION :", "Afficher les informations du courtier de services indiqué"},
+  };
+  for (const Case& c : cases) {
+    Outcome help = Run(c.env, "help service-broker");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find(std::string("\n") + c.heading + "\n"), std::string::npos) << c.env << "\n" << help.out;
+    EXPECT_NE(help.out.find(std::string("service-broker - ") + c.description + "\n"), std::string::npos)
+        << c.env << "\n" << help.out;
+  }
+}
+
+}  // namespace

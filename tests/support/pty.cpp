@@ -1,0 +1,62 @@
+#include "support/pty.h"
+
+#include <stdexcept>
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace support {
+
+Pty::Pty() {
+  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+}
+
+Pty::~Pty() {
+  if (slave_ >= 0) close(slave_);
+  if (master_ >= 0) close(master_);
+}
+
+void Pty::Type(const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(master_, text.data() + done, text.size() - done);
+    if (n <= 0) throw std::runtime_error("cannot type on the pseudo-terminal");
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::string Pty::ReadScreen(std::chrono::milliseconds limit) {
+  std::string screen;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{master_, POLLIN, 0};
+    int wait = static_cast<int>(std::min<long long>(left.count(), 100));
+    if (poll(&p, 1, wait) <= 0) break;
+    char buf[512];
+    ssize_t n = read(master_, buf, sizeof(buf));
+    if (n <= 0) break;
+    screen.append(buf, static_cast<size_t>(n));
+  }
+  return screen;
+}
+
+bool Pty::EchoOn() const {
+  termios mode{};
+  tcgetattr(slave_, &mode);
+  return (mode.c_lflag & ECHO) != 0;
+}
+
+FdInputStream::FdInputStream(int fd) : std::istream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
+
+FdInputStream::Buffer::int_type FdInputStream::Buffer::underflow() {
+  ssize_t n = ::read(fd_, &byte_, 1);
+  if (n != 1) return traits_type::eof();
+  setg(&byte_, &byte_, &byte_ + 1);
+  return traits_type::to_int_type(byte_);
+}
+
+}  // namespace support

@@ -1,0 +1,98 @@
+// Every stored catalog of both sides holds exactly the English catalog's
+// message ids, and every translation keeps its id's placeholders.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <re2/re2.h>
+
+#include "plugin/resources/resources.h"
+#include "sdk/resources/resources.h"
+
+namespace {
+
+using Catalog = std::map<std::string, std::string>;
+
+Catalog Parse(const std::string& bytes) {
+  Catalog catalog;
+  for (const auto& entry : nlohmann::json::parse(bytes)) {
+    catalog[entry.at("id").get<std::string>()] = entry.at("translation").get<std::string>();
+  }
+  return catalog;
+}
+
+std::multiset<std::string> Placeholders(const std::string& text) {
+  static const RE2 placeholder(R"((\{\{\s*\.\w+\s*\}\}))");
+  std::multiset<std::string> found;
+  re2::StringPiece input(text);
+  std::string match;
+  while (RE2::FindAndConsume(&input, placeholder, &match)) found.insert(match);
+  return found;
+}
+
+struct Side {
+  const char* name;
+  std::string prefix;
+  std::vector<std::string> locales;
+  std::vector<std::string> (*names)();
+  sdk::common::Result<std::string> (*asset)(std::string_view);
+};
+
+std::vector<Side> Sides() {
+  return {
+      {"framework", "i18n/resources/",
+       {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT", "ja_JP", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"},
+       sdk::resources::AssetNames, sdk::resources::Asset},
+      {"plug-in", "plugin/i18n/resources/",
+       {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT", "ja_JA", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"},
+       plugin::resources::AssetNames, plugin::resources::Asset},
+  };
+}
+
+TEST(CatalogsTest, TenLocalesStoredUnderTheirNames) {
+  for (const Side& side : Sides()) {
+    std::set<std::string> want;
+    for (const auto& l : side.locales) want.insert(side.prefix + l + ".all.json");
+    std::vector<std::string> names = side.names();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), want) << side.name;
+  }
+}
+
+TEST(CatalogsTest, EveryCatalogHasTheEnglishIdsAndKeepsPlaceholders) {
+  for (const Side& side : Sides()) {
+    auto english_bytes = side.asset(side.prefix + "en_US.all.json");
+    ASSERT_TRUE(english_bytes.has_value()) << side.name;
+    const Catalog english = Parse(*english_bytes);
+    ASSERT_FALSE(english.empty());
+    for (const auto& [id, text] : english) EXPECT_EQ(id, text) << "English is the identity";
+
+    for (const std::string& locale : side.locales) {
+      auto bytes = side.asset(side.prefix + locale + ".all.json");
+      ASSERT_TRUE(bytes.has_value()) << locale;
+      const Catalog catalog = Parse(*bytes);
+      std::set<std::string> ids, english_ids;
+      for (const auto& e : catalog) ids.insert(e.first);
+      for (const auto& e : english) english_ids.insert(e.first);
+      EXPECT_EQ(ids, english_ids) << side.name << " " << locale;
+      size_t translated = 0;
+      for (const auto& [id, text] : catalog) {
+        EXPECT_FALSE(text.empty()) << locale << ": " << id;
+        EXPECT_EQ(Placeholders(text), Placeholders(id)) << locale << ": " << id << " -> " << text;
+        if (text != id) ++translated;
+        // The command line of a usage text stays as it is; only the explanation is translated.
+        if (id.starts_with("skyloft catalog ")) {
+          EXPECT_EQ(text.substr(0, text.find('\n')), id.substr(0, id.find('\n'))) << locale << ": " << text;
+        }
+      }
+      if (locale != "en_US") {
+        EXPECT_GT(translated, catalog.size() / 2) << side.name << " " << locale;
+      }
+    }
+  }
+}
+
+}  // namespace

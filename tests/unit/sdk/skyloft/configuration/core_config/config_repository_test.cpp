@@ -1,0 +1,229 @@
+#include "sdk/skyloft/configuration/core_config/config_repository.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "sdk/common/file_helpers/file_helpers.h"
+#include "sdk/skyloft/configuration/disk_persistor.h"
+#include "config_fixture.h"
+
+namespace sdk::skyloft::configuration::core_config {
+namespace {
+
+using ConfigRepositoryTest = ConfigFilesTest;
+
+// Every change reaches its file: a new repository reads it back.
+TEST_F(ConfigRepositoryTest, EveryChangeIsStored) {
+  {
+    auto repo = Repo();
+    repo->SetConsoleEndpoint("https://console");
+    repo->SetRegion({"arkwell:yp:us-south", "us-south", "public"});
+    repo->SetIAMEndpoint("https://iam");
+    repo->SetIAMToken("bearer iam");
+    repo->SetIAMRefreshToken("iam-refresh");
+    repo->SetAccount({"acc", "Acme", "ann"});
+    repo->SetResourceGroup({"rg", "default", "ACTIVE", true, "quota"});
+    repo->SetPluginRepo({"Mine", "https://mine"});
+    repo->SetHTTPTimeout(45);
+    repo->SetCheckCLIVersionDisabled(true);
+    repo->SetCLIInfoEndpoint("https://info/info");
+    repo->SetUsageStatsDisabled(true);
+    repo->SetAPIEndpoint("https://api");
+    repo->SetAPIVersion("3.0");
+    repo->SetAuthenticationEndpoint("https://login");
+    repo->SetLoggregatorEndpoint("wss://log");
+    repo->SetDopplerEndpoint("wss://doppler");
+    repo->SetUAAEndpoint("https://uaa");
+    repo->SetRoutingAPIEndpoint("https://routing");
+    repo->SetSSHOAuthClient("ssh");
+    repo->SetMinCFCLIVersion("6.0");
+    repo->SetMinRecommendedCFCLIVersion("6.5");
+    repo->SetOrganizationFields({"org", "Org", {"q", "quota", 1, 2, 3, 4, true, 5}});
+    repo->SetSpaceFields({"space", "Space", true});
+    repo->SetSSLDisabled(true);
+    repo->SetUAAToken("bearer uaa");
+    repo->SetUAARefreshToken("uaa-refresh");
+  }
+  auto repo = Repo();
+  EXPECT_EQ(repo->ConsoleEndpoint(), "https://console");
+  EXPECT_EQ(repo->Region().ID, "arkwell:yp:us-south");
+  EXPECT_EQ(repo->IAMEndpoint(), "https://iam");
+  EXPECT_EQ(repo->IAMToken(), "bearer iam");
+  EXPECT_EQ(repo->IAMRefreshToken(), "iam-refresh");
+  EXPECT_EQ(repo->Account().Owner, "ann");
+  EXPECT_EQ(repo->ResourceGroup().QuotaID, "quota");
+  ASSERT_EQ(repo->PluginRepos().size(), 2u);
+  EXPECT_EQ(repo->PluginRepos()[1].Name, "Mine");
+  EXPECT_EQ(repo->HTTPTimeout(), 45);
+  EXPECT_TRUE(repo->CheckCLIVersionDisabled());
+  EXPECT_EQ(repo->CLIInfoEndpoint(), "https://info/info");
+  EXPECT_TRUE(repo->UsageStatsDisabled());
+  EXPECT_EQ(repo->APIEndpoint(), "https://api");
+  EXPECT_EQ(repo->APIVersion(), "3.0");
+  EXPECT_EQ(repo->AuthenticationEndpoint(), "https://login");
+  EXPECT_EQ(repo->LoggregatorEndpoint(), "wss://log");
+  EXPECT_EQ(repo->DopplerEndpoint(), "wss://doppler");
+  EXPECT_EQ(repo->UAAEndpoint(), "https://uaa");
+  EXPECT_EQ(repo->RoutingAPIEndpoint(), "https://routing");
+  EXPECT_EQ(repo->SSHOAuthClient(), "ssh");
+  EXPECT_EQ(repo->MinCFCLIVersion(), "6.0");
+  EXPECT_EQ(repo->MinRecommendedCFCLIVersion(), "6.5");
+  EXPECT_EQ(repo->OrganizationFields().QuotaDefinition.AppInstanceLimit, 5);
+  EXPECT_EQ(repo->SpaceFields().Name, "Space");
+  EXPECT_TRUE(repo->IsSSLDisabled());
+  EXPECT_EQ(repo->UAAToken(), "bearer uaa");
+  EXPECT_EQ(repo->UAARefreshToken(), "uaa-refresh");
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ConfigRepositoryTest, SharedSettingsGoToBothFilesAndAreReadFromTheHostFile) {
+  support::WriteFile(cfPath(), R"({"ConfigVersion": 3, "Locale": "fr-FR", "Trace": "cf.log"})");
+  auto repo = Repo();
+  EXPECT_EQ(repo->Locale(), "");
+  EXPECT_EQ(repo->Trace(), "");
+  repo->SetLocale("de-DE");
+  repo->SetTrace("true");
+  repo->SetColorEnabled("false");
+  auto sk = nlohmann::json::parse(skFile());
+  auto cf = nlohmann::json::parse(cfFile());
+  for (const auto* file : {&sk, &cf}) {
+    EXPECT_EQ((*file)["Locale"], "de-DE");
+    EXPECT_EQ((*file)["Trace"], "true");
+    EXPECT_EQ((*file)["ColorEnabled"], "false");
+  }
+  EXPECT_EQ(repo->ColorEnabled(), "false");
+}
+
+TEST_F(ConfigRepositoryTest, ClearSessionAndClearAPIInfoTouchBothFiles) {
+  auto repo = Repo();
+  repo->SetIAMToken("bearer i");
+  repo->SetIAMRefreshToken("ir");
+  repo->SetAccount({"acc", "Acme", "ann"});
+  repo->SetResourceGroup({"rg", "default", "", false, ""});
+  repo->SetUAAToken("bearer u");
+  repo->SetUAARefreshToken("ur");
+  repo->SetOrganizationFields({"org", "Org", {"q", "quota", 1, 2, 3, 4, true, 5}});
+  repo->SetSpaceFields({"space", "Space", true});
+  repo->SetAPIEndpoint("https://api");
+  repo->SetRegion({"arkwell:yp:us-south", "us-south", "public"});
+  repo->SetConsoleEndpoint("https://console");
+
+  repo->ClearSession();
+  repo->ClearAPIInfo();
+
+  auto reloaded = Repo();
+  EXPECT_EQ(reloaded->IAMToken(), "");
+  EXPECT_EQ(reloaded->IAMRefreshToken(), "");
+  EXPECT_FALSE(reloaded->HasAccount());
+  EXPECT_FALSE(reloaded->HasResourceGroup());
+  EXPECT_FALSE(reloaded->IsLoggedIn());
+  EXPECT_EQ(reloaded->UAARefreshToken(), "");
+  EXPECT_EQ(reloaded->OrganizationFields().QuotaDefinition.Name, "");
+  EXPECT_FALSE(reloaded->HasSpace());
+  EXPECT_EQ(reloaded->APIEndpoint(), "");
+  EXPECT_EQ(reloaded->ConsoleEndpoint(), "");
+  EXPECT_EQ(reloaded->CloudName(), "");
+  EXPECT_EQ(reloaded->CloudType(), "public");
+}
+
+TEST_F(ConfigRepositoryTest, LoadAndSaveErrorsGoToTheHandler) {
+  support::WriteFile(skPath(), R"({"ConsoleEndpoint": "https://console"})", 0200);
+  support::WriteFile(cfPath(), R"({"ConfigVersion": 3, "Target": "https://api"})", 0644);
+  ::chmod(dir_.Path(".skyloft").c_str(), 0755);
+  ::chmod(dir_.Path(".skyloft/.cf").c_str(), 0555);
+  std::string seen = support::RunUnprivileged([&] {
+    std::vector<std::string> errs;
+    auto repo = NewCoreConfigFromPath(cfPath(), skPath(), [&](const common::Error& err) {
+      errs.push_back((common::file_helpers::IsPermission(err) ? "permission: " : "") + err->Error());
+    });
+    std::string out = repo->ConsoleEndpoint() + "|";  // unreadable: the defaults
+    repo->SetConsoleEndpoint("https://new");           // and the save fails too
+    out += repo->ConsoleEndpoint() + "|";              // the change stays in memory
+    repo->SetAPIVersion("3");                          // read-only file
+    out += repo->APIVersion();
+    for (const std::string& e : errs) out += "\n" + e;
+    return out;
+  });
+  EXPECT_EQ(seen, "|https://new|3\npermission: open " + skPath() + ": permission denied\npermission: open " +
+                      skPath() + ": permission denied\npermission: open " + cfPath() + ": permission denied");
+  EXPECT_EQ(support::ReadFile(skPath()), R"({"ConsoleEndpoint": "https://console"})");
+  EXPECT_EQ(support::ReadFile(cfPath()), R"({"ConfigVersion": 3, "Target": "https://api"})");
+}
+
+// Reads and writes from several threads: no read sees half a change, and no
+// change is lost in memory or on disk.
+TEST_F(ConfigRepositoryTest, ConcurrentReadsAndWrites) {
+  auto repo = Repo();
+  constexpr int kWriters = 4, kChanges = 40;
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0}, shrunk{0}, reads{0};
+
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([&, w] {
+      for (int n = 0; n < kChanges; ++n) {
+        std::string id = "w" + std::to_string(w) + "-" + std::to_string(n);
+        repo->SetPluginRepo({id, "https://" + id});
+        repo->SetAccount({id, id, id});
+        repo->SetIAMToken("bearer " + id);
+        repo->SetOrganizationFields({id, id, {id, id, n, n, n, n, false, n}});
+      }
+    });
+  }
+  for (int r = 0; r < 2; ++r) {
+    threads.emplace_back([&] {
+      size_t last = 0;
+      while (!done) {
+        models::Account a = repo->Account();
+        if (a.GUID != a.Name || a.Name != a.Owner) ++torn;
+        models::OrganizationFields o = repo->OrganizationFields();
+        if (o.GUID != o.Name || o.QuotaDefinition.GUID != o.GUID) ++torn;
+        size_t size = repo->PluginRepos().size();
+        if (size < last) ++shrunk;
+        last = size;
+        ++reads;
+      }
+    });
+  }
+  for (int w = 0; w < kWriters; ++w) threads[static_cast<size_t>(w)].join();
+  done = true;
+  for (size_t t = kWriters; t < threads.size(); ++t) threads[t].join();
+
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(shrunk, 0);
+  EXPECT_GT(reads, 0);
+
+  std::set<std::string> want{"Skyloft"};
+  for (int w = 0; w < kWriters; ++w) {
+    for (int n = 0; n < kChanges; ++n) want.insert("w" + std::to_string(w) + "-" + std::to_string(n));
+  }
+  auto names = [](const std::vector<models::PluginRepo>& repos) {
+    std::set<std::string> out;
+    for (const auto& r : repos) out.insert(r.Name);
+    return out;
+  };
+  EXPECT_EQ(names(repo->PluginRepos()), want);
+  EXPECT_EQ(repo->PluginRepos().size(), want.size());
+
+  auto reloaded = Repo();
+  EXPECT_EQ(names(reloaded->PluginRepos()), want);
+  EXPECT_EQ(reloaded->Account().GUID, repo->Account().GUID);
+  EXPECT_EQ(reloaded->IAMToken(), repo->IAMToken());
+  EXPECT_EQ(reloaded->OrganizationFields().GUID, repo->OrganizationFields().GUID);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ConfigRepositoryTest, RepositoriesOverAnyPersistor) {
+  auto repo = NewCoreConfigFromPersistor(NewDiskPersistor(cfPath()), NewDiskPersistor(skPath()), nullptr);
+  repo->SetUAAToken("bearer u");
+  repo->SetIAMToken("bearer i");
+  EXPECT_EQ(Repo()->UAAToken(), "bearer u");
+  EXPECT_EQ(Repo()->IAMToken(), "bearer i");
+}
+
+}  // namespace
+}  // namespace sdk::skyloft::configuration::core_config

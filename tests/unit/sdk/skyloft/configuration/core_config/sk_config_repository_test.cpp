@@ -1,0 +1,264 @@
+#include "sdk/skyloft/configuration/core_config/sk_config_repository.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+
+#include "sdk/skyloft/configuration/disk_persistor.h"
+#include "sdk/skyloft/configuration/settings.h"
+#include "config_fixture.h"
+
+namespace sdk::skyloft::configuration::core_config {
+namespace {
+
+using SkConfigTest = ConfigFilesTest;
+
+const std::string kDefaultHostFile = R"({
+  "ConsoleEndpoint": "",
+  "Region": "",
+  "RegionID": "",
+  "RegionType": "",
+  "IAMEndpoint": "",
+  "IAMID": "",
+  "IAMToken": "",
+  "IAMRefreshToken": "",
+  "Account": {
+    "GUID": "",
+    "Name": "",
+    "Owner": ""
+  },
+  "ResourceGroup": {
+    "GUID": "",
+    "Name": "",
+    "State": "",
+    "Default": false,
+    "QuotaID": ""
+  },
+  "PluginRepos": [
+    {
+      "Name": "Skyloft",
+      "URL": ")" + std::string(kProductionPluginRepoURL) + R"("
+    }
+  ],
+  "Locale": "",
+  "Trace": "",
+  "ColorEnabled": "",
+  "HTTPTimeout": 0,
+  "CLIInfoEndpoint": "",
+  "CheckCLIVersionDisabled": false,
+  "UsageStatsDisabled": false
+})";
+
+TEST_F(SkConfigTest, FirstRunCreatesTheFileWithDefaults) {
+  auto repo = Repo();
+  EXPECT_FALSE(support::ReadFile(skPath()));  // nothing is read before the first operation
+  EXPECT_EQ(repo->Locale(), "");
+  EXPECT_EQ(skFile(), kDefaultHostFile);
+  EXPECT_EQ(support::FileMode(dir_.Path(".skyloft")), 0700);
+  EXPECT_EQ(support::FileMode(skPath()), 0600);
+  EXPECT_EQ(cfFile(), "<missing>");  // the other file loads on its own first use
+  ASSERT_EQ(repo->PluginRepos().size(), 1u);
+  EXPECT_EQ(repo->PluginRepos()[0].Name, "Skyloft");
+  EXPECT_EQ(repo->CLIInfoEndpoint(), kProductionCLIInfoEndpoint);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(SkConfigTest, ReadsEveryFieldWithKeysInAnyLetterCase) {
+  support::WriteFile(skPath(), R"({
+    "consoleendpoint": "https://console.example.test",
+    "Region": "us-south", "RegionID": "arkwell:yp:us-south", "RegionType": "public",
+    "IAMEndpoint": "https://iam.example.test", "IAMToken": "bearer t", "IAMRefreshToken": "r",
+    "Account": {"guid": "acc-1", "Name": "Acme", "Owner": "ann"},
+    "ResourceGroup": {"GUID": "rg-1", "Name": "default", "State": "ACTIVE", "Default": true, "QuotaID": "q"},
+    "PluginRepos": [{"Name": "Skyloft", "URL": "https://a"}, {"name": "Mine", "url": "https://b"}],
+    "Locale": "de-DE", "Trace": "true", "ColorEnabled": "false", "HTTPTimeout": 30,
+    "CLIInfoEndpoint": "https://info.example.test/info",
+    "CheckCLIVersionDisabled": true, "UsageStatsDisabled": true, "Unknown": {"x": 1}})");
+  auto repo = Repo();
+  EXPECT_EQ(repo->ConsoleEndpoint(), "https://console.example.test");
+  models::Region region = repo->Region();
+  EXPECT_EQ(region.ID, "arkwell:yp:us-south");
+  EXPECT_EQ(region.Name, "us-south");
+  EXPECT_EQ(region.Type, "public");
+  EXPECT_EQ(repo->CloudName(), "skyloft");
+  EXPECT_EQ(repo->CloudType(), "public");
+  EXPECT_EQ(repo->IAMEndpoint(), "https://iam.example.test");
+  EXPECT_EQ(repo->IAMToken(), "bearer t");
+  EXPECT_EQ(repo->IAMRefreshToken(), "r");
+  EXPECT_EQ(repo->Account().GUID, "acc-1");
+  EXPECT_EQ(repo->Account().Owner, "ann");
+  EXPECT_TRUE(repo->HasAccount());
+  models::ResourceGroup rg = repo->ResourceGroup();
+  EXPECT_EQ(rg.State, "ACTIVE");
+  EXPECT_TRUE(rg.Default);
+  EXPECT_EQ(rg.QuotaID, "q");
+  EXPECT_TRUE(repo->HasResourceGroup());
+  ASSERT_EQ(repo->PluginRepos().size(), 2u);
+  EXPECT_EQ(repo->PluginRepos()[1].URL, "https://b");
+  EXPECT_EQ(repo->Locale(), "de-DE");
+  EXPECT_EQ(repo->Trace(), "true");
+  EXPECT_EQ(repo->ColorEnabled(), "false");
+  EXPECT_EQ(repo->HTTPTimeout(), 30);
+  EXPECT_EQ(repo->CLIInfoEndpoint(), "https://info.example.test/info");
+  EXPECT_TRUE(repo->CheckCLIVersionDisabled());
+  EXPECT_TRUE(repo->UsageStatsDisabled());
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(SkConfigTest, StructuralWriteStoresTheRecordForm) {
+  // No PluginRepos key: the list is absent and written as null; the unknown
+  // key leaves the file.
+  support::WriteFile(skPath(), R"({"Extra": {"z": 1}, "ConsoleEndpoint": "https://c", "HTTPTimeout": 5})");
+  auto repo = Repo();
+  EXPECT_TRUE(repo->PluginRepos().empty());
+  repo->SetAccount({"g-1", "A <&> B", "o\u2028"});
+  EXPECT_EQ(skFile(), R"({
+  "ConsoleEndpoint": "https://c",
+  "Region": "",
+  "RegionID": "",
+  "RegionType": "",
+  "IAMEndpoint": "",
+  "IAMID": "",
+  "IAMToken": "",
+  "IAMRefreshToken": "",
+  "Account": {
+    "GUID": "g-1",
+    "Name": "A \u003c\u0026\u003e B",
+    "Owner": "o\u2028"
+  },
+  "ResourceGroup": {
+    "GUID": "",
+    "Name": "",
+    "State": "",
+    "Default": false,
+    "QuotaID": ""
+  },
+  "PluginRepos": null,
+  "Locale": "",
+  "Trace": "",
+  "ColorEnabled": "",
+  "HTTPTimeout": 5,
+  "CLIInfoEndpoint": "",
+  "CheckCLIVersionDisabled": false,
+  "UsageStatsDisabled": false
+})");
+}
+
+TEST_F(SkConfigTest, TokenWriteKeepsEveryKeyOfTheFileSorted) {
+  support::WriteFile(skPath(), R"({"Zeta": 1, "IAMToken": "old", "Account": {"Name": "a", "GUID": "g"},
+    "alpha": [1, 2.5, "x"], "ConsoleEndpoint": "https://c"})");
+  auto repo = Repo();
+  repo->SetIAMToken("bearer new");
+  EXPECT_EQ(skFile(), R"({
+  "Account": {
+    "GUID": "g",
+    "Name": "a"
+  },
+  "ConsoleEndpoint": "https://c",
+  "IAMToken": "bearer new",
+  "Zeta": 1,
+  "alpha": [
+    1,
+    2.5,
+    "x"
+  ]
+})");
+  repo->SetIAMRefreshToken("refresh");
+  auto again = Repo();
+  EXPECT_EQ(again->IAMToken(), "bearer new");
+  EXPECT_EQ(again->IAMRefreshToken(), "refresh");
+  EXPECT_EQ(again->Account().Name, "a");
+
+  // A structural write afterwards drops what the record does not know.
+  again->SetTrace("true");
+  nlohmann::json stored = nlohmann::json::parse(skFile());
+  EXPECT_FALSE(stored.contains("Zeta"));
+  EXPECT_FALSE(stored.contains("alpha"));
+  EXPECT_EQ(stored["IAMRefreshToken"], "refresh");
+}
+
+// A token write after a load that filled no key map (missing or undecodable
+// file) stores the record's values with the token.
+TEST_F(SkConfigTest, TokenWriteAfterFallbackLoadKeepsTheRecord) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> file;
+    std::string wantConsole;
+    size_t wantRepos;
+  };
+  const Case cases[] = {
+      {"missing file", std::nullopt, "", 1},
+      {"invalid JSON", "{\"ConsoleEndpoint\": ", "", 0},
+      {"field of the wrong kind", R"({"ConsoleEndpoint": "https://c", "HTTPTimeout": "soon"})", "https://c", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.Path(".skyloft"));
+    if (c.file) support::WriteFile(skPath(), *c.file);
+    Repo()->SetIAMToken("bearer t");
+    auto reloaded = Repo();
+    EXPECT_EQ(reloaded->IAMToken(), "bearer t");
+    EXPECT_EQ(reloaded->ConsoleEndpoint(), c.wantConsole);
+    EXPECT_EQ(reloaded->PluginRepos().size(), c.wantRepos);
+    nlohmann::json stored = nlohmann::json::parse(skFile());
+    EXPECT_TRUE(stored.contains("HTTPTimeout"));
+    EXPECT_TRUE(stored.contains("PluginRepos"));
+  }
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(SkConfigTest, PluginRepositoriesByNameInAnyLetterCase) {
+  auto repo = Repo();
+  auto [found, ok] = repo->PluginRepo("skyloft");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(found.Name, "Skyloft");
+  EXPECT_FALSE(repo->PluginRepo("other").second);
+
+  repo->SetPluginRepo({"Other", "https://o"});
+  repo->SetPluginRepo({"Other", "https://o2"});  // no test for an existing name
+  repo->UnSetPluginRepo("SKYLOFT");
+  ASSERT_EQ(repo->PluginRepos().size(), 2u);
+  EXPECT_EQ(repo->PluginRepos()[0].URL, "https://o");
+
+  // Removing nothing still rewrites the file.
+  support::WriteFile(skPath(), "changed by someone else");
+  repo->UnSetPluginRepo("missing");
+  EXPECT_EQ(Repo()->PluginRepos().size(), 2u);
+
+  repo->UnSetPluginRepo("other");
+  repo->UnSetPluginRepo("other");
+  EXPECT_TRUE(repo->PluginRepos().empty());
+  EXPECT_EQ(nlohmann::json::parse(skFile())["PluginRepos"], nlohmann::json::array());
+}
+
+TEST_F(SkConfigTest, ClearAPICacheKeepsTheRegionType) {
+  auto repo = createSkyloftConfigFromPersistor(NewDiskPersistor(skPath()), nullptr);
+  repo->SetRegion({"arkwell:ys1:eu-de", "eu-de", "public"});
+  repo->SetConsoleEndpoint("https://console");
+  repo->SetIAMEndpoint("https://iam");
+  EXPECT_EQ(repo->CloudName(), "staging");
+  repo->ClearAPICache();
+  EXPECT_EQ(repo->CloudType(), "public");
+  EXPECT_EQ(repo->CloudName(), "");
+  EXPECT_EQ(repo->Region().Name, "");
+  EXPECT_EQ(repo->ConsoleEndpoint(), "");
+  EXPECT_EQ(repo->IAMEndpoint(), "");
+}
+
+TEST(CloudName, FromTheRegionIdentifier) {
+  struct Case {
+    std::string regionID, want;
+  };
+  const Case cases[] = {
+      {"arkwell:yp:us-south", "skyloft"}, {"arkwell:ys1:eu-de", "staging"}, {"arkwell:ys:x", "staging"},
+      {"arkwell:yq:us-south", ""},        {"arkwell:YP:us-south", ""},      {"other:yp:us-south", "other"},
+      {"::", ""},                         {"arkwell:yp", ""},               {"arkwell:yp:a:b", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cloudName(c.regionID), c.want) << c.regionID;
+}
+
+}  // namespace
+}  // namespace sdk::skyloft::configuration::core_config

@@ -1,0 +1,253 @@
+#include "sdk/skyloft/configuration/disk_persistor.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "sdk/common/file_helpers/file_helpers.h"
+#include "support/temp_dir.h"
+
+namespace sdk::skyloft::configuration {
+namespace {
+namespace fh = common::file_helpers;
+using support::FileMode;
+using support::ReadFile;
+using support::TempDir;
+
+// A record with one text field, stored as {"value":"..."}.
+struct Record : DataInterface {
+  std::string value = "default";
+  common::Error marshalError;
+
+  common::Result<std::string> Marshal() override {
+    if (marshalError) return common::Fail(marshalError);
+    return nlohmann::json{{"value", value}}.dump();
+  }
+  common::Error Unmarshal(std::string_view bytes) override {
+    nlohmann::json j = nlohmann::json::parse(bytes, nullptr, false);
+    if (!j.is_object() || !j.contains("value") || !j["value"].is_string()) return common::NewError("bad record");
+    value = j["value"].get<std::string>();
+    return nullptr;
+  }
+};
+
+std::string Stored(const std::string& v) { return nlohmann::json{{"value", v}}.dump(); }
+
+class DiskPersistorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { oldMask_ = ::umask(022); }
+  void TearDown() override { ::umask(oldMask_); }
+
+  TempDir dir_;
+  mode_t oldMask_ = 0;
+};
+
+TEST_F(DiskPersistorTest, LoadFallbacks) {
+  struct Case {
+    std::string name;
+    std::string file;                    // relative to the temporary directory
+    std::optional<std::string> initial;  // file contents before Load
+    unsigned initialMode;
+    std::string wantValue;
+    std::string wantFile;
+    int wantMode;
+  };
+  const Case cases[] = {
+      {"missing directory and file", "a/b/config.json", std::nullopt, 0, "default", Stored("default"), 0600},
+      {"missing file", "c/config.json", std::nullopt, 0, "default", Stored("default"), 0600},
+      {"invalid JSON", "d/config.json", "{\"value\": ", 0644, "default", Stored("default"), 0644},
+      {"not the record's form", "e/config.json", "[1, 2]", 0640, "default", Stored("default"), 0640},
+      {"empty file", "f/config.json", "", 0600, "default", Stored("default"), 0600},
+      {"stored record", "g/config.json", Stored("kept"), 0644, "kept", Stored("kept"), 0644},
+  };
+  ::mkdir(dir_.Path("c").c_str(), 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir_.Path(c.file);
+    if (c.initial) support::WriteFile(path, *c.initial, c.initialMode);
+    DiskPersistor p(path);
+    Record r;
+    EXPECT_EQ(p.Load(r), nullptr);
+    EXPECT_EQ(r.value, c.wantValue);
+    EXPECT_EQ(ReadFile(path), c.wantFile);
+    EXPECT_EQ(FileMode(path), c.wantMode);
+    EXPECT_TRUE(p.Exists());
+  }
+  // Directories that Load makes are private to the user; existing ones keep their bits.
+  EXPECT_EQ(FileMode(dir_.Path("a")), 0700);
+  EXPECT_EQ(FileMode(dir_.Path("a/b")), 0700);
+  EXPECT_EQ(FileMode(dir_.Path("c")), 0755);
+}
+
+TEST_F(DiskPersistorTest, LoadReturnsPermissionErrorAndLeavesFileUntouched) {
+  std::string path = dir_.Path("config.json");
+  support::WriteFile(path, "secret settings", 0200);
+  std::string seen = support::RunUnprivileged([&] {
+    Record r;
+    common::Error err = DiskPersistor(path).Load(r);
+    return std::string(fh::IsPermission(err) ? "permission: " : "other: ") + common::ErrorText(err);
+  });
+  EXPECT_EQ(seen, "permission: open " + path + ": permission denied");
+  EXPECT_EQ(ReadFile(path), "secret settings");
+  EXPECT_EQ(FileMode(path), 0200);
+}
+
+TEST_F(DiskPersistorTest, SaveDoesNotCreateDirectories) {
+  std::string path = dir_.Path("missing/config.json");
+  Record r;
+  common::Error err = DiskPersistor(path).Save(r);
+  auto perr = common::As<fh::PathError>(err);
+  ASSERT_NE(perr, nullptr);
+  EXPECT_EQ(perr->Code(), ENOENT);
+  EXPECT_EQ(err->Error(), "open " + path + ": no such file or directory");
+  EXPECT_FALSE(fh::FileExists(dir_.Path("missing")));
+}
+
+TEST_F(DiskPersistorTest, SaveReplacesContentsAndKeepsPermissionBits) {
+  std::string path = dir_.Path("config.json");
+  Record r;
+  r.value = "first";
+  ASSERT_EQ(DiskPersistor(path).Save(r), nullptr);
+  EXPECT_EQ(FileMode(path), 0600);
+
+  ::chmod(path.c_str(), 0640);
+  r.value = "second";
+  ASSERT_EQ(DiskPersistor(path).Save(r), nullptr);
+  EXPECT_EQ(ReadFile(path), Stored("second"));
+  EXPECT_EQ(FileMode(path), 0640);
+  EXPECT_EQ(support::ListDir(dir_.path()), std::vector<std::string>{"config.json"});
+}
+
+TEST_F(DiskPersistorTest, SaveWritesThroughSymbolicLinks) {
+  support::WriteFile(dir_.Path("real/config.json"), Stored("old"), 0640);
+  ASSERT_EQ(::symlink("real/config.json", dir_.Path("link.json").c_str()), 0);
+  ASSERT_EQ(::symlink("real/new.json", dir_.Path("dangling.json").c_str()), 0);
+
+  Record r;
+  r.value = "new";
+  ASSERT_EQ(DiskPersistor(dir_.Path("link.json")).Save(r), nullptr);
+  ASSERT_EQ(DiskPersistor(dir_.Path("dangling.json")).Save(r), nullptr);
+
+  struct stat st;
+  ASSERT_EQ(::lstat(dir_.Path("link.json").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(dir_.Path("real/config.json")), Stored("new"));
+  EXPECT_EQ(FileMode(dir_.Path("real/config.json")), 0640);
+  ASSERT_EQ(::lstat(dir_.Path("dangling.json").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(dir_.Path("real/new.json")), Stored("new"));
+  EXPECT_EQ(FileMode(dir_.Path("real/new.json")), 0600);
+  EXPECT_EQ(support::ListDir(dir_.Path("real")), (std::vector<std::string>{"config.json", "new.json"}));
+}
+
+TEST_F(DiskPersistorTest, FailedSaveKeepsOldFileAndLeavesNothingBehind) {
+  std::string path = dir_.Path("config.json");
+  support::WriteFile(path, Stored("old"), 0600);
+
+  Record broken;
+  broken.marshalError = common::NewError("cannot encode");
+  EXPECT_EQ(common::ErrorText(DiskPersistor(path).Save(broken)), "cannot encode");
+
+  // A full disk: the file size limit makes the write fail half-way.
+  std::string seen = support::RunInChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim {
+      64, 64
+    };
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    Record big;
+    big.value = std::string(4096, 'x');
+    return common::ErrorText(DiskPersistor(path).Save(big));
+  });
+  EXPECT_EQ(seen, "write " + path + ": file too large");
+
+  // A target that is a directory cannot be replaced.
+  ::mkdir(dir_.Path("dir.json").c_str(), 0700);
+  Record r;
+  EXPECT_NE(DiskPersistor(dir_.Path("dir.json")).Save(r), nullptr);
+
+  EXPECT_EQ(ReadFile(path), Stored("old"));
+  EXPECT_EQ(support::ListDir(dir_.path()), (std::vector<std::string>{"config.json", "dir.json"}));
+}
+
+TEST_F(DiskPersistorTest, SaveHonoursPermissionsOfFileAndDirectory) {
+  // A read-only file is not replaced even though its directory is writable.
+  std::string ro = dir_.Path("ro/config.json");
+  support::WriteFile(ro, Stored("protected"), 0444);
+  ::chmod(dir_.Path("ro").c_str(), 0777);
+  // A writable file in a directory where no new file may be made is still written.
+  std::string fixed = dir_.Path("fixed/config.json");
+  support::WriteFile(fixed, Stored("old"), 0666);
+  ::chmod(dir_.Path("fixed").c_str(), 0555);
+
+  std::string seen = support::RunUnprivileged([&] {
+    Record r;
+    r.value = "changed";
+    common::Error roErr = DiskPersistor(ro).Save(r);
+    common::Error fixedErr = DiskPersistor(fixed).Save(r);
+    return common::ErrorText(roErr) + "|" + common::ErrorText(fixedErr);
+  });
+  EXPECT_EQ(seen, "open " + ro + ": permission denied|");
+  EXPECT_EQ(ReadFile(ro), Stored("protected"));
+  EXPECT_EQ(ReadFile(fixed), Stored("changed"));
+  EXPECT_EQ(FileMode(fixed), 0666);
+}
+
+// A process killed at any moment while it rewrites the file leaves either
+// the old or the new contents, complete.
+TEST_F(DiskPersistorTest, FileSurvivesKillDuringRewrite) {
+  std::string path = dir_.Path("config.json");
+  Record a, b;
+  a.value = std::string(256 * 1024, 'a');
+  b.value = std::string(256 * 1024, 'b');
+  ASSERT_EQ(DiskPersistor(path).Save(a), nullptr);
+  const std::string wantA = Stored(a.value), wantB = Stored(b.value);
+
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<int> delay_us(0, 8000);
+  for (int i = 0; i < 40; ++i) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(ready[0]);
+      DiskPersistor p(path);
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
+        p.Save(n % 2 ? a : b);
+        if (n == 0) [[maybe_unused]] ssize_t w = ::write(ready[1], "x", 1);
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    // Kill only once the child has replaced the file once and is busy rewriting it.
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    std::optional<std::string> now = ReadFile(path);
+    ASSERT_TRUE(now.has_value());
+    ASSERT_TRUE(*now == wantA || *now == wantB) << "kill " << i << ": file holds " << now->size() << " bytes";
+    Record r;
+    ASSERT_EQ(DiskPersistor(path).Load(r), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace sdk::skyloft::configuration

@@ -1,0 +1,312 @@
+#include "sdk/skyloft/terminal/prompt.h"
+
+#include <any>
+#include <cstdint>
+#include <sstream>
+
+#include <csignal>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "sdk/skyloft/terminal/ui.h"
+#include "support/pty.h"
+#include "support/scoped_colors.h"
+
+namespace sdk::skyloft::terminal {
+namespace {
+
+// A UI over piped text: answers are read from a string, output collected.
+class PipedPromptTest : public ::testing::Test {
+ protected:
+  void Answer(const std::string& text) { in_.str(text); }
+  std::unique_ptr<UI> ui() { return NewUI(in_, out_); }
+
+  support::ScopedColors colors_{false};
+  std::istringstream in_;
+  std::ostringstream out_;
+};
+
+TEST_F(PipedPromptTest, ConfirmEchoesThePipedAnswerAndAcceptsYesForms) {
+  for (const char* yes : {"y", "Y", "yes", "YES", "Yes", "  yes \t"}) {
+    out_.str("");
+    Answer(std::string(yes) + "\n");
+    auto answer = ui()->Confirm("Really delete?");
+    ASSERT_TRUE(answer.has_value()) << yes;
+    EXPECT_TRUE(*answer) << yes;
+  }
+  EXPECT_EQ(out_.str(), "Really delete?> yes\n");  // the answer trimmed
+}
+
+TEST_F(PipedPromptTest, ConfirmWithoutLoopReturnsTheInputError) {
+  Answer("maybe\n");
+  auto answer = ui()->Confirm("Sure? (yes/no) ");
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_EQ(answer.error(), ErrInputNotBool);
+  EXPECT_EQ(out_.str(), "Sure? (yes/no) > maybe\n");
+
+  Answer("yep\n");
+  EXPECT_EQ(ui()->Confirm("q").error(), ErrInputNotBool);
+}
+
+TEST_F(PipedPromptTest, ConfirmEmptyAnswerKeepsTheDefault) {
+  Answer("\n");
+  EXPECT_FALSE(*ui()->Confirm("q"));
+  Answer("\n");
+  EXPECT_TRUE(*ui()->ConfirmWithDefault(true, "q"));
+  Answer("n\n");
+  EXPECT_FALSE(*ui()->ConfirmWithDefault(true, "q"));
+}
+
+TEST_F(PipedPromptTest, EndOfInputWithoutNewlineIsAnError) {
+  Answer("yes");
+  auto answer = ui()->Confirm("q");
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_EQ(answer.error()->Error(), "Could not read from input: EOF");
+
+  Answer("");
+  EXPECT_EQ(ui()->Ask("Name").error()->Error(), "Could not read from input: EOF");
+}
+
+TEST_F(PipedPromptTest, BooleanHints) {
+  struct Case {
+    bool def;
+    bool required;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {true, false, "Go [Y/n]> y\n"},
+      {false, false, "Go [y/N]> y\n"},
+      {true, true, "Go [y/n]> y\n"},
+      {false, true, "Go [y/n]> y\n"},
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    Answer("y\n");
+    PromptOptions options;
+    options.Required = c.required;
+    bool value = c.def;
+    EXPECT_EQ(ui()->Prompt("Go", options)->Resolve(&value), nullptr);
+    EXPECT_EQ(out_.str(), c.shown);
+  }
+}
+
+TEST_F(PipedPromptTest, RetriesWithTheMessageOfEachInputError) {
+  struct Case {
+    Destination (*dest)();
+    PromptOptions options;
+    const char* answers;
+    const char* message;
+  };
+  static int number;
+  static double floating;
+  static bool flag;
+  static std::string text;
+  PromptOptions required;
+  required.Required = true;
+  const Case cases[] = {
+      {[] { return Destination(&number); }, {}, "12a\n7\n", "Please enter a valid number."},
+      {[] { return Destination(&floating); }, {}, "1.5x\n2.5\n", "Please enter a valid floating number."},
+      {[] { return Destination(&flag); }, {}, "yep\nno\n", "Please enter 'y', 'n', 'yes' or 'no'."},
+      {[] { return Destination(&text); }, required, "\nbob\n", "Please enter value."},
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    Answer(c.answers);
+    EXPECT_EQ(ui()->Prompt("Q", c.options)->Resolve(c.dest()), nullptr) << c.message;
+    EXPECT_NE(out_.str().find(std::string("\n") + c.message + "\n"), std::string::npos) << out_.str();
+  }
+  EXPECT_EQ(number, 7);
+  EXPECT_EQ(floating, 2.5);
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(text, "bob");
+}
+
+TEST_F(PipedPromptTest, SingleValuePromptShowsDefaultAndConvertsKinds) {
+  std::string name = "bob";
+  Answer("\n");
+  EXPECT_EQ(ui()->Prompt("Name")->Resolve(&name), nullptr);
+  EXPECT_EQ(name, "bob");
+  EXPECT_EQ(out_.str(), "Name (bob)> \n");
+
+  out_.str("");
+  std::string empty;
+  Answer("x\n");
+  EXPECT_EQ(ui()->Prompt("Name")->Resolve(&empty), nullptr);
+  EXPECT_EQ(out_.str(), "Name ()> x\n");
+
+  std::int8_t small = 0;
+  Answer("-5\n");
+  EXPECT_EQ(ui()->Prompt("n")->Resolve(&small), nullptr);
+  EXPECT_EQ(small, -5);
+
+  unsigned long long big = 0;
+  Answer("18446744073709551615\n");
+  EXPECT_EQ(ui()->Prompt("n")->Resolve(&big), nullptr);
+  EXPECT_EQ(big, 18446744073709551615ULL);
+
+  PromptOptions no_loop;
+  no_loop.NoLoop = true;
+  unsigned u = 3;
+  Answer("-1\n");
+  EXPECT_EQ(ui()->Prompt("n", no_loop)->Resolve(&u), ErrInputNotNumber);
+  EXPECT_EQ(u, 3u);
+
+  std::any holder = 1.5;
+  out_.str("");
+  Answer("2.25\n");
+  EXPECT_EQ(ui()->Prompt("f")->Resolve(&holder), nullptr);
+  EXPECT_EQ(std::any_cast<double>(holder), 2.25);
+  EXPECT_EQ(out_.str(), "f (1.5)> 2.25\n");
+}
+
+TEST_F(PipedPromptTest, ValidateFuncErrorIsShownAndAskedAgain) {
+  PromptOptions options;
+  options.ValidateFunc = [](const std::string& a) {
+    return a.size() < 3 ? common::NewError("too short: 100%") : nullptr;
+  };
+  std::string value;
+  Answer("ab\nabcd\n");
+  EXPECT_EQ(ui()->Prompt("Word", options)->Resolve(&value), nullptr);
+  EXPECT_EQ(value, "abcd");
+  EXPECT_EQ(out_.str(), "Word ()> ab\ntoo short: 100%\nWord ()> abcd\n");
+}
+
+TEST_F(PipedPromptTest, InvalidDestinationFailsBeforeWriting) {
+  Answer("x\n");
+  EXPECT_EQ(ui()->Prompt("Name")->Resolve(static_cast<std::string*>(nullptr))->Error(),
+            "Name (invalid destination: nil)");
+  std::any holder = std::vector<int>{};
+  auto err = ui()->Prompt("Name")->Resolve(&holder);
+  ASSERT_NE(err, nullptr);
+  EXPECT_TRUE(err->Error().starts_with("Name (invalid destination: pointer to an interface of an unknown type std::vector<int"))
+      << err->Error();
+  int n = 0;
+  EXPECT_EQ(ui()->ChoicesPrompt("Pick", {"a"})->Resolve(&n)->Error(), "Pick (unsupported destination type: int*)");
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(PipedPromptTest, ChoicesPromptRetriesWithTheRangeMessage) {
+  std::string choice = "b";
+  Answer("0\n4\nx\n3\n");
+  EXPECT_EQ(ui()->ChoicesPrompt("Pick one", {"a", "b", "c"})->Resolve(&choice), nullptr);
+  EXPECT_EQ(choice, "c");
+  const std::string question = "Pick one\n1. a\n2. b\n3. c\nEnter a number (2)> ";
+  const std::string retry = "Please enter a number between 1 to 3.\n";
+  EXPECT_EQ(out_.str(), question + "0\n" + retry + question + "4\n" + retry + question + "x\n" + retry + question +
+                            "3\n");
+}
+
+TEST_F(PipedPromptTest, ChoicesPromptNoLoopAndDefaults) {
+  PromptOptions no_loop;
+  no_loop.NoLoop = true;
+  std::string choice = "zzz";
+  Answer("9\n");
+  EXPECT_EQ(ui()->ChoicesPrompt("P", {"a", "b"}, no_loop)->Resolve(&choice), ErrInputOutOfRange);
+  EXPECT_EQ(out_.str(), "P\n1. a\n2. b\nEnter a number ()> 9\n");
+  Answer("\n");
+  EXPECT_EQ(ui()->ChoicesPrompt("P", {"a", "b"}, no_loop)->Resolve(&choice), nullptr);
+  EXPECT_EQ(choice, "zzz");
+}
+
+TEST_F(PipedPromptTest, SelectOneGivesTheIndex) {
+  Answer("5\n2\n");
+  auto index = ui()->SelectOne({"red", "green", "blue"}, "Colour");
+  ASSERT_TRUE(index.has_value());
+  EXPECT_EQ(*index, 1);
+  EXPECT_NE(out_.str().find("Colour\n1. red\n2. green\n3. blue\nEnter a number> 5\n"), std::string::npos);
+
+  Answer("\n");
+  EXPECT_EQ(*ui()->SelectOne({"red"}, "Colour"), -1);
+  Answer("");
+  EXPECT_FALSE(ui()->SelectOne({"red"}, "Colour").has_value());
+}
+
+TEST_F(PipedPromptTest, PromptTextWithPercentIsWrittenAsIs) {
+  Answer("Yes\n");
+  EXPECT_TRUE(*ui()->Confirm("Delete 100% of %s?"));
+  EXPECT_EQ(out_.str(), "Delete 100% of %s?> Yes\n");
+}
+
+TEST_F(PipedPromptTest, PromptSignIsColoured) {
+  support::ScopedColors on(true);
+  Answer("a\n");
+  EXPECT_EQ(*ui()->Ask("Name"), "a");
+  EXPECT_EQ(out_.str(), "Name\x1b[1;36m>\x1b[0m a\n");
+}
+
+TEST(PipePromptTest, AnswersFromARealPipeAreEchoedAndPasswordsRead) {
+  support::ScopedColors colors(false);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string typed = "alice\n s3cret% \n";
+  ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  close(fds[1]);
+  support::FdInputStream in(fds[0]);
+  std::ostringstream out;
+  auto ui = NewUI(in, out, fds[0]);
+  EXPECT_EQ(*ui->Ask("User"), "alice");
+  // Not a console: the line is read as any other, so it is trimmed.
+  EXPECT_EQ(*ui->AskForPassword("Password"), "s3cret%");
+  EXPECT_EQ(out.str(), "User> alice\nPassword> \n");
+  EXPECT_FALSE(ui->Ask("More").has_value());
+  close(fds[0]);
+}
+
+class ConsolePromptTest : public ::testing::Test {
+ protected:
+  support::ScopedColors colors_{false};
+  support::Pty pty_;
+  support::FdInputStream in_{pty_.slave()};
+  std::ostringstream out_;
+  std::unique_ptr<UI> ui_ = NewUI(in_, out_, pty_.slave());
+};
+
+TEST_F(ConsolePromptTest, PasswordIsNotEchoedAndKeepsSpaces) {
+  common::Result<std::string> password;
+  std::thread reader([&] { password = ui_->AskForPassword("Password"); });
+  // Type only once the echo is off, as a person would after the prompt.
+  for (int i = 0; i < 200 && pty_.EchoOn(); ++i) usleep(10000);
+  EXPECT_FALSE(pty_.EchoOn());
+  pty_.Type(" pa55 word \n");
+  reader.join();
+  ASSERT_TRUE(password.has_value());
+  EXPECT_EQ(*password, " pa55 word ");
+  EXPECT_EQ(pty_.ReadScreen().find("pa55"), std::string::npos);
+  EXPECT_EQ(out_.str(), "Password> \n");
+  EXPECT_TRUE(pty_.EchoOn());  // the console mode is restored
+}
+
+TEST_F(ConsolePromptTest, ConsoleAnswersEchoOnTheConsoleNotInTheOutput) {
+  pty_.Type("yes\n");
+  EXPECT_TRUE(*ui_->Confirm("Sure?"));
+  EXPECT_EQ(out_.str(), "Sure?> ");
+  EXPECT_NE(pty_.ReadScreen().find("yes"), std::string::npos);
+}
+
+TEST(PasswordSignalTest, InterruptRestoresTheConsoleAndExitsWithTwo) {
+  support::Pty pty;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    support::FdInputStream in(pty.slave());
+    std::ostringstream out;
+    auto ui = NewUI(in, out, pty.slave());
+    (void)ui->AskForPassword("Password");
+    _exit(0);
+  }
+  // Wait until the child has switched the echo off, then interrupt it.
+  for (int i = 0; i < 200 && pty.EchoOn(); ++i) usleep(10000);
+  ASSERT_FALSE(pty.EchoOn());
+  kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_TRUE(pty.EchoOn());
+}
+
+}  // namespace
+}  // namespace sdk::skyloft::terminal
