@@ -25,6 +25,13 @@ using support::FakeServer;
 using support::RecordedRequest;
 using support::ScriptedResponse;
 
+ScriptedResponse reply(int status, std::string body) {
+  ScriptedResponse r;
+  r.Status = status;
+  r.Body = std::move(body);
+  return r;
+}
+
 struct ProcessResult {
   int status = -1;
   std::string out;
@@ -115,8 +122,8 @@ TEST(ReloadFromCFEndToEnd, ReadsTheEntryThenReloadsItInTheAccountOrGlobalScope) 
   for (const Case& c : cases) {
     FakeServer catalog;
     catalog.On("GET", "/api/v1/crn:v1:test:e1",
-               ScriptedResponse{200, R"({"id": "crn:v1:test:e1", "name": "Shown", "metadata": {"original_name": "cf-db"}})"});
-    catalog.On("POST", "/reload", ScriptedResponse{200, "{}"});
+               reply(200, R"({"id": "crn:v1:test:e1", "name": "Shown", "metadata": {"original_name": "cf-db"}})"));
+    catalog.On("POST", "/reload", reply(200, "{}"));
     Home home;
 
     ProcessResult r = runPlugin(c.args, environment(home, catalog));
@@ -140,7 +147,7 @@ TEST(ReloadFromCFEndToEnd, ReadsTheEntryThenReloadsItInTheAccountOrGlobalScope) 
 
 TEST(ReloadFromCFEndToEnd, FailuresEndWithStatusOne) {
   FakeServer catalog;
-  catalog.On("GET", "/api/v1/missing", ScriptedResponse{404, R"({"code": 404, "message": "entry not found"})"});
+  catalog.On("GET", "/api/v1/missing", reply(404, R"({"code": 404, "message": "entry not found"})"));
   Home home;
   struct Case {
     std::vector<std::string> args;

@@ -9,7 +9,9 @@
 #include "plugin/errors/errors.h"
 #include "plugin/errors/model_not_found_error.h"
 #include "plugin/i18n/i18n.h"
+#include "plugin/ui/tree_table.h"
 #include "sdk/skyloft/terminal/color.h"
+#include "sdk/skyloft/terminal/table.h"
 
 namespace plugin::commands {
 
@@ -83,6 +85,29 @@ Result<int> verifyPlanOrFavors(const std::vector<Entry>& children, bool parentRC
   }
   return combined;
 }
+
+// One entry of the children tree: name, kind, the last ":" part of the ID
+// and the rc_compatible flag.
+class node : public ui::TreeNode {
+ public:
+  explicit node(const Entry& entry) : entry_(entry) {}
+
+  std::vector<std::shared_ptr<ui::TreeNode>> Children() override {
+    std::vector<std::shared_ptr<ui::TreeNode>> out;
+    out.reserve(entry_.Children.size());
+    for (const Entry& child : entry_.Children) out.push_back(std::make_shared<node>(child));
+    return out;
+  }
+
+  std::vector<std::string> Data() override {
+    const size_t colon = entry_.ID.rfind(':');
+    return {entry_.Name, entry_.Kind, colon == std::string::npos ? entry_.ID : entry_.ID.substr(colon + 1),
+            entry_.Metadata.RCCompatible ? "true" : "false"};
+  }
+
+ private:
+  const Entry& entry_;
+};
 
 }  // namespace
 
@@ -205,8 +230,43 @@ std::string ServiceMetadataVerify::getLanguage() {
 }
 
 std::string ServiceMetadataVerify::printService(const Entry& service) {
-  (void)service;
-  return "";
+  auto yesNo = [](bool b) { return std::string(b ? "true" : "false"); };
+  std::string description;
+  if (auto it = service.OverviewUI.find(getLanguage()); it != service.OverviewUI.end()) {
+    description = it->second.Description;
+  }
+  std::string tags;
+  for (size_t i = 0; i < service.Tags.size(); ++i) tags += (i ? ", " : "") + service.Tags[i];
+
+  std::ostringstream text;
+  sdk::skyloft::terminal::PrintableTable table(text, {"", ""});
+  table.Add({T("ID"), service.ID});
+  table.Add({T("Name"), service.Name});
+  table.Add({T("Kind"), service.Kind});
+  table.Add({T("Provider"), service.Provider.Name});
+  table.Add({T("Tags"), tags});
+  table.Add({T("Description"), description});
+  table.Add({T("Active"), yesNo(service.Metadata.Service.Active)});
+  table.Add({T("Bindable"), yesNo(service.Metadata.Service.Bindable)});
+  table.Add({T("RC Compatible"), yesNo(service.Metadata.RCCompatible)});
+  table.Add({T("RC Provisionable"), yesNo(service.Metadata.Service.Provisionable)});
+
+  if (service.Children.empty()) {
+    table.Add({T("Children"), T("No children found")});
+  } else {
+    std::ostringstream treeText;
+    ui::TreeTable tree;
+    tree.t = std::make_shared<sdk::skyloft::terminal::PrintableTable>(
+        treeText, std::vector<std::string>{T("Name"), T("Kind"), T("ID"), T("RC Compatible")});
+    tree.w = &treeText;
+    for (const Entry& child : service.Children) tree.Add(std::make_shared<node>(child));
+    tree.Print();
+    std::string children = treeText.str();
+    if (!children.empty() && children.back() == '\n') children.pop_back();
+    table.Add({T("Children"), children});
+  }
+  table.Print();
+  return text.str();
 }
 
 }  // namespace plugin::commands

@@ -228,7 +228,7 @@ Result<std::string> resolveReference(std::string_view base, std::string_view ref
   out.Fragment.clear();
   out.HasFragment = false;
   if (r->Scheme.empty()) out.Scheme = b->Scheme;
-  if (!r->Scheme.empty() || !r->Authority.empty()) {
+  if (!r->Scheme.empty() || r->HasAuthority) {
     out.Path = resolvePath(r->Path, "");
     return out.String();
   }
@@ -236,6 +236,7 @@ Result<std::string> resolveReference(std::string_view base, std::string_view ref
     out.RawQuery = b->RawQuery;
     out.ForceQuery = b->ForceQuery;
   }
+  out.HasAuthority = b->HasAuthority;
   out.Authority = b->Authority;
   out.Host = b->Host;
   out.Path = resolvePath(b->Path, r->Path);

@@ -18,6 +18,13 @@ using support::FakeServer;
 using support::RecordedRequest;
 using support::ScriptedResponse;
 
+ScriptedResponse reply(int status, std::string body) {
+  ScriptedResponse r;
+  r.Status = status;
+  r.Body = std::move(body);
+  return r;
+}
+
 std::unique_ptr<ResourceCatalogRepository> repositoryFor(const FakeServer& server, FakeContext& context) {
   return newResourceCatalogRepository(client::NewResourceCatalogClient(server.URL(), context));
 }
@@ -32,11 +39,11 @@ std::string requestLine(const RecordedRequest& r) { return r.Method + " " + r.Pa
 
 TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
   FakeServer server;
-  server.On("GET", "/api/v1", ScriptedResponse{200, R"({"resources": [{"id": "s1"}]})"});
-  server.On("GET", "/api/v1/e1", ScriptedResponse{200, R"({"id": "e1", "name": "n"})"});
-  server.On("GET", "/api/v1/s1/*", ScriptedResponse{200, R"({"resources": [{"id": "p1"}]})"});
-  server.On("GET", "/api/v1/p1/deployment", ScriptedResponse{200, R"({"resources": []})"});
-  server.On("POST", "/reload", ScriptedResponse{200, ""});
+  server.On("GET", "/api/v1", reply(200, R"({"resources": [{"id": "s1"}]})"));
+  server.On("GET", "/api/v1/e1", reply(200, R"({"id": "e1", "name": "n"})"));
+  server.On("GET", "/api/v1/s1/*", reply(200, R"({"resources": [{"id": "p1"}]})"));
+  server.On("GET", "/api/v1/p1/deployment", reply(200, R"({"resources": []})"));
+  server.On("POST", "/reload", reply(200, ""));
   FakeContext context;
   context.iamToken = "Bearer iam-1";
   auto repo = repositoryFor(server, context);
@@ -78,11 +85,11 @@ TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
 
 TEST(ResourceCatalogRepository, DecodesEntriesAndFlattensSearchResultsUnlessRaw) {
   FakeServer server;
-  server.On("GET", "/api/v1", ScriptedResponse{200, R"({"resources": [
+  server.On("GET", "/api/v1", reply(200, R"({"resources": [
       {"id": "s1", "children": [{"id": "p1", "children": [{"id": "d1"}, {"id": "d2"}]}, {"id": "p2"}]},
-      {"id": "s2"}]})"});
-  server.On("GET", "/api/v1/s1/*", ScriptedResponse{200, R"({"resources": [{"id": "p1", "children": [{"id": "d1"}]}]})"});
-  server.On("GET", "/api/v1/e1", ScriptedResponse{200, R"({"ID": "e1", "Metadata": {"Original_Name": "cf"}})"});
+      {"id": "s2"}]})"));
+  server.On("GET", "/api/v1/s1/*", reply(200, R"({"resources": [{"id": "p1", "children": [{"id": "d1"}]}]})"));
+  server.On("GET", "/api/v1/e1", reply(200, R"({"ID": "e1", "Metadata": {"Original_Name": "cf"}})"));
   FakeContext context;
   auto repo = repositoryFor(server, context);
 
@@ -106,17 +113,17 @@ TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnE
   FakeServer server;
   const std::string base = server.URL();
   server.On("GET", "/api/v1/s1/*", [](const RecordedRequest&) {
-    return ScriptedResponse{200, R"({"resources": [{"id": "a"}, {"id": "b"}], "next": "page2?start=2"})"};
+    return reply(200, R"({"resources": [{"id": "a"}, {"id": "b"}], "next": "page2?start=2"})");
   });
   server.On("GET", "/api/v1/s1/page2", [](const RecordedRequest&) {
-    return ScriptedResponse{200, R"({"resources": [{"id": "c"}], "next": "/api/v1/other/../page3?start=3"})"};
+    return reply(200, R"({"resources": [{"id": "c"}], "next": "/api/v1/other/../page3?start=3"})");
   });
   server.On("GET", "/api/v1/page3", [base](const RecordedRequest&) {
-    return ScriptedResponse{200, R"({"resources": [{"id": "d"}], "next": ")" + base + R"(/api/v1/page4"})"};
+    return reply(200, R"({"resources": [{"id": "d"}], "next": ")" + base + R"(/api/v1/page4"})");
   });
   // An empty page ends the walk even though it names a next page.
   server.On("GET", "/api/v1/page4",
-            ScriptedResponse{200, R"({"resources": [], "next": "/api/v1/never"})"});
+            reply(200, R"({"resources": [], "next": "/api/v1/never"})"));
   FakeContext context;
   auto repo = repositoryFor(server, context);
 
@@ -131,13 +138,14 @@ TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnE
 
 TEST(ResourceCatalogRepository, ABadPageDropsEarlierEntries) {
   FakeServer server;
-  server.On("GET", "/api/v1", ScriptedResponse{200, R"({"resources": [{"id": "a"}], "next": "/api/v1/p2"})"});
-  server.On("GET", "/api/v1/p2", ScriptedResponse{200, R"({"resources": [{"id": 7}]})"});
+  server.On("GET", "/api/v1", reply(200, R"({"resources": [{"id": "a"}], "next": "/api/v1/p2"})"));
+  server.On("GET", "/api/v1/p2", reply(200, R"({"resources": [{"id": 7}]})"));
   FakeContext context;
   auto repo = repositoryFor(server, context);
   auto found = repo->Search(std::nullopt, false, false);
   ASSERT_FALSE(found);
-  EXPECT_NE(found.error(), nullptr);
+  EXPECT_EQ(found.error()->Error(), "cannot decode number 7 into field Entry.id of type string");
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST(ResourceCatalogRepository, MapsCatalogErrors) {
@@ -157,7 +165,7 @@ TEST(ResourceCatalogRepository, MapsCatalogErrors) {
   };
   for (const Case& c : cases) {
     FakeServer server;
-    server.On("GET", "/api/v1/e1", ScriptedResponse{c.status, c.body});
+    server.On("GET", "/api/v1/e1", reply(c.status, c.body));
     FakeContext context;
     auto repo = repositoryFor(server, context);
     auto entry = repo->Get("e1", false);
@@ -177,7 +185,7 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
   {
     FakeServer server;
     server.OnSequence("POST", "/reload",
-                      {ScriptedResponse{401, R"({"code": 401, "message": "expired"})"}, ScriptedResponse{204, ""}});
+                      {reply(401, R"({"code": 401, "message": "expired"})"), reply(204, "")});
     FakeContext context;
     context.refreshedTokens = {"Bearer fresh"};
     auto repo = repositoryFor(server, context);
@@ -195,7 +203,7 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
   {
     // A second 401 is mapped like any other error answer; no second refresh.
     FakeServer server;
-    server.On("GET", "/api/v1/e1", ScriptedResponse{401, R"({"code": 401, "message": "still expired"})"});
+    server.On("GET", "/api/v1/e1", reply(401, R"({"code": 401, "message": "still expired"})"));
     FakeContext context;
     context.refreshedTokens = {"Bearer fresh", "Bearer fresher"};
     auto repo = repositoryFor(server, context);
@@ -207,7 +215,7 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
   }
   {
     FakeServer server;
-    server.On("GET", "/api/v1/e1", ScriptedResponse{401, "expired"});
+    server.On("GET", "/api/v1/e1", reply(401, "expired"));
     FakeContext context;
     auto repo = repositoryFor(server, context);
     auto entry = repo->Get("e1", false);
