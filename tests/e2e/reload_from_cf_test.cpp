@@ -1,20 +1,20 @@
 // reload-from-cf run as the host runs it: the built plug-in with a temporary
 // configuration home, against a loopback fake resource catalog.
 
+#include "support/fake_server.h"
+
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "support/fake_server.h"
 
 extern char** environ;
 
@@ -117,12 +117,15 @@ TEST(ReloadFromCFEndToEnd, ReadsTheEntryThenReloadsItInTheAccountOrGlobalScope) 
   };
   const Case cases[] = {
       {{"reload-from-cf", "crn:v1:test:e1"}, "depth=0&include=%2A", ""},
-      {{"reload-from-cf", "crn:v1:test:e1", "--global"}, "account=global&depth=0&include=%2A", "account=global"},
+      {{"reload-from-cf", "crn:v1:test:e1", "--global"},
+       "account=global&depth=0&include=%2A",
+       "account=global"},
   };
   for (const Case& c : cases) {
     FakeServer catalog;
-    catalog.On("GET", "/api/v1/crn:v1:test:e1",
-               reply(200, R"({"id": "crn:v1:test:e1", "name": "Shown", "metadata": {"original_name": "cf-db"}})"));
+    catalog.On(
+        "GET", "/api/v1/crn:v1:test:e1",
+        reply(200, R"({"id": "crn:v1:test:e1", "name": "Shown", "metadata": {"original_name": "cf-db"}})"));
     catalog.On("POST", "/reload", reply(200, "{}"));
     Home home;
 

@@ -1,7 +1,7 @@
+#include "plugin/api/resource_catalog_repository.h"
+
 #include <string>
 #include <variant>
-
-#include "plugin/api/resource_catalog_repository.h"
 
 namespace plugin::api {
 namespace {

@@ -1,10 +1,10 @@
 #include "plugin/api/resource_catalog_repository.h"
 
-#include <nlohmann/json.hpp>
-
 #include "plugin/api/client/resource_catalog_client.h"
 #include "sdk/common/rest/request.h"
 #include "sdk/common/rest/url.h"
+
+#include <nlohmann/json.hpp>
 
 namespace plugin::api {
 namespace {
@@ -44,9 +44,8 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     request.Query("include", "*").Query("depth", depth < 0 ? "*" : std::to_string(depth));
     if (global) request.Query("account", "global");
     Entry entry;
-    client::Response res = client_->Send(request, [&entry](const nlohmann::json& body) {
-      return models::DecodeEntry(body, entry);
-    });
+    client::Response res = client_->Send(
+        request, [&entry](const nlohmann::json& body) { return models::DecodeEntry(body, entry); });
     if (res.Err) return Fail(res.Err);
     return entry;
   }
@@ -73,7 +72,8 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     return client_->Post(u->String(), body.ToJSON()).Err;
   }
 
-  Result<std::vector<Entry>> Search(const std::optional<SearchOption>& option, bool global, bool raw) override {
+  Result<std::vector<Entry>> Search(const std::optional<SearchOption>& option, bool global,
+                                    bool raw) override {
     rest::Values params{{"include", {"*"}}};
     if (option) makeRequest(*option, params);
     if (global) params["account"] = {"global"};

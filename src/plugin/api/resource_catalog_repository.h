@@ -1,5 +1,9 @@
 #pragma once
 
+#include "plugin/models/entry.h"
+#include "sdk/common/error.h"
+#include "sdk/plugin/plugin_context.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -7,10 +11,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "plugin/models/entry.h"
-#include "sdk/common/error.h"
-#include "sdk/plugin/plugin_context.h"
 
 namespace plugin::api {
 

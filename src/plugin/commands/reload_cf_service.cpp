@@ -17,11 +17,13 @@ command::CommandMetadata ReloadCFService::GetMetadata() {
   return {
       .Namespace = "catalog",
       .Name = "reload-from-cf",
-      .Description = T("Refresh CF services whose catalog.json was updated so changes propogate to the resource catalog"),
+      .Description = T(
+          "Refresh CF services whose catalog.json was updated so changes propogate to the resource catalog"),
       .Usage = "${BINARY_NAME} reload-from-cf ID [--global]",
-      .Flags = std::vector<sdk::common::cli::Flag>{
-      {"global", T("Operate in global scope"), false},
-  },
+      .Flags =
+          std::vector<sdk::common::cli::Flag>{
+              {"global", T("Operate in global scope"), false},
+          },
   };
 }
 

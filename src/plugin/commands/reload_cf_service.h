@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include "plugin/api/resource_catalog_repository.h"
 #include "plugin/command/command.h"
+
+#include <functional>
+#include <memory>
 
 namespace plugin::commands {
 

@@ -1,10 +1,5 @@
 #include "plugin/commands/service_metadata_verify.h"
 
-#include <array>
-#include <sstream>
-#include <string_view>
-#include <unordered_map>
-
 #include "plugin/commands/guards.h"
 #include "plugin/errors/errors.h"
 #include "plugin/errors/model_not_found_error.h"
@@ -12,6 +7,11 @@
 #include "plugin/ui/tree_table.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/terminal/table.h"
+
+#include <array>
+#include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 namespace plugin::commands {
 
@@ -35,18 +35,20 @@ constexpr int kMixed = 3;
 using LocationTable = std::unordered_map<std::string, bool>;
 
 constexpr std::array<std::string_view, 9> _SupportedLocales = {"de", "en", "es", "fr", "it",
-                                                                "ja", "ko", "pt", "zh"};
+                                                               "ja", "ko", "pt", "zh"};
 
 bool isOffering(const Entry& e) { return e.Kind == "iaas" || e.Kind == "service"; }
 bool isPlanOrFavor(const Entry& e) { return e.Kind == "plan" || e.Kind == "favor"; }
 
 Error inconsistentWithParent(std::string_view kind, std::string_view name) {
-  return NewError(T("Inconsistent 'rc_compatible' properties found between {{.Type}} {{.Name}} and its parent.",
-                    {{"Type", HeaderColor(kind)}, {"Name", EntityNameColor(name)}}));
+  return NewError(
+      T("Inconsistent 'rc_compatible' properties found between {{.Type}} {{.Name}} and its parent.",
+        {{"Type", HeaderColor(kind)}, {"Name", EntityNameColor(name)}}));
 }
 
 // The combined broker type of the deployments.
-Result<int> verifyDeployments(const std::vector<Entry>& deployments, bool parentRC, LocationTable& locations) {
+Result<int> verifyDeployments(const std::vector<Entry>& deployments, bool parentRC,
+                              LocationTable& locations) {
   int combined = 0;
   for (const Entry& d : deployments) {
     const bool rc = d.Metadata.RCCompatible;
@@ -56,10 +58,11 @@ Result<int> verifyDeployments(const std::vector<Entry>& deployments, bool parent
     if (!location.empty()) {
       auto [it, inserted] = locations.try_emplace(location, rc);
       if (!inserted && it->second != rc) {
-        return Fail(NewError(
-            T("Inconsistent broker types found in location {{.Name}}. For same location, only one type of service "
-              "broker is allowed.",
-              {{"Name", EntityNameColor(location)}})));
+        return Fail(
+            NewError(T("Inconsistent broker types found in location {{.Name}}. For same location, only one "
+                       "type of service "
+                       "broker is allowed.",
+                       {{"Name", EntityNameColor(location)}})));
       }
     }
     if (combined != 0 && t != combined) t = kMixed;
@@ -119,11 +122,13 @@ command::CommandMetadata ServiceMetadataVerify::GetMetadata() {
   return {
       .Namespace = "catalog",
       .Name = "service-metadata-verify",
-      .Description = T("Verify the service metadata in catalog. If '--service' is not provided, verify all services in catalog."),
+      .Description = T("Verify the service metadata in catalog. If '--service' is not provided, verify all "
+                       "services in catalog."),
       .Usage = "${BINARY_NAME} service-metadata-verify [--service SERVICE_NAME]",
-      .Flags = std::vector<sdk::common::cli::Flag>{
-      {"service", T("Target service to verify"), true},
-  },
+      .Flags =
+          std::vector<sdk::common::cli::Flag>{
+              {"service", T("Target service to verify"), true},
+          },
   };
 }
 
@@ -161,8 +166,8 @@ Result<Entry> ServiceMetadataVerify::getService(const std::string& name) {
     e.Children = std::move(*children);
     return std::move(e);
   }
-  return Fail(errors::NewModelNotFoundError(
-      T("Service {{.Name}} is not found", {{"Name", EntityNameColor(name)}})));
+  return Fail(
+      errors::NewModelNotFoundError(T("Service {{.Name}} is not found", {{"Name", EntityNameColor(name)}})));
 }
 
 Result<std::vector<Entry>> ServiceMetadataVerify::getPlanOrFavorChildren(const std::string& id) {
@@ -203,7 +208,8 @@ Error ServiceMetadataVerify::verifyAll() {
 }
 
 Error ServiceMetadataVerify::verifyService(const Entry& service) {
-  const std::string passed = T("Verification passed for service {{.Name}}", {{"Name", EntityNameColor(service.Name)}});
+  const std::string passed =
+      T("Verification passed for service {{.Name}}", {{"Name", EntityNameColor(service.Name)}});
   if (service.Children.empty()) {
     ui_->Say(passed);
     return nullptr;

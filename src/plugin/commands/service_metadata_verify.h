@@ -1,12 +1,12 @@
 #pragma once
 
+#include "plugin/api/resource_catalog_repository.h"
+#include "plugin/command/command.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "plugin/api/resource_catalog_repository.h"
-#include "plugin/command/command.h"
 
 namespace plugin::commands {
 

@@ -1,8 +1,8 @@
 #include "plugin/models/entry.h"
 
-#include <nlohmann/json.hpp>
-
 #include "sdk/common/json/decode.h"
+
+#include <nlohmann/json.hpp>
 
 namespace plugin::models {
 namespace {
@@ -12,17 +12,21 @@ using sdk::common::json::RecordDecoder;
 
 Error decodeMetadata(const nlohmann::json& v, Metadata& m) {
   RecordDecoder d(v, "Metadata");
-  d.Nested("service", [&](const nlohmann::json& s) {
-     return RecordDecoder(s, "ServiceMetadata")
-         .Bool("active", m.Service.Active)
-         .Bool("bindable", m.Service.Bindable)
-         .Bool("provisionable", m.Service.Provisionable)
-         .Str("state", m.Service.State)
-         .error();
-   })
+  d.Nested("service",
+           [&](const nlohmann::json& s) {
+             return RecordDecoder(s, "ServiceMetadata")
+                 .Bool("active", m.Service.Active)
+                 .Bool("bindable", m.Service.Bindable)
+                 .Bool("provisionable", m.Service.Provisionable)
+                 .Str("state", m.Service.State)
+                 .error();
+           })
       .Nested("plan",
               [&](const nlohmann::json& p) {
-                return RecordDecoder(p, "PlanMetadata").Bool("active", m.Plan.Active).Bool("bindable", m.Plan.Bindable).error();
+                return RecordDecoder(p, "PlanMetadata")
+                    .Bool("active", m.Plan.Active)
+                    .Bool("bindable", m.Plan.Bindable)
+                    .error();
               })
       .Nested("deployment",
               [&](const nlohmann::json& p) {
@@ -33,7 +37,10 @@ Error decodeMetadata(const nlohmann::json& v, Metadata& m) {
               })
       .Nested("alias",
               [&](const nlohmann::json& p) {
-                return RecordDecoder(p, "AliasMetadata").Str("plan_id", m.Alias.PlanID).Str("type", m.Alias.Type).error();
+                return RecordDecoder(p, "AliasMetadata")
+                    .Str("plan_id", m.Alias.PlanID)
+                    .Str("type", m.Alias.Type)
+                    .error();
               })
       .Bool("rc_compatible", m.RCCompatible)
       .Str("original_name", m.OriginalName);
@@ -42,7 +49,8 @@ Error decodeMetadata(const nlohmann::json& v, Metadata& m) {
 
 Error decodeOverviewUI(const nlohmann::json& v, OverviewUI& out) {
   if (!v.is_object()) {
-    return sdk::common::NewError("cannot decode JSON " + sdk::common::json::KindName(v) + " into field Entry.overview_ui");
+    return sdk::common::NewError("cannot decode JSON " + sdk::common::json::KindName(v) +
+                                 " into field Entry.overview_ui");
   }
   Error first;
   for (auto it = v.begin(); it != v.end(); ++it) {
@@ -69,15 +77,21 @@ Error DecodeEntry(const nlohmann::json& value, Entry& e) {
       .Str("kind", e.Kind)
       .Nested("provider",
               [&](const nlohmann::json& p) {
-                return RecordDecoder(p, "Provider").Str("name", e.Provider.Name).Str("email", e.Provider.Email).error();
+                return RecordDecoder(p, "Provider")
+                    .Str("name", e.Provider.Name)
+                    .Str("email", e.Provider.Email)
+                    .error();
               })
       .Bool("group", e.Group)
       .StrList("tags", e.Tags)
       .Nested("metadata", [&](const nlohmann::json& m) { return decodeMetadata(m, e.Metadata); })
-      .List("children", children, Entry{}, [](const nlohmann::json& c, Entry& child) { return DecodeEntry(c, child); })
+      .List("children", children, Entry{},
+            [](const nlohmann::json& c, Entry& child) { return DecodeEntry(c, child); })
       .Nested("overview_ui", [&](const nlohmann::json& o) { return decodeOverviewUI(o, e.OverviewUI); })
       .Str("parent_id", e.ParentID)
-      .Nested("images", [&](const nlohmann::json& i) { return RecordDecoder(i, "Image").Str("image", e.Images.Image).error(); });
+      .Nested("images", [&](const nlohmann::json& i) {
+        return RecordDecoder(i, "Image").Str("image", e.Images.Image).error();
+      });
   if (children) e.Children = std::move(*children);
   return d.error();
 }

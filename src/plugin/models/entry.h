@@ -1,12 +1,12 @@
 #pragma once
 
-#include <map>
-#include <string>
-#include <vector>
+#include "sdk/common/error.h"
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "sdk/common/error.h"
+#include <map>
+#include <string>
+#include <vector>
 
 namespace plugin::models {
 

@@ -4,6 +4,9 @@
 // values the catalog code reads, and an in-memory catalog repository that
 // records every call.
 
+#include "plugin/api/resource_catalog_repository.h"
+#include "sdk/plugin/plugin_context.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,9 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "plugin/api/resource_catalog_repository.h"
-#include "sdk/plugin/plugin_context.h"
 
 namespace plugin::testing {
 
@@ -55,7 +55,9 @@ class FakeContext : public sdk::plugin::PluginContext {
   bool IsLoggedIn() override { return loggedIn; }
   bool IsSSLDisabled() override { return sslDisabled; }
   std::string Locale() override { return locale; }
-  sdk::plugin::PluginConfig& PluginConfig() override { throw std::logic_error("no plug-in settings in this fake"); }
+  sdk::plugin::PluginConfig& PluginConfig() override {
+    throw std::logic_error("no plug-in settings in this fake");
+  }
   std::string PluginDirectory() override { return ""; }
   sdk::common::Result<std::string> RefreshIAMToken() override {
     if (refreshCalls >= static_cast<int>(refreshedTokens.size())) {
@@ -113,18 +115,20 @@ class FakeRepository : public api::ResourceCatalogRepository {
   sdk::common::Result<std::vector<models::Entry>> GetChildren(const std::string& id,
                                                               const std::string& kind) override {
     c_.calls.push_back("GetChildren " + id + " " + kind);
-    if (auto e = c_.childrenErrors.find({id, kind}); e != c_.childrenErrors.end()) return sdk::common::Fail(e->second);
+    if (auto e = c_.childrenErrors.find({id, kind}); e != c_.childrenErrors.end())
+      return sdk::common::Fail(e->second);
     auto it = c_.children.find({id, kind});
     if (it == c_.children.end()) return std::vector<models::Entry>{};
     return it->second;
   }
   sdk::common::Error ReloadFromCF(const models::ServiceIdentification& body, bool global) override {
-    c_.calls.push_back("ReloadFromCF " + body.ServiceName + " " + body.ServiceID + " global=" + std::to_string(global));
+    c_.calls.push_back("ReloadFromCF " + body.ServiceName + " " + body.ServiceID +
+                       " global=" + std::to_string(global));
     c_.reloads.push_back(body);
     return c_.reloadError;
   }
-  sdk::common::Result<std::vector<models::Entry>> Search(const std::optional<api::SearchOption>& option, bool global,
-                                                         bool raw) override {
+  sdk::common::Result<std::vector<models::Entry>> Search(const std::optional<api::SearchOption>& option,
+                                                         bool global, bool raw) override {
     std::string q = option && option->Query ? option->Query->String() : "<none>";
     c_.calls.push_back("Search q=" + q + " global=" + std::to_string(global) + " raw=" + std::to_string(raw));
     if (c_.searchError) return sdk::common::Fail(c_.searchError);

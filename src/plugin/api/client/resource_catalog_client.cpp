@@ -1,11 +1,5 @@
 #include "plugin/api/client/resource_catalog_client.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <vector>
-
-#include <nlohmann/json.hpp>
-
 #include "plugin/api/clean_path.h"
 #include "plugin/helpers/endpoints.h"
 #include "plugin/i18n/i18n.h"
@@ -13,6 +7,12 @@
 #include "sdk/common/json/decode.h"
 #include "sdk/common/rest/url.h"
 #include "sdk/skyloft/http/trace_logging_transport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
 
 namespace plugin::api::client {
 
@@ -50,7 +50,8 @@ std::string resolvePath(std::string_view base, std::string_view ref) {
     full = base;
   } else if (ref.front() != '/') {
     size_t i = base.rfind('/');
-    full = std::string(i == std::string_view::npos ? std::string_view() : base.substr(0, i + 1)) + std::string(ref);
+    full = std::string(i == std::string_view::npos ? std::string_view() : base.substr(0, i + 1)) +
+           std::string(ref);
   } else {
     full = ref;
   }
@@ -133,7 +134,8 @@ Response ResourceCatalogClient::Send(const rest::Request& request, rest::BodyTar
   if (res.Response && res.Response->StatusCode == 401) {
     Result<std::string> token = context_.RefreshIAMToken();
     if (!token) {
-      return {std::move(*res.Response), NewError(i18n::T("Login expired. Use 'sk login' to relogin and try again.\n"))};
+      return {std::move(*res.Response),
+              NewError(i18n::T("Login expired. Use 'sk login' to relogin and try again.\n"))};
     }
     client_.DefaultHeader.Set("Authorization", *token);
     res = client_.Do(request, result);
@@ -164,7 +166,9 @@ Response ResourceCatalogClient::Post(const std::string& url, const nlohmann::ord
   return Send(rest::NewRequest("POST", URL(url)).Body(body), std::move(result));
 }
 
-Response ResourceCatalogClient::Delete(const std::string& url) { return Send(rest::NewRequest("DELETE", URL(url))); }
+Response ResourceCatalogClient::Delete(const std::string& url) {
+  return Send(rest::NewRequest("DELETE", URL(url)));
+}
 
 Response ResourceCatalogClient::GetPaginated(const std::string& url, const ResourceDecoder& decode,
                                              const std::function<bool(std::any&&)>& callback) {

@@ -1,23 +1,25 @@
 #pragma once
 
+#include "sdk/common/error.h"
+#include "sdk/common/rest/client.h"
+#include "sdk/common/rest/request.h"
+#include "sdk/plugin/plugin_context.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <any>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include "sdk/common/error.h"
-#include "sdk/common/rest/client.h"
-#include "sdk/common/rest/request.h"
-#include "sdk/plugin/plugin_context.h"
-
 namespace plugin::api::client {
 
 // The resource catalog of the public production cloud and of staging.
-inline constexpr std::string_view ProductionResourceCatalogEndpoint = "https://resource-catalog.skyloft.example";
-inline constexpr std::string_view StagingResourceCatalogEndpoint = "https://resource-catalog.staging.skyloft.example";
+inline constexpr std::string_view ProductionResourceCatalogEndpoint =
+    "https://resource-catalog.skyloft.example";
+inline constexpr std::string_view StagingResourceCatalogEndpoint =
+    "https://resource-catalog.staging.skyloft.example";
 
 // The catalog's error body. Text: "[<code>] <message>".
 class APIError : public sdk::common::ErrorValue {
@@ -83,9 +85,12 @@ class ResourceCatalogClient {
 
   // One request with the method to URL(url), the body sent as JSON.
   Response Get(const std::string& url, sdk::common::rest::BodyTarget result = {});
-  Response Put(const std::string& url, const nlohmann::ordered_json& body, sdk::common::rest::BodyTarget result = {});
-  Response Patch(const std::string& url, const nlohmann::ordered_json& body, sdk::common::rest::BodyTarget result = {});
-  Response Post(const std::string& url, const nlohmann::ordered_json& body, sdk::common::rest::BodyTarget result = {});
+  Response Put(const std::string& url, const nlohmann::ordered_json& body,
+               sdk::common::rest::BodyTarget result = {});
+  Response Patch(const std::string& url, const nlohmann::ordered_json& body,
+                 sdk::common::rest::BodyTarget result = {});
+  Response Post(const std::string& url, const nlohmann::ordered_json& body,
+                sdk::common::rest::BodyTarget result = {});
   Response Delete(const std::string& url);
 
   // Walks the pages starting at the absolute address url: every element of a

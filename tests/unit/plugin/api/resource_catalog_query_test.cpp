@@ -1,16 +1,18 @@
-#include <gtest/gtest.h>
-
 #include "plugin/api/resource_catalog_repository.h"
+
+#include <gtest/gtest.h>
 
 namespace plugin::api {
 namespace {
 
 TEST(Query, StringJoinsKeywordsThenFilterTermsAndTrims) {
-  EXPECT_EQ(Query().Keyword("db").Keyword("kind:service").Keyword("kind:iaas").String(), "db kind:service kind:iaas");
+  EXPECT_EQ(Query().Keyword("db").Keyword("kind:service").Keyword("kind:iaas").String(),
+            "db kind:service kind:iaas");
   EXPECT_EQ(Query().Keyword("").Keyword("kind:service").String(), "kind:service");
   EXPECT_EQ(Query().String(), "");
-  EXPECT_EQ(Query().Keyword("db").Filter("active", true).Filter("n", std::int64_t{3}).Filter("k", "v").String(),
-            "db active:true k:v n:3");
+  EXPECT_EQ(
+      Query().Keyword("db").Filter("active", true).Filter("n", std::int64_t{3}).Filter("k", "v").String(),
+      "db active:true k:v n:3");
   EXPECT_EQ(Query().Filter("k", " ").String(), "k:");
 }
 

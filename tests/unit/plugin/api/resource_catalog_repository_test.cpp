@@ -1,12 +1,13 @@
 #include "plugin/api/resource_catalog_repository.h"
 
-#include <cstdlib>
-
-#include <gtest/gtest.h>
+#include "unit/plugin/testing_fakes.h"
 
 #include "plugin/api/client/resource_catalog_client.h"
 #include "support/fake_server.h"
-#include "unit/plugin/testing_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace plugin::api {
 namespace {
@@ -63,16 +64,18 @@ TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
 
   std::vector<std::string> lines;
   for (const RecordedRequest& r : server.Requests()) lines.push_back(requestLine(r));
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "GET /api/v1?account=global&descending=true&include=%2A&q=db+kind%3Aservice+x%2Ay&sort-by=name",
-                       "GET /api/v1?include=%2A",
-                       "GET /api/v1/e1?account=global&depth=%2A&include=%2A",
-                       "GET /api/v1/e1?depth=0&include=%2A",
-                       "GET /api/v1/s1/*?include=%2A",
-                       "GET /api/v1/p1/deployment?include=%2A",
-                       "POST /reload?account=global",
-                       "POST /reload?",
-                   }));
+  EXPECT_EQ(
+      lines,
+      (std::vector<std::string>{
+          "GET /api/v1?account=global&descending=true&include=%2A&q=db+kind%3Aservice+x%2Ay&sort-by=name",
+          "GET /api/v1?include=%2A",
+          "GET /api/v1/e1?account=global&depth=%2A&include=%2A",
+          "GET /api/v1/e1?depth=0&include=%2A",
+          "GET /api/v1/s1/*?include=%2A",
+          "GET /api/v1/p1/deployment?include=%2A",
+          "POST /reload?account=global",
+          "POST /reload?",
+      }));
   for (const RecordedRequest& r : server.Requests()) {
     EXPECT_EQ(r.Header("Authorization"), "Bearer iam-1");
     EXPECT_EQ(r.Header("Accept-Language"), "*");
@@ -88,7 +91,8 @@ TEST(ResourceCatalogRepository, DecodesEntriesAndFlattensSearchResultsUnlessRaw)
   server.On("GET", "/api/v1", reply(200, R"({"resources": [
       {"id": "s1", "children": [{"id": "p1", "children": [{"id": "d1"}, {"id": "d2"}]}, {"id": "p2"}]},
       {"id": "s2"}]})"));
-  server.On("GET", "/api/v1/s1/*", reply(200, R"({"resources": [{"id": "p1", "children": [{"id": "d1"}]}]})"));
+  server.On("GET", "/api/v1/s1/*",
+            reply(200, R"({"resources": [{"id": "p1", "children": [{"id": "d1"}]}]})"));
   server.On("GET", "/api/v1/e1", reply(200, R"({"ID": "e1", "Metadata": {"Original_Name": "cf"}})"));
   FakeContext context;
   auto repo = repositoryFor(server, context);
@@ -122,8 +126,7 @@ TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnE
     return reply(200, R"({"resources": [{"id": "d"}], "next": ")" + base + R"(/api/v1/page4"})");
   });
   // An empty page ends the walk even though it names a next page.
-  server.On("GET", "/api/v1/page4",
-            reply(200, R"({"resources": [], "next": "/api/v1/never"})"));
+  server.On("GET", "/api/v1/page4", reply(200, R"({"resources": [], "next": "/api/v1/never"})"));
   FakeContext context;
   auto repo = repositoryFor(server, context);
 
@@ -157,7 +160,8 @@ TEST(ResourceCatalogRepository, MapsCatalogErrors) {
     bool notFound, apiError;
   };
   const Case cases[] = {
-      {"code 404 whatever the status", 500, R"({"code": 404, "message": "not found"})", "[404] not found", true, true},
+      {"code 404 whatever the status", 500, R"({"code": 404, "message": "not found"})", "[404] not found",
+       true, true},
       {"another code", 404, R"({"code": 409, "message": "conflict"})", "[409] conflict", false, true},
       {"not JSON", 500, "oops", "[500] oops", false, false},
       {"no code", 400, R"({"message": "bad"})", R"([400] {"message": "bad"})", false, false},
@@ -248,9 +252,11 @@ TEST(ResourceCatalogClient, URLCleansOnlyThePath) {
       {nullptr, "https://rc.example.test", "api/v1//x/./y/../z/", "https://rc.example.test/api/v1/x/z"},
       {nullptr, "https://rc.example.test/", "/reload", "https://rc.example.test//reload"},
       {nullptr, "https://rc.example.test", "", "https://rc.example.test/"},
-      {nullptr, "https://rc.example.test", "/reload?account=global", "https://rc.example.test/reload?account=global"},
+      {nullptr, "https://rc.example.test", "/reload?account=global",
+       "https://rc.example.test/reload?account=global"},
       {nullptr, "", "a//b", "a//b"},
-      {"https://override.example.test", "https://rc.example.test", "/api/v1", "https://override.example.test/api/v1"},
+      {"https://override.example.test", "https://rc.example.test", "/api/v1",
+       "https://override.example.test/api/v1"},
       {"", "https://rc.example.test", "/api/v1", "/api/v1"},
   };
   for (const Case& c : cases) {
@@ -268,7 +274,8 @@ TEST(ResourceCatalogClient, EndpointByVariableCloudAndAPIEndpoint) {
   const Case cases[] = {
       {"https://mine.example.test", "skyloft", "https://api.r1.example.test", "https://mine.example.test"},
       {"", "skyloft", "https://api.r1.example.test", std::string(client::ProductionResourceCatalogEndpoint)},
-      {nullptr, "staging", "https://api.r1.example.test", std::string(client::StagingResourceCatalogEndpoint)},
+      {nullptr, "staging", "https://api.r1.example.test",
+       std::string(client::StagingResourceCatalogEndpoint)},
       {nullptr, "yq", "https://api.r1.example.test", "https://resource-catalog.r1.example.test"},
       {nullptr, "", "api.r1.example.test:8443/x", "resource-catalog.r1.example.test:8443/x"},
       {nullptr, "", "", ""},

@@ -1,12 +1,13 @@
 #include "plugin/commands/reload_cf_service.h"
 
-#include <sstream>
+#include "unit/plugin/testing_fakes.h"
+
+#include "sdk/skyloft/terminal/color.h"
+#include "sdk/skyloft/terminal/ui.h"
 
 #include <gtest/gtest.h>
 
-#include "unit/plugin/testing_fakes.h"
-#include "sdk/skyloft/terminal/color.h"
-#include "sdk/skyloft/terminal/ui.h"
+#include <sstream>
 
 namespace plugin::commands {
 namespace {
@@ -50,8 +51,12 @@ TEST(ReloadCFService, ReloadsUnderTheOriginalNameOrTheName) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {entry("e1", "shown-name", "cf-name"), false, {"DrillDown e1 0 global=0", "ReloadFromCF cf-name e1 global=0"}},
-      {entry("e1", "shown-name", ""), false, {"DrillDown e1 0 global=0", "ReloadFromCF shown-name e1 global=0"}},
+      {entry("e1", "shown-name", "cf-name"),
+       false,
+       {"DrillDown e1 0 global=0", "ReloadFromCF cf-name e1 global=0"}},
+      {entry("e1", "shown-name", ""),
+       false,
+       {"DrillDown e1 0 global=0", "ReloadFromCF shown-name e1 global=0"}},
       {entry("e1", "100%s", ""), true, {"DrillDown e1 0 global=1", "ReloadFromCF 100%s e1 global=1"}},
   };
   for (const Case& c : cases) {

@@ -1,15 +1,16 @@
 #include "plugin/commands/service_metadata_verify.h"
 
-#include <cstdlib>
-#include <sstream>
-
-#include <gtest/gtest.h>
+#include "unit/plugin/testing_fakes.h"
 
 #include "plugin/errors/errors.h"
 #include "plugin/errors/model_not_found_error.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/terminal/ui.h"
-#include "unit/plugin/testing_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
 
 namespace plugin::commands {
 namespace {
@@ -26,7 +27,8 @@ void setColors(bool on) {
 }
 
 // An entry whose ID ends in its name after a few ":"-separated parts.
-Entry E(std::string kind, std::string name, bool rc, std::string location = "", std::vector<Entry> children = {}) {
+Entry E(std::string kind, std::string name, bool rc, std::string location = "",
+        std::vector<Entry> children = {}) {
   Entry e;
   e.ID = "crn:v1:test:" + name;
   e.Name = std::move(name);
@@ -96,16 +98,25 @@ Outcome runService(FakeCatalog& catalog, const std::string& name) {
 std::string block(const std::string& name, const std::string& rc, const std::string& children,
                   const std::string& description = "A database") {
   return "                      \n"
-         "ID                 crn:v1:test:" + name + "   \n"
-         "Name               " + name + "   \n"
+         "ID                 crn:v1:test:" +
+         name +
+         "   \n"
+         "Name               " +
+         name +
+         "   \n"
          "Kind               service   \n"
          "Provider           Acme   \n"
          "Tags               db, sql   \n"
-         "Description        " + description + "   \n"
+         "Description        " +
+         description +
+         "   \n"
          "Active             true   \n"
          "Bindable           false   \n"
-         "RC Compatible      " + rc + "   \n"
-         "RC Provisionable   true   \n" + children;
+         "RC Compatible      " +
+         rc +
+         "   \n"
+         "RC Provisionable   true   \n" +
+         children;
 }
 
 TEST(ServiceMetadataVerify, OneService) {
@@ -121,12 +132,14 @@ TEST(ServiceMetadataVerify, OneService) {
   const Case cases[] = {
       {"no children", service("db", false), verifying + passed, ""},
       {"consistent RC service",
-       service("db", true, {E("plan", "p1", true, "", {E("deployment", "d1", true, "eu")}),
-                            E("favor", "f1", true, "", {E("deployment", "d2", true, "us")})}),
+       service("db", true,
+               {E("plan", "p1", true, "", {E("deployment", "d1", true, "eu")}),
+                E("favor", "f1", true, "", {E("deployment", "d2", true, "us")})}),
        verifying + passed, ""},
       {"hybrid RC service",
-       service("db", true, {E("plan", "p1", true, "", {E("deployment", "d1", true, "eu")}),
-                            E("plan", "p2", false, "", {E("deployment", "d2", false, "us")})}),
+       service("db", true,
+               {E("plan", "p1", true, "", {E("deployment", "d1", true, "eu")}),
+                E("plan", "p2", false, "", {E("deployment", "d2", false, "us")})}),
        verifying + passed + "Service db is hybrid.\n" +
            block("db", "true",
                  "Children           Name    Kind         ID   RC Compatible      \n"
@@ -136,15 +149,16 @@ TEST(ServiceMetadataVerify, OneService) {
                  "                   |__d2   deployment   d2   false      \n") +
            "\n",
        ""},
-      {"non-RC service with an RC plan", service("db", false, {E("plan", "p1", false), E("plan", "p2", true)}),
-       verifying,
+      {"non-RC service with an RC plan",
+       service("db", false, {E("plan", "p1", false), E("plan", "p2", true)}), verifying,
        "Inconsistent 'rc_compatible' properties found between plan p2 and its parent.\n" +
            block("db", "false",
                  "Children           Name   Kind   ID   RC Compatible      \n"
                  "                   p1     plan   p1   false      \n"
                  "                   p2     plan   p2   true      \n")},
       {"non-RC plan with an RC deployment",
-       service("db", true, {E("plan", "p1", false, "", {E("deployment", "d1", false), E("deployment", "d2", true)})}),
+       service("db", true,
+               {E("plan", "p1", false, "", {E("deployment", "d1", false), E("deployment", "d2", true)})}),
        verifying,
        "Inconsistent 'rc_compatible' properties found between deployment d2 and its parent.\n" +
            block("db", "true",
@@ -153,10 +167,12 @@ TEST(ServiceMetadataVerify, OneService) {
                  "                   |__d1   deployment   d1   false      \n"
                  "                   |__d2   deployment   d2   true      \n")},
       {"one location, two broker types in different plans",
-       service("db", true, {E("plan", "p1", true, "", {E("deployment", "d1", true, "eu-de")}),
-                            E("plan", "p2", true, "", {E("deployment", "d2", false, "eu-de")})}),
+       service("db", true,
+               {E("plan", "p1", true, "", {E("deployment", "d1", true, "eu-de")}),
+                E("plan", "p2", true, "", {E("deployment", "d2", false, "eu-de")})}),
        verifying,
-       "Inconsistent broker types found in location eu-de. For same location, only one type of service broker is "
+       "Inconsistent broker types found in location eu-de. For same location, only one type of service "
+       "broker is "
        "allowed.\n" +
            block("db", "true",
                  "Children           Name    Kind         ID   RC Compatible      \n"
@@ -186,8 +202,9 @@ TEST(ServiceMetadataVerify, OneService) {
 TEST(ServiceMetadataVerify, EmptyLocationsWithDifferentTypesPassAsHybrid) {
   setColors(false);
   FakeCatalog catalog;
-  load(catalog, {service("db", true, {E("plan", "p1", true, "", {E("deployment", "d1", true, "")}),
-                                      E("plan", "p2", true, "", {E("deployment", "d2", false, "")})})});
+  load(catalog, {service("db", true,
+                         {E("plan", "p1", true, "", {E("deployment", "d1", true, "")}),
+                          E("plan", "p2", true, "", {E("deployment", "d2", false, "")})})});
   Outcome o = runService(catalog, "db");
   EXPECT_EQ(o.error(), "");
   EXPECT_EQ(o.out, "Verifying service db...\nVerification passed for service db\nService db is hybrid.\n" +
@@ -206,7 +223,8 @@ TEST(ServiceMetadataVerify, FetchesTheNamedServiceAndOnlyPlanAndFlavorDeployment
   Entry svc = service("db", true, {E("plan", "p1", true), E("favor", "f1", true), E("alias", "a1", true)});
   load(catalog, {svc});
   // A plan of the same name and another case of the name come first; neither is the service.
-  catalog.searchResult.insert(catalog.searchResult.begin(), {E("plan", "db", true), E("service", "DB", true)});
+  catalog.searchResult.insert(catalog.searchResult.begin(),
+                              {E("plan", "db", true), E("service", "DB", true)});
   Outcome o = runService(catalog, "db");
   EXPECT_EQ(o.error(), "");
   EXPECT_EQ(catalog.calls, (std::vector<std::string>{
@@ -305,12 +323,14 @@ TEST(ServiceMetadataVerify, PercentSignsAndColours) {
     load(catalog, {svc});
     Outcome o = runService(catalog, "db%s%d");
     EXPECT_EQ(o.error(), "");
-    EXPECT_EQ(o.out, "Verifying service db%s%d...\nVerification passed for service db%s%d\nService db%s%d is hybrid.\n" +
-                         block("db%s%d", "true",
-                               "Children           Name   Kind   ID    RC Compatible      \n"
-                               "                   p%v    plan   p%v   false      \n",
-                               "50% off %d") +
-                         "\n");
+    EXPECT_EQ(
+        o.out,
+        "Verifying service db%s%d...\nVerification passed for service db%s%d\nService db%s%d is hybrid.\n" +
+            block("db%s%d", "true",
+                  "Children           Name   Kind   ID    RC Compatible      \n"
+                  "                   p%v    plan   p%v   false      \n",
+                  "50% off %d") +
+            "\n");
   }
   setColors(true);
   FakeCatalog catalog;
@@ -322,7 +342,8 @@ TEST(ServiceMetadataVerify, PercentSignsAndColours) {
             "Verifying all services...\n"
             "Verifying service \x1b[1;36mdb\x1b[0m...\n"
             "\x1b[1;31mError\x1b[0m\n"
-            "Inconsistent 'rc_compatible' properties found between \x1b[1;39mplan\x1b[0m \x1b[1;36mp1\x1b[0m and its "
+            "Inconsistent 'rc_compatible' properties found between \x1b[1;39mplan\x1b[0m \x1b[1;36mp1\x1b[0m "
+            "and its "
             "parent.\n"
             "\x1b[1;39m\x1b[0m                   \x1b[1;39m\x1b[0m   \n"
             "\x1b[1;36mID\x1b[0m                 crn:v1:test:db   \n"
@@ -335,7 +356,8 @@ TEST(ServiceMetadataVerify, PercentSignsAndColours) {
             "\x1b[1;36mBindable\x1b[0m           false   \n"
             "\x1b[1;36mRC Compatible\x1b[0m      false   \n"
             "\x1b[1;36mRC Provisionable\x1b[0m   true   \n"
-            "\x1b[1;36mChildren\x1b[0m           \x1b[1;39mName\x1b[0m   \x1b[1;39mKind\x1b[0m   \x1b[1;39mID\x1b[0m   "
+            "\x1b[1;36mChildren\x1b[0m           \x1b[1;39mName\x1b[0m   \x1b[1;39mKind\x1b[0m   "
+            "\x1b[1;39mID\x1b[0m   "
             "\x1b[1;39mRC Compatible\x1b[0m      \n"
             "\x1b[1;36m\x1b[0m                   \x1b[1;36mp1\x1b[0m     plan   p1   true      \n"
             "\n");
@@ -347,16 +369,20 @@ TEST(ServiceMetadataVerify, DescriptionLanguageFollowsTheLocale) {
   struct Case {
     std::string locale, description;
   };
-  const Case cases[] = {{"ja_JP", "データベース"}, {"JA_JP", "A database"}, {"", "A database"},
-                        {"de_DE", ""}, {"ja", "データベース"}};
+  const Case cases[] = {{"ja_JP", "データベース"},
+                        {"JA_JP", "A database"},
+                        {"", "A database"},
+                        {"de_DE", ""},
+                        {"ja", "データベース"}};
   for (const Case& c : cases) {
     FakeCatalog catalog;
     load(catalog, {service("db", true, {E("plan", "p1", false)})});
     FakeContext context;
     context.locale = c.locale;
     Outcome o = run(catalog, context, {}, {{"service", "db"}});
-    EXPECT_NE(o.out.find("\nDescription        " + c.description + "   \n"), std::string::npos) << c.locale << "\n"
-                                                                                          << o.out;
+    EXPECT_NE(o.out.find("\nDescription        " + c.description + "   \n"), std::string::npos)
+        << c.locale << "\n"
+        << o.out;
   }
 }
 

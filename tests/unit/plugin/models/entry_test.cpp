@@ -1,9 +1,9 @@
 #include "plugin/models/entry.h"
 
+#include "sdk/common/json/host_json.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include "sdk/common/json/host_json.h"
 
 namespace plugin::models {
 namespace {
@@ -56,14 +56,16 @@ TEST(Entry, DecodesKeysWithoutRegardToCaseIncludingNestedRecordsAndChildren) {
 
 TEST(Entry, AbsentKeysLeaveZeroValuesAndAWrongKindIsReported) {
   Entry e;
-  ASSERT_EQ(DecodeEntry(nlohmann::json::parse(R"({"id": "x", "metadata": null, "children": null})"), e), nullptr);
+  ASSERT_EQ(DecodeEntry(nlohmann::json::parse(R"({"id": "x", "metadata": null, "children": null})"), e),
+            nullptr);
   EXPECT_EQ(e.ID, "x");
   EXPECT_FALSE(e.Metadata.RCCompatible);
   EXPECT_TRUE(e.Children.empty());
   EXPECT_EQ(e.GetBrokerType(), 1);
 
   Entry bad;
-  sdk::common::Error err = DecodeEntry(nlohmann::json::parse(R"({"name": "n", "metadata": {"rc_compatible": "yes"}})"), bad);
+  sdk::common::Error err =
+      DecodeEntry(nlohmann::json::parse(R"({"name": "n", "metadata": {"rc_compatible": "yes"}})"), bad);
   ASSERT_NE(err, nullptr);
   EXPECT_EQ(bad.Name, "n");
   EXPECT_FALSE(bad.Metadata.RCCompatible);
