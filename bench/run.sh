@@ -1,2 +1,9 @@
 #!/usr/bin/env bash
-echo "No benchmark exists yet."
+# Runs the benchmarks of a build directory (default: build).
+set -euo pipefail
+build=${1:-build}
+if [[ -x "$build/rest_bench" ]]; then
+  "$build/rest_bench" --benchmark_min_time=1
+else
+  echo "rest_bench is not built (configure with the tests on)."
+fi

@@ -68,6 +68,7 @@ sdk::plugin::PluginMetadata CatalogPlugin::GetMetadata() {
 
 int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) {
   namespace terminal = sdk::skyloft::terminal;
+  sdk::skyloft::trace::SetLogger(sdk::skyloft::trace::NewLogger(context.Trace()));
   terminal::SetUserAskedForColors(context.ColorEnabled());
   terminal::InitColorSupport();
   ui_ = terminal::NewUI(in_, out_);

@@ -1,12 +1,6 @@
 // The only translation unit that includes cpp-httplib.
 #include "support/fake_server.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <thread>
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -18,6 +12,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
 
 namespace support {
 namespace {
@@ -43,7 +43,8 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(ext);
 }
 
-X509* NewCert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key, bool ca, long serial) {
+X509* NewCert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key, bool ca,
+              long serial) {
   X509* cert = X509_new();
   X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
@@ -51,8 +52,8 @@ X509* NewCert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* is
   X509_gmtime_adj(X509_getm_notAfter(cert), 7L * 24 * 3600);
   X509_set_pubkey(cert, key);
   X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1,
-                             0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name),
+                             -1, -1, 0);
   X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
   X509* signer = issuer ? issuer : cert;
   if (ca) {
@@ -156,7 +157,8 @@ struct FakeServer::Impl {
       r.Headers.emplace_back(k, v);
     }
     r.Body = req.body;
-    for (const auto& [name, file] : req.files) r.Parts.push_back({file.name, file.filename, file.content_type, file.content});
+    for (const auto& [name, file] : req.files)
+      r.Parts.push_back({file.name, file.filename, file.content_type, file.content});
     Handler handler;
     {
       std::lock_guard lock(mu);
@@ -222,7 +224,8 @@ static void ShutdownAcceptedConnections(int port) {
     int fd = std::atoi(entry.path().filename().c_str());
     sockaddr_in local{};
     socklen_t len = sizeof local;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) continue;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET)
+      continue;
     if (ntohs(local.sin_port) == port) ::shutdown(fd, SHUT_RDWR);
   }
 }

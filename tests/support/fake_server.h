@@ -49,7 +49,8 @@ struct ScriptedResponse {
 };
 
 // A scripted answer with no extra headers, sent with Content-Length.
-inline ScriptedResponse Reply(int status, std::string body = "", std::string content_type = "application/json") {
+inline ScriptedResponse Reply(int status, std::string body = "",
+                              std::string content_type = "application/json") {
   ScriptedResponse r;
   r.Status = status;
   r.Body = std::move(body);
@@ -105,7 +106,8 @@ class FakeServer {
   void On(const std::string& method, const std::string& path, ScriptedResponse response);
   void On(const std::string& method, const std::string& path, Handler handler);
   // Answers the method and path with each response in turn; the last one repeats.
-  void OnSequence(const std::string& method, const std::string& path, std::vector<ScriptedResponse> responses);
+  void OnSequence(const std::string& method, const std::string& path,
+                  std::vector<ScriptedResponse> responses);
 
   std::vector<RecordedRequest> Requests() const;
   // The last request received; fails the test when there is none.

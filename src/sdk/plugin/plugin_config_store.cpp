@@ -1,18 +1,18 @@
 #include "sdk/plugin/plugin_config_store.h"
 
+#include "sdk/common/json/decode.h"
+#include "sdk/common/json/host_json.h"
+#include "sdk/i18n/i18n.h"
+#include "sdk/skyloft/configuration/disk_persistor.h"
+
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
-
-#include <nlohmann/json.hpp>
-
-#include "sdk/common/json/decode.h"
-#include "sdk/common/json/host_json.h"
-#include "sdk/i18n/i18n.h"
-#include "sdk/skyloft/configuration/disk_persistor.h"
 
 namespace sdk::plugin {
 namespace {
@@ -50,7 +50,8 @@ class pluginData : public skyloft::configuration::DataInterface {
     auto parsed = common::json::Parse(bytes);
     if (!parsed) return parsed.error();
     if (!parsed->is_object()) {
-      return common::NewError("cannot decode JSON " + common::json::KindName(*parsed) + " into plugin config");
+      return common::NewError("cannot decode JSON " + common::json::KindName(*parsed) +
+                              " into plugin config");
     }
     for (auto it = parsed->begin(); it != parsed->end(); ++it) map_[it.key()] = Normalize(it.value());
     return nullptr;
@@ -69,13 +70,18 @@ std::string FormatPlain(double d) {
 
 std::optional<std::string> toString(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return std::string();
-    case json::value_t::boolean: return std::string(v.get<bool>() ? "true" : "false");
+    case json::value_t::null:
+      return std::string();
+    case json::value_t::boolean:
+      return std::string(v.get<bool>() ? "true" : "false");
     case json::value_t::number_float:
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return FormatPlain(v.get<double>());
-    case json::value_t::string: return v.get<std::string>();
-    default: return std::nullopt;
+    case json::value_t::number_unsigned:
+      return FormatPlain(v.get<double>());
+    case json::value_t::string:
+      return v.get<std::string>();
+    default:
+      return std::nullopt;
   }
 }
 
@@ -244,7 +250,8 @@ common::Error TypeError(std::string_view key, std::string expected, const json& 
 // The getter pattern: no value gives the fallback without error; a value
 // that does not convert gives the fallback with a type error.
 template <typename T, typename Conv>
-std::pair<T, common::Error> Typed(const json& v, std::string_view key, T fallback, const char* label, Conv conv) {
+std::pair<T, common::Error> Typed(const json& v, std::string_view key, T fallback, const char* label,
+                                  Conv conv) {
   if (v.is_null()) return {std::move(fallback), nullptr};
   if (auto converted = conv(v)) return {std::move(*converted), nullptr};
   return {std::move(fallback), TypeError(key, label, v)};
@@ -252,8 +259,11 @@ std::pair<T, common::Error> Typed(const json& v, std::string_view key, T fallbac
 
 }  // namespace
 
-PluginConfigTypeError::PluginConfigTypeError(std::string key, std::string expectedType, const nlohmann::json& value)
-    : key_(std::move(key)), expectedType_(std::move(expectedType)), value_(std::make_shared<const json>(value)) {}
+PluginConfigTypeError::PluginConfigTypeError(std::string key, std::string expectedType,
+                                             const nlohmann::json& value)
+    : key_(std::move(key)),
+      expectedType_(std::move(expectedType)),
+      value_(std::make_shared<const json>(value)) {}
 
 std::string PluginConfigTypeError::Error() const {
   return "plugin config: invalid type of value for key '" + key_ + "', expected type " + expectedType_ +
@@ -306,7 +316,8 @@ std::pair<bool, common::Error> pluginConfig::GetBoolWithDefault(std::string_view
 std::pair<std::int64_t, common::Error> pluginConfig::GetInt(std::string_view key) {
   return Typed(Get(key), key, std::int64_t{0}, "int", toInt);
 }
-std::pair<std::int64_t, common::Error> pluginConfig::GetIntWithDefault(std::string_view key, std::int64_t def) {
+std::pair<std::int64_t, common::Error> pluginConfig::GetIntWithDefault(std::string_view key,
+                                                                       std::int64_t def) {
   return Typed(Get(key), key, def, "int", toInt);
 }
 std::pair<double, common::Error> pluginConfig::GetFloat(std::string_view key) {

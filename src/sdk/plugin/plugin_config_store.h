@@ -1,5 +1,11 @@
 #pragma once
 
+#include "sdk/common/error.h"
+#include "sdk/plugin/plugin_config.h"
+#include "sdk/skyloft/configuration/persistor.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -7,12 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "sdk/common/error.h"
-#include "sdk/plugin/plugin_config.h"
-#include "sdk/skyloft/configuration/persistor.h"
 
 namespace sdk::plugin {
 
@@ -58,9 +58,11 @@ class pluginConfig : public PluginConfig {
   std::pair<std::int64_t, common::Error> GetIntWithDefault(std::string_view key, std::int64_t def) override;
   std::pair<std::string, common::Error> GetString(std::string_view key) override;
   std::pair<nlohmann::json, common::Error> GetStringMap(std::string_view key) override;
-  std::pair<std::map<std::string, std::string>, common::Error> GetStringMapString(std::string_view key) override;
+  std::pair<std::map<std::string, std::string>, common::Error> GetStringMapString(
+      std::string_view key) override;
   std::pair<std::vector<std::string>, common::Error> GetStringSlice(std::string_view key) override;
-  std::pair<std::string, common::Error> GetStringWithDefault(std::string_view key, std::string_view def) override;
+  std::pair<std::string, common::Error> GetStringWithDefault(std::string_view key,
+                                                             std::string_view def) override;
   nlohmann::json GetWithDefault(std::string_view key, const nlohmann::json& def) override;
   common::Error Set(std::string_view key, const nlohmann::json& value) override;
 

@@ -1,16 +1,14 @@
 #include "sdk/common/rest/client.h"
 
+#include <nlohmann/json.hpp>
+
 #include <ostream>
 #include <spanstream>
-
-#include <nlohmann/json.hpp>
 
 namespace sdk::common::rest {
 namespace {
 
-bool OnlyWhiteSpace(std::string_view s) {
-  return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool OnlyWhiteSpace(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 // The first JSON value of a body; what follows it is not examined.
 Result<nlohmann::json> ParseFirstValue(std::string_view body) {

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "sdk/common/error.h"
+#include "sdk/common/rest/header.h"
+#include "sdk/common/rest/request.h"
+#include "sdk/common/rest/transport.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <concepts>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "sdk/common/error.h"
-#include "sdk/common/rest/header.h"
-#include "sdk/common/rest/request.h"
-#include "sdk/common/rest/transport.h"
 
 namespace sdk::common::rest {
 
@@ -46,8 +46,8 @@ class BodyTarget {
   BodyTarget(std::ostream& out) : stream_(&out) {}
   BodyTarget(nlohmann::json& out);
   template <typename F>
-    requires std::is_invocable_r_v<common::Error, F&, const nlohmann::json&>
-  BodyTarget(F decode) : decode_(std::move(decode)) {}
+  requires std::is_invocable_r_v<common::Error, F&, const nlohmann::json&> BodyTarget(F decode)
+      : decode_(std::move(decode)) {}
 
   bool empty() const { return !stream_ && !decode_; }
   std::ostream* stream() const { return stream_; }

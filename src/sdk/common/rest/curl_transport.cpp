@@ -2,6 +2,14 @@
 // request, so that runs that send nothing (metadata, help, failed guards) do
 // not pay for loading it and its dependencies; <curl/curl.h> is used for
 // types and constants only.
+#include "sdk/common/rest/curl_library.h"
+#include "sdk/common/rest/transport.h"
+#include "sdk/common/rest/url.h"
+
+#include <curl/curl.h>
+
+#include <dlfcn.h>
+
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -9,14 +17,6 @@
 #include <mutex>
 #include <sstream>
 #include <vector>
-
-#include <curl/curl.h>
-
-#include <dlfcn.h>
-
-#include "sdk/common/rest/curl_library.h"
-#include "sdk/common/rest/transport.h"
-#include "sdk/common/rest/url.h"
 
 namespace sdk::common::rest {
 namespace {
@@ -42,8 +42,8 @@ struct CurlAPI {
 std::atomic<bool> curl_loaded{false};
 
 Error LoadError(const std::string& soname, const std::string& why) {
-  return NewError("cannot load " + soname + ", which HTTP requests need (install the package " + kCurlPackage +
-                  "): " + why);
+  return NewError("cannot load " + soname + ", which HTTP requests need (install the package " +
+                  kCurlPackage + "): " + why);
 }
 
 // Opens the library and resolves every function; on failure the library is closed again.
@@ -87,7 +87,8 @@ class Curl {
     static Result<Curl*> instance = []() -> Result<Curl*> {
       Result<CurlAPI> api = OpenCurl(kCurlLibrary);
       if (!api) return Fail(api.error());
-      if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return Fail(NewError("libcurl failed to initialise"));
+      if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        return Fail(NewError("libcurl failed to initialise"));
       curl_loaded = true;
       return new Curl(*api);  // lives for the whole process
     }();
@@ -316,7 +317,7 @@ class CurlTransport : public Transport {
       api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
       api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
     } else {
-      const ExtraTrust& trust = Trust();
+      const ExtraTrust& trust = Trust(api, h);
       if (!trust.pem.empty()) {
         curl_blob blob{const_cast<char*>(trust.pem.data()), trust.pem.size(), CURL_BLOB_NOCOPY};
         api.easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
@@ -354,13 +355,27 @@ class CurlTransport : public Transport {
     std::string dir;  // SSL_CERT_DIR
   };
 
-  // Read on the first request of this transport.
-  const ExtraTrust& Trust() {
-    std::call_once(trust_once_, [this] {
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    if (in && (out << in.rdbuf())) return std::move(out).str();
+    return "";
+  }
+
+  // Read on the first request of this transport. Certificates given as
+  // memory replace libcurl's default bundle file, so the bundle goes in first.
+  const ExtraTrust& Trust(const CurlAPI& api, CURL* h) {
+    std::call_once(trust_once_, [&] {
       if (std::string file = Env("SSL_CERT_FILE"); !file.empty()) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream pem;
-        if (in && (pem << in.rdbuf())) trust_.pem = std::move(pem).str();
+        std::string extra = ReadFile(file);
+        if (!extra.empty()) {
+          char* bundle = nullptr;
+          if (api.easy_getinfo(h, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle) {
+            trust_.pem = ReadFile(bundle);
+            if (!trust_.pem.empty() && trust_.pem.back() != '\n') trust_.pem.push_back('\n');
+          }
+          trust_.pem += extra;
+        }
       }
       trust_.dir = Env("SSL_CERT_DIR");
     });

@@ -1,13 +1,13 @@
 #include "sdk/common/rest/request.h"
 
+#include "sdk/common/json/host_json.h"
+
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
-
-#include "sdk/common/json/host_json.h"
 
 namespace sdk::common::rest {
 namespace {
@@ -192,7 +192,8 @@ Result<HTTPRequest> Request::Build() const {
       }
     }
     for (const auto& [name, values] : form_) {
-      for (const std::string& v : values) w.Part("form-data; name=\"" + EscapeQuotes(name) + "\"", nullptr, v);
+      for (const std::string& v : values)
+        w.Part("form-data; name=\"" + EscapeQuotes(name) + "\"", nullptr, v);
     }
     out.Header.Set("Content-Type", "multipart/form-data; boundary=" + w.Boundary());
     out.Body = w.Close();

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "sdk/common/error.h"
+#include "sdk/common/rest/header.h"
+#include "sdk/common/rest/transport.h"
+#include "sdk/common/rest/url.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <istream>
 #include <map>
 #include <memory>
@@ -7,13 +14,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "sdk/common/error.h"
-#include "sdk/common/rest/header.h"
-#include "sdk/common/rest/transport.h"
-#include "sdk/common/rest/url.h"
 
 namespace sdk::common::rest {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "sdk/common/error.h"
+#include "sdk/common/rest/header.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
-
-#include "sdk/common/error.h"
-#include "sdk/common/rest/header.h"
 
 namespace sdk::common::rest {
 

@@ -164,7 +164,8 @@ Result<URL> ParseURL(std::string_view raw) {
     for (size_t i = 0; i < u.Host.size(); ++i) {
       char c = u.Host[i];
       if (c == ' ') return Fail(ParseError(raw, "invalid character \" \" in host name"));
-      if (c == '%' && (i + 2 >= u.Host.size() || HexValue(u.Host[i + 1]) < 0 || HexValue(u.Host[i + 2]) < 0)) {
+      if (c == '%' &&
+          (i + 2 >= u.Host.size() || HexValue(u.Host[i + 1]) < 0 || HexValue(u.Host[i + 2]) < 0)) {
         return Fail(ParseError(raw, "invalid URL escape \"" + u.Host.substr(i, 3) + "\""));
       }
     }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "sdk/common/error.h"
+
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "sdk/common/error.h"
 
 namespace sdk::common::rest {
 
@@ -32,14 +32,14 @@ Values ParseQuery(std::string_view query);
 
 // The parts of an absolute or relative URL, as written (nothing unescaped).
 struct URL {
-  std::string Scheme;    // without "://", lower case as written
+  std::string Scheme;         // without "://", lower case as written
   bool HasAuthority = false;  // "//" after the scheme
-  std::string Authority; // user information, host and port, as written
-  std::string Host;      // host and port, without user information
-  std::string Path;      // as written, possibly empty
-  std::string RawQuery;  // without '?'
-  bool ForceQuery = false; // a '?' with nothing after it
-  std::string Fragment;  // without '#'
+  std::string Authority;      // user information, host and port, as written
+  std::string Host;           // host and port, without user information
+  std::string Path;           // as written, possibly empty
+  std::string RawQuery;       // without '?'
+  bool ForceQuery = false;    // a '?' with nothing after it
+  std::string Fragment;       // without '#'
   bool HasFragment = false;
 
   // Path and query as sent on the request line ("/" for an empty path).

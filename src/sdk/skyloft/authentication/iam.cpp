@@ -1,9 +1,9 @@
 #include "sdk/skyloft/authentication/iam.h"
 
-#include <nlohmann/json.hpp>
-
 #include "sdk/common/json/decode.h"
 #include "sdk/skyloft/authentication/basic_auth.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sdk::skyloft::authentication {
 namespace {
@@ -26,17 +26,24 @@ class iamAuthRepository : public IAMAuthRepository {
   iamAuthRepository(IAMConfig config, common::rest::Client client, ClientSettings settings)
       : config_(std::move(config)), client_(std::move(client)), settings_(std::move(settings)) {}
 
-  common::Result<IAMTokens> AuthenticatePassword(const std::string& username, const std::string& password) override {
-    return Send(NewTokenRequest().Field("grant_type", "password").Field("username", username).Field("password", password));
+  common::Result<IAMTokens> AuthenticatePassword(const std::string& username,
+                                                 const std::string& password) override {
+    return Send(NewTokenRequest()
+                    .Field("grant_type", "password")
+                    .Field("username", username)
+                    .Field("password", password));
   }
 
   common::Result<IAMTokens> AuthenticateAPIKey(const std::string& api_key) override {
-    return Send(NewTokenRequest().Field("grant_type", "urn:arkwell:params:oauth:grant-type:apikey").Field("apikey", api_key));
+    return Send(NewTokenRequest()
+                    .Field("grant_type", "urn:arkwell:params:oauth:grant-type:apikey")
+                    .Field("apikey", api_key));
   }
 
   common::Result<IAMTokens> AuthenticateSSO(const std::string& passcode) override {
-    return Send(
-        NewTokenRequest().Field("grant_type", "urn:arkwell:params:oauth:grant-type:passcode").Field("passcode", passcode));
+    return Send(NewTokenRequest()
+                    .Field("grant_type", "urn:arkwell:params:oauth:grant-type:passcode")
+                    .Field("passcode", passcode));
   }
 
   common::Result<IAMTokens> RefreshToken(const std::string& refresh_token) override {
@@ -89,8 +96,10 @@ class iamAuthRepository : public IAMAuthRepository {
                        Token{ok.uaa_token, ok.uaa_refresh_token, ok.token_type}};
     }
     std::string description = failure.ErrorDetails.empty() ? failure.ErrorMessage : failure.ErrorDetails;
-    if (failure.ErrorCode == kInvalidTokenCode) return common::Fail(std::make_shared<InvalidTokenError>(description));
-    return common::Fail(std::make_shared<ServerError>(sent.Response->StatusCode, failure.ErrorCode, description));
+    if (failure.ErrorCode == kInvalidTokenCode)
+      return common::Fail(std::make_shared<InvalidTokenError>(description));
+    return common::Fail(
+        std::make_shared<ServerError>(sent.Response->StatusCode, failure.ErrorCode, description));
   }
 
   IAMConfig config_;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "sdk/common/error.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/skyloft/authentication/token.h"
+
+#include <memory>
+#include <string>
 
 namespace sdk::skyloft::authentication {
 
@@ -28,16 +28,18 @@ struct IAMTokens {
 class IAMAuthRepository {
  public:
   virtual ~IAMAuthRepository() = default;
-  virtual common::Result<IAMTokens> AuthenticatePassword(const std::string& username, const std::string& password) = 0;
+  virtual common::Result<IAMTokens> AuthenticatePassword(const std::string& username,
+                                                         const std::string& password) = 0;
   virtual common::Result<IAMTokens> AuthenticateAPIKey(const std::string& api_key) = 0;
   virtual common::Result<IAMTokens> AuthenticateSSO(const std::string& passcode) = 0;
   virtual common::Result<IAMTokens> RefreshToken(const std::string& refresh_token) = 0;
   // Sends bss_account = account_id and inf_account = inf_account_id.
-  virtual common::Result<IAMTokens> LinkAccounts(const std::string& refresh_token, const std::string& account_id,
+  virtual common::Result<IAMTokens> LinkAccounts(const std::string& refresh_token,
+                                                 const std::string& account_id,
                                                  const std::string& inf_account_id) = 0;
 };
 
-std::unique_ptr<IAMAuthRepository> NewIAMAuthRepository(IAMConfig config, common::rest::Client client,
-                                                        ClientSettings settings = ClientSettingsFromEnvironment());
+std::unique_ptr<IAMAuthRepository> NewIAMAuthRepository(
+    IAMConfig config, common::rest::Client client, ClientSettings settings = ClientSettingsFromEnvironment());
 
 }  // namespace sdk::skyloft::authentication

@@ -1,8 +1,8 @@
 #include "sdk/skyloft/authentication/token.h"
 
-#include <cstdlib>
-
 #include "sdk/i18n/i18n.h"
+
+#include <cstdlib>
 
 namespace sdk::skyloft::authentication {
 namespace {
@@ -26,8 +26,9 @@ std::string Token::String() const {
 std::string InvalidTokenError::Error() const { return i18n::T("Invalid token: ") + Description; }
 
 std::string ServerError::Error() const {
-  return i18n::T("Remote server error. Status code: {{.StatusCode}}, error code: {{.ErrorCode}}, message: {{.Message}}",
-                 {{"StatusCode", std::to_string(StatusCode)}, {"ErrorCode", ErrorCode}, {"Message", Description}});
+  return i18n::T(
+      "Remote server error. Status code: {{.StatusCode}}, error code: {{.ErrorCode}}, message: {{.Message}}",
+      {{"StatusCode", std::to_string(StatusCode)}, {"ErrorCode", ErrorCode}, {"Message", Description}});
 }
 
 ClientSettings ClientSettingsFromEnvironment() {

@@ -1,9 +1,9 @@
 #include "sdk/skyloft/authentication/uaa.h"
 
-#include <nlohmann/json.hpp>
-
 #include "sdk/common/json/decode.h"
 #include "sdk/skyloft/authentication/basic_auth.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sdk::skyloft::authentication {
 namespace {
@@ -40,11 +40,16 @@ class uaaRepository : public UAARepository {
                 ClientSettings settings)
       : config_(std::move(config)), client_(std::move(client)), settings_(std::move(settings)) {}
 
-  common::Result<Token> AuthenticatePassword(const std::string& username, const std::string& password) override {
-    return Send(NewTokenRequest().Field("grant_type", "password").Field("username", username).Field("password", password));
+  common::Result<Token> AuthenticatePassword(const std::string& username,
+                                             const std::string& password) override {
+    return Send(NewTokenRequest()
+                    .Field("grant_type", "password")
+                    .Field("username", username)
+                    .Field("password", password));
   }
 
-  common::Result<Token> AuthenticatePasswordAndConnectIAM(const std::string& username, const std::string& password,
+  common::Result<Token> AuthenticatePasswordAndConnectIAM(const std::string& username,
+                                                          const std::string& password,
                                                           const std::string& iam_token) override {
     return Send(NewTokenRequest()
                     .Field("grant_type", "password")
@@ -66,7 +71,10 @@ class uaaRepository : public UAARepository {
   }
 
   common::Result<Token> AuthenticateAPIKey(const std::string& api_key) override {
-    return Send(NewTokenRequest().Field("grant_type", "password").Field("username", "apikey").Field("password", api_key));
+    return Send(NewTokenRequest()
+                    .Field("grant_type", "password")
+                    .Field("username", "apikey")
+                    .Field("password", api_key));
   }
 
   common::Result<Token> AuthenticateWithIAMToken(const std::string& iam_token) override {

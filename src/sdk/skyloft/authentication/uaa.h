@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "sdk/common/error.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/skyloft/authentication/token.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
+
+#include <memory>
+#include <string>
 
 namespace sdk::skyloft::authentication {
 
@@ -18,7 +18,8 @@ namespace sdk::skyloft::authentication {
 class UAARepository {
  public:
   virtual ~UAARepository() = default;
-  virtual common::Result<Token> AuthenticatePassword(const std::string& username, const std::string& password) = 0;
+  virtual common::Result<Token> AuthenticatePassword(const std::string& username,
+                                                     const std::string& password) = 0;
   virtual common::Result<Token> AuthenticatePasswordAndConnectIAM(const std::string& username,
                                                                   const std::string& password,
                                                                   const std::string& iam_token) = 0;

@@ -1,5 +1,7 @@
 #include "sdk/skyloft/configuration/disk_persistor.h"
 
+#include "sdk/common/file_helpers/file_helpers.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
-
-#include "sdk/common/file_helpers/file_helpers.h"
 
 namespace sdk::skyloft::configuration {
 namespace fh = common::file_helpers;
@@ -99,7 +99,8 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
   if (fd < 0) {
     int code = errno;
     // A writable file in a directory where no new file may be made.
-    if (exists && (code == EACCES || code == EPERM || code == EROFS)) return WriteInPlace(target, contents, path);
+    if (exists && (code == EACCES || code == EPERM || code == EROFS))
+      return WriteInPlace(target, contents, path);
     return fh::NewPathError("open", path, code);
   }
   std::string tmp(name.data());
@@ -129,13 +130,6 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
     int code = errno;
     ::unlink(tmp.c_str());
     return fh::NewPathError("rename", path, code);
-  }
-  // Make the rename itself durable; the new contents are already in place for
-  // every reader, so a failure here is not reported.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
   }
   return nullptr;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "sdk/skyloft/configuration/persistor.h"
+
 #include <memory>
 #include <string>
-
-#include "sdk/skyloft/configuration/persistor.h"
 
 namespace sdk::skyloft::configuration {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "sdk/common/error.h"
+
 #include <string>
 #include <string_view>
-
-#include "sdk/common/error.h"
 
 namespace sdk::skyloft::configuration {
 

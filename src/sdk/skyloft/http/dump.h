@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "sdk/common/error.h"
 #include "sdk/common/rest/transport.h"
+
+#include <string>
 
 namespace sdk::skyloft::http {
 

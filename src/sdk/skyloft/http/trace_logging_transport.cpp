@@ -1,13 +1,13 @@
 #include "sdk/skyloft/http/trace_logging_transport.h"
 
-#include <cstdio>
-#include <ctime>
-
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/http/dump.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
 #include "sdk/skyloft/trace/sanitize.h"
+
+#include <cstdio>
+#include <ctime>
 
 namespace sdk::skyloft::http {
 namespace {
@@ -39,7 +39,8 @@ std::string FormatRFC3339(std::chrono::system_clock::time_point t) {
 TraceLoggingTransport::TraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt, Clock clock)
     : rt_(std::move(rt)), clock_(clock ? std::move(clock) : Clock(SystemNow)) {}
 
-std::shared_ptr<common::rest::Transport> NewTraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt) {
+std::shared_ptr<common::rest::Transport> NewTraceLoggingTransport(
+    std::shared_ptr<common::rest::Transport> rt) {
   return std::make_shared<TraceLoggingTransport>(std::move(rt));
 }
 
@@ -52,10 +53,11 @@ common::Result<HTTPResponse> TraceLoggingTransport::RoundTrip(const HTTPRequest&
   bool multipart = request.Header.Get("Content-Type").find("multipart/form-data") != std::string::npos;
   common::Result<std::string> dump = DumpRequest(request, !multipart);
   if (!dump) {
-    logger.Print(T("An error occurred while dumping request:\n{{.Error}}\n", {{"Error", dump.error()->Error()}}));
+    logger.Print(
+        T("An error occurred while dumping request:\n{{.Error}}\n", {{"Error", dump.error()->Error()}}));
   } else {
-    logger.Print("\n" + HeaderColor(T("REQUEST:")) + " [" + FormatRFC3339(start) + "]\n" + trace::Sanitize(*dump) +
-                 "\n");
+    logger.Print("\n" + HeaderColor(T("REQUEST:")) + " [" + FormatRFC3339(start) + "]\n" +
+                 trace::Sanitize(*dump) + "\n");
     if (multipart) logger.Print("[MULTIPART/FORM-DATA CONTENT HIDDEN]");
   }
 
@@ -65,8 +67,9 @@ common::Result<HTTPResponse> TraceLoggingTransport::RoundTrip(const HTTPRequest&
   auto end = clock_();
   char ms[32];
   std::snprintf(ms, sizeof ms, "%.0f", std::chrono::duration<double>(end - start).count() * 1000);
-  logger.Print("\n" + HeaderColor(T("RESPONSE:")) + " [" + FormatRFC3339(end) + "] " + HeaderColor(T("Elapsed:")) +
-               " " + ms + "ms\n" + trace::Sanitize(DumpResponse(*response)) + "\n");
+  logger.Print("\n" + HeaderColor(T("RESPONSE:")) + " [" + FormatRFC3339(end) + "] " +
+               HeaderColor(T("Elapsed:")) + " " + ms + "ms\n" + trace::Sanitize(DumpResponse(*response)) +
+               "\n");
   return response;
 }
 

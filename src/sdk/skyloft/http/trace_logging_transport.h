@@ -1,10 +1,10 @@
 #pragma once
 
+#include "sdk/common/rest/transport.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
-
-#include "sdk/common/rest/transport.h"
 
 namespace sdk::skyloft::http {
 
@@ -31,7 +31,8 @@ class TraceLoggingTransport : public common::rest::Transport {
   Clock clock_;
 };
 
-std::shared_ptr<common::rest::Transport> NewTraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt);
+std::shared_ptr<common::rest::Transport> NewTraceLoggingTransport(
+    std::shared_ptr<common::rest::Transport> rt);
 
 // A time as local RFC 3339 text with whole seconds: 2017-09-30T14:05:09+02:00,
 // or ...Z when the local zone is UTC.

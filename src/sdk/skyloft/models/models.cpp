@@ -1,8 +1,8 @@
 #include "sdk/skyloft/models/models.h"
 
-#include <nlohmann/json.hpp>
-
 #include "sdk/common/json/decode.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sdk::skyloft::models {
 using common::json::RecordDecoder;
@@ -63,7 +63,11 @@ ordered_json ToJSON(const SpaceFields& v) {
 }
 
 common::Error FromJSON(const nlohmann::json& value, Account& out) {
-  return RecordDecoder(value, "Account").Str("GUID", out.GUID).Str("Name", out.Name).Str("Owner", out.Owner).error();
+  return RecordDecoder(value, "Account")
+      .Str("GUID", out.GUID)
+      .Str("Name", out.Name)
+      .Str("Owner", out.Owner)
+      .error();
 }
 
 common::Error FromJSON(const nlohmann::json& value, ResourceGroup& out) {

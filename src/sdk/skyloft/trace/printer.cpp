@@ -1,13 +1,13 @@
 #include "sdk/skyloft/trace/printer.h"
 
-#include <cerrno>
-#include <cstring>
-#include <mutex>
+#include "sdk/i18n/i18n.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "sdk/i18n/i18n.h"
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 namespace sdk::skyloft::trace {
 namespace {
@@ -28,7 +28,8 @@ std::string Lower(std::string_view s) {
 // The system's error text in the usual lower-case form ("no such file or directory").
 std::string ErrnoText(int err) {
   std::string text = std::strerror(err);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z'))) {
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
+      (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z'))) {
     text[0] = static_cast<char>(text[0] - 'A' + 'a');
   }
   return text;
@@ -85,7 +86,9 @@ class loggerImpl : public PrinterCloser {
 
 }  // namespace
 
-std::shared_ptr<PrinterCloser> NewStderrLogger() { return std::make_shared<loggerImpl>(STDERR_FILENO, false); }
+std::shared_ptr<PrinterCloser> NewStderrLogger() {
+  return std::make_shared<loggerImpl>(STDERR_FILENO, false);
+}
 
 std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
   // 0600: a trace holds request and response bodies.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "sdk/common/error.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "sdk/common/error.h"
 
 namespace sdk::skyloft::trace {
 

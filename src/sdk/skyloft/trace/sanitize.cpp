@@ -1,9 +1,9 @@
 #include "sdk/skyloft/trace/sanitize.h"
 
+#include <re2/re2.h>
+
 #include <array>
 #include <memory>
-
-#include <re2/re2.h>
 
 namespace sdk::skyloft::trace {
 namespace {

@@ -1,9 +1,9 @@
 #include "sdk/skyloft/configuration/core_config/cf_config_data.h"
 
-#include <nlohmann/json.hpp>
-
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/host_json.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sdk::skyloft::configuration::core_config {
 using nlohmann::ordered_json;

@@ -12,8 +12,8 @@ cfConfigRepository::cfConfigRepository(std::shared_ptr<Persistor> persistor, Err
             data.UAAOAuthClient = "cf";
             data.UAAOAuthClientSecret = "";
             if (!persistor->Exists()) {
-              data.PluginRepos = std::vector<models::PluginRepo>{
-                  {"CF-Community", std::string(kCFCommunityPluginRepoURL)}};
+              data.PluginRepos =
+                  std::vector<models::PluginRepo>{{"CF-Community", std::string(kCFCommunityPluginRepoURL)}};
             }
             return data;
           }(),
@@ -81,7 +81,8 @@ bool cfConfigRepository::HasOrganization() {
   });
 }
 bool cfConfigRepository::HasSpace() {
-  return read([](const CFConfigData& d) { return !d.SpaceFields.GUID.empty() && !d.SpaceFields.Name.empty(); });
+  return read(
+      [](const CFConfigData& d) { return !d.SpaceFields.GUID.empty() && !d.SpaceFields.Name.empty(); });
 }
 std::string cfConfigRepository::Username() { return NewUAATokenInfo(UAAToken()).Username; }
 std::string cfConfigRepository::UserEmail() { return NewUAATokenInfo(UAAToken()).Email; }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "sdk/skyloft/configuration/core_config/cf_config_data.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
 #include "sdk/skyloft/configuration/core_config/repository_base.h"
 #include "sdk/skyloft/models/models.h"
+
+#include <memory>
+#include <string>
 
 namespace sdk::skyloft::configuration::core_config {
 

@@ -16,7 +16,8 @@ std::shared_ptr<ReadWriter> NewCoreConfigFromPath(const std::string& cf_path, co
 }
 
 std::shared_ptr<ReadWriter> NewCoreConfigFromPersistor(std::shared_ptr<Persistor> cf_persistor,
-                                                       std::shared_ptr<Persistor> sk_persistor, ErrorHandler handler) {
+                                                       std::shared_ptr<Persistor> sk_persistor,
+                                                       ErrorHandler handler) {
   auto cf = createCFConfigFromPersistor(std::move(cf_persistor), handler);
   auto sk = createSkyloftConfigFromPersistor(std::move(sk_persistor), handler);
   return std::make_shared<configRepository>(std::move(cf), std::move(sk));

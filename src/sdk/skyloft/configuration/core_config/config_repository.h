@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include "sdk/skyloft/configuration/core_config/cf_config_repository.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
 #include "sdk/skyloft/configuration/core_config/sk_config_repository.h"
+
+#include <memory>
 
 namespace sdk::skyloft::configuration::core_config {
 
@@ -51,10 +51,14 @@ class configRepository : public ReadWriter {
   std::string RoutingAPIEndpoint() override { return cfConfigRepository_->RoutingAPIEndpoint(); }
   std::string SSHOAuthClient() override { return cfConfigRepository_->SSHOAuthClient(); }
   std::string MinCFCLIVersion() override { return cfConfigRepository_->MinCFCLIVersion(); }
-  std::string MinRecommendedCFCLIVersion() override { return cfConfigRepository_->MinRecommendedCFCLIVersion(); }
+  std::string MinRecommendedCFCLIVersion() override {
+    return cfConfigRepository_->MinRecommendedCFCLIVersion();
+  }
   std::string UAAToken() override { return cfConfigRepository_->UAAToken(); }
   std::string UAARefreshToken() override { return cfConfigRepository_->UAARefreshToken(); }
-  models::OrganizationFields OrganizationFields() override { return cfConfigRepository_->OrganizationFields(); }
+  models::OrganizationFields OrganizationFields() override {
+    return cfConfigRepository_->OrganizationFields();
+  }
   models::SpaceFields SpaceFields() override { return cfConfigRepository_->SpaceFields(); }
   bool IsSSLDisabled() override { return cfConfigRepository_->IsSSLDisabled(); }
   bool HasAPIEndpoint() override { return cfConfigRepository_->HasAPIEndpoint(); }
@@ -65,18 +69,30 @@ class configRepository : public ReadWriter {
   std::string UserEmail() override { return cfConfigRepository_->UserEmail(); }
   std::string UserGUID() override { return cfConfigRepository_->UserGUID(); }
 
-  void SetConsoleEndpoint(const std::string& endpoint) override { skConfigRepository_->SetConsoleEndpoint(endpoint); }
+  void SetConsoleEndpoint(const std::string& endpoint) override {
+    skConfigRepository_->SetConsoleEndpoint(endpoint);
+  }
   void SetRegion(const models::Region& region) override { skConfigRepository_->SetRegion(region); }
   void SetIAMEndpoint(const std::string& endpoint) override { skConfigRepository_->SetIAMEndpoint(endpoint); }
   void SetIAMToken(const std::string& token) override { skConfigRepository_->SetIAMToken(token); }
-  void SetIAMRefreshToken(const std::string& token) override { skConfigRepository_->SetIAMRefreshToken(token); }
+  void SetIAMRefreshToken(const std::string& token) override {
+    skConfigRepository_->SetIAMRefreshToken(token);
+  }
   void SetAccount(const models::Account& account) override { skConfigRepository_->SetAccount(account); }
-  void SetResourceGroup(const models::ResourceGroup& group) override { skConfigRepository_->SetResourceGroup(group); }
+  void SetResourceGroup(const models::ResourceGroup& group) override {
+    skConfigRepository_->SetResourceGroup(group);
+  }
   void SetPluginRepo(const models::PluginRepo& repo) override { skConfigRepository_->SetPluginRepo(repo); }
-  void UnSetPluginRepo(const std::string& repo_name) override { skConfigRepository_->UnSetPluginRepo(repo_name); }
+  void UnSetPluginRepo(const std::string& repo_name) override {
+    skConfigRepository_->UnSetPluginRepo(repo_name);
+  }
   void SetHTTPTimeout(std::int64_t timeout) override { skConfigRepository_->SetHTTPTimeout(timeout); }
-  void SetCheckCLIVersionDisabled(bool disabled) override { skConfigRepository_->SetCheckCLIVersionDisabled(disabled); }
-  void SetCLIInfoEndpoint(const std::string& endpoint) override { skConfigRepository_->SetCLIInfoEndpoint(endpoint); }
+  void SetCheckCLIVersionDisabled(bool disabled) override {
+    skConfigRepository_->SetCheckCLIVersionDisabled(disabled);
+  }
+  void SetCLIInfoEndpoint(const std::string& endpoint) override {
+    skConfigRepository_->SetCLIInfoEndpoint(endpoint);
+  }
   void SetUsageStatsDisabled(bool disabled) override { skConfigRepository_->SetUsageStatsDisabled(disabled); }
 
   void SetColorEnabled(const std::string& enabled) override {
@@ -108,23 +124,33 @@ class configRepository : public ReadWriter {
   void SetLoggregatorEndpoint(const std::string& endpoint) override {
     cfConfigRepository_->SetLoggregatorEndpoint(endpoint);
   }
-  void SetDopplerEndpoint(const std::string& endpoint) override { cfConfigRepository_->SetDopplerEndpoint(endpoint); }
+  void SetDopplerEndpoint(const std::string& endpoint) override {
+    cfConfigRepository_->SetDopplerEndpoint(endpoint);
+  }
   void SetUAAEndpoint(const std::string& endpoint) override { cfConfigRepository_->SetUAAEndpoint(endpoint); }
   void SetRoutingAPIEndpoint(const std::string& endpoint) override {
     cfConfigRepository_->SetRoutingAPIEndpoint(endpoint);
   }
-  void SetSSHOAuthClient(const std::string& client) override { cfConfigRepository_->SetSSHOAuthClient(client); }
-  void SetMinCFCLIVersion(const std::string& version) override { cfConfigRepository_->SetMinCFCLIVersion(version); }
+  void SetSSHOAuthClient(const std::string& client) override {
+    cfConfigRepository_->SetSSHOAuthClient(client);
+  }
+  void SetMinCFCLIVersion(const std::string& version) override {
+    cfConfigRepository_->SetMinCFCLIVersion(version);
+  }
   void SetMinRecommendedCFCLIVersion(const std::string& version) override {
     cfConfigRepository_->SetMinRecommendedCFCLIVersion(version);
   }
   void SetOrganizationFields(const models::OrganizationFields& org) override {
     cfConfigRepository_->SetOrganizationFields(org);
   }
-  void SetSpaceFields(const models::SpaceFields& space) override { cfConfigRepository_->SetSpaceFields(space); }
+  void SetSpaceFields(const models::SpaceFields& space) override {
+    cfConfigRepository_->SetSpaceFields(space);
+  }
   void SetSSLDisabled(bool disabled) override { cfConfigRepository_->SetSSLDisabled(disabled); }
   void SetUAAToken(const std::string& token) override { cfConfigRepository_->SetUAAToken(token); }
-  void SetUAARefreshToken(const std::string& token) override { cfConfigRepository_->SetUAARefreshToken(token); }
+  void SetUAARefreshToken(const std::string& token) override {
+    cfConfigRepository_->SetUAARefreshToken(token);
+  }
 
  private:
   std::unique_ptr<cfConfigRepository> cfConfigRepository_;

@@ -127,6 +127,7 @@ std::shared_ptr<ReadWriter> NewCoreConfigFromPath(const std::string& cf_path, co
 // The repository over the two given stores (Cloud Foundry file first); the
 // same handler serves both.
 std::shared_ptr<ReadWriter> NewCoreConfigFromPersistor(std::shared_ptr<Persistor> cf_persistor,
-                                                       std::shared_ptr<Persistor> sk_persistor, ErrorHandler handler);
+                                                       std::shared_ptr<Persistor> sk_persistor,
+                                                       ErrorHandler handler);
 
 }  // namespace sdk::skyloft::configuration::core_config

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <string_view>
+#include "sdk/skyloft/configuration/persistor.h"
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "sdk/skyloft/configuration/persistor.h"
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace sdk::skyloft::configuration::core_config {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "sdk/skyloft/configuration/core_config/core_config.h"
+#include "sdk/skyloft/configuration/persistor.h"
+
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <utility>
-
-#include "sdk/skyloft/configuration/core_config/core_config.h"
-#include "sdk/skyloft/configuration/persistor.h"
 
 namespace sdk::skyloft::configuration::core_config {
 

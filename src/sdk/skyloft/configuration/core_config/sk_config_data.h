@@ -1,15 +1,15 @@
 #pragma once
 
+#include "sdk/skyloft/configuration/core_config/key_map.h"
+#include "sdk/skyloft/configuration/persistor.h"
+#include "sdk/skyloft/models/models.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "sdk/skyloft/configuration/core_config/key_map.h"
-#include "sdk/skyloft/configuration/persistor.h"
-#include "sdk/skyloft/models/models.h"
 
 namespace sdk::skyloft::configuration::core_config {
 

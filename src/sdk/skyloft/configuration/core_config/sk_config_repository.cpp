@@ -1,9 +1,9 @@
 #include "sdk/skyloft/configuration/core_config/sk_config_repository.h"
 
-#include <algorithm>
-
 #include "sdk/skyloft/configuration/core_config/token_info.h"
 #include "sdk/skyloft/configuration/settings.h"
+
+#include <algorithm>
 
 namespace sdk::skyloft::configuration::core_config {
 
@@ -35,15 +35,15 @@ skConfigRepository::skConfigRepository(std::shared_ptr<Persistor> persistor, Err
           [&] {
             SKConfigData data;
             if (!persistor->Exists()) {
-              data.PluginRepos = std::vector<models::PluginRepo>{
-                  {"Skyloft", std::string(kProductionPluginRepoURL)}};
+              data.PluginRepos =
+                  std::vector<models::PluginRepo>{{"Skyloft", std::string(kProductionPluginRepoURL)}};
             }
             return data;
           }(),
           persistor, std::move(handler)) {}
 
 std::unique_ptr<skConfigRepository> createSkyloftConfigFromPersistor(std::shared_ptr<Persistor> persistor,
-                                                                      ErrorHandler handler) {
+                                                                     ErrorHandler handler) {
   return std::make_unique<skConfigRepository>(std::move(persistor), std::move(handler));
 }
 
@@ -84,7 +84,8 @@ models::ResourceGroup skConfigRepository::ResourceGroup() {
   return read([](const SKConfigData& d) { return d.ResourceGroup; });
 }
 std::vector<models::PluginRepo> skConfigRepository::PluginRepos() {
-  return read([](const SKConfigData& d) { return d.PluginRepos.value_or(std::vector<models::PluginRepo>{}); });
+  return read(
+      [](const SKConfigData& d) { return d.PluginRepos.value_or(std::vector<models::PluginRepo>{}); });
 }
 models::Region skConfigRepository::Region() {
   return read([](const SKConfigData& d) { return models::Region{d.RegionID, d.Region, d.RegionType}; });
@@ -102,7 +103,8 @@ bool skConfigRepository::HasAccount() {
   return read([](const SKConfigData& d) { return !d.Account.GUID.empty(); });
 }
 bool skConfigRepository::HasResourceGroup() {
-  return read([](const SKConfigData& d) { return !d.ResourceGroup.GUID.empty() && !d.ResourceGroup.Name.empty(); });
+  return read(
+      [](const SKConfigData& d) { return !d.ResourceGroup.GUID.empty() && !d.ResourceGroup.Name.empty(); });
 }
 std::pair<models::PluginRepo, bool> skConfigRepository::PluginRepo(const std::string& name) {
   return read([&](const SKConfigData& d) -> std::pair<models::PluginRepo, bool> {

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "sdk/skyloft/configuration/core_config/core_config.h"
+#include "sdk/skyloft/configuration/core_config/repository_base.h"
+#include "sdk/skyloft/configuration/core_config/sk_config_data.h"
+#include "sdk/skyloft/models/models.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "sdk/skyloft/configuration/core_config/core_config.h"
-#include "sdk/skyloft/configuration/core_config/repository_base.h"
-#include "sdk/skyloft/configuration/core_config/sk_config_data.h"
-#include "sdk/skyloft/models/models.h"
 
 namespace sdk::skyloft::configuration::core_config {
 
@@ -74,7 +74,7 @@ class skConfigRepository : public repositoryBase<SKConfigData> {
 // A new host repository; a record for a file that does not exist yet names
 // the production plug-in repository.
 std::unique_ptr<skConfigRepository> createSkyloftConfigFromPersistor(std::shared_ptr<Persistor> persistor,
-                                                                      ErrorHandler handler);
+                                                                     ErrorHandler handler);
 
 // The cloud named by a region identifier "<cloud>:<environment>:<region>":
 // for the cloud "arkwell", "skyloft" (environment "yp"), "staging"

@@ -1,10 +1,10 @@
 #include "sdk/skyloft/configuration/core_config/token_info.h"
 
-#include <vector>
+#include "sdk/common/json/decode.h"
 
 #include <nlohmann/json.hpp>
 
-#include "sdk/common/json/decode.h"
+#include <vector>
 
 namespace sdk::skyloft::configuration::core_config {
 namespace {
@@ -71,9 +71,14 @@ std::optional<std::string> decodeAccessToken(std::string_view token) {
   if (segments.size() < 3) return std::nullopt;
   std::string claims(segments[1]);
   switch (claims.size() % 4) {
-    case 2: claims += "=="; break;
-    case 3: claims += "="; break;
-    default: break;
+    case 2:
+      claims += "==";
+      break;
+    case 3:
+      claims += "=";
+      break;
+    default:
+      break;
   }
   return DecodeBase64URL(claims);
 }

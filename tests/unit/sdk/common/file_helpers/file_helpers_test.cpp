@@ -1,11 +1,11 @@
 #include "sdk/common/file_helpers/file_helpers.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "support/temp_dir.h"
 
 namespace sdk::common::file_helpers {
 namespace {
@@ -20,8 +20,12 @@ TEST(FileExists, Cases) {
     bool want;
   };
   const Case cases[] = {
-      {dir.Path("file"), true},       {dir.path(), true},          {dir.Path("link"), true},
-      {dir.Path("missing"), false},   {dir.Path("dangling"), false}, {dir.Path("file/x"), false},
+      {dir.Path("file"), true},
+      {dir.path(), true},
+      {dir.Path("link"), true},
+      {dir.Path("missing"), false},
+      {dir.Path("dangling"), false},
+      {dir.Path("file/x"), false},
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(FileExists(c.path), c.want) << c.path;

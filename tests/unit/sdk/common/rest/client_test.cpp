@@ -1,13 +1,13 @@
 #include "sdk/common/rest/client.h"
 
-#include <sstream>
+#include "sdk/common/rest/curl_library.h"
+#include "support/fake_server.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "sdk/common/rest/curl_library.h"
-#include "support/fake_server.h"
+#include <sstream>
 
 namespace sdk::common::rest {
 namespace {
@@ -101,33 +101,35 @@ TEST(RestClient, FormFieldsAreSortedAndReplaceTheContentType) {
 
 TEST(RestRequest, MultipartFormCarriesFilesThenFieldsWithEscapedNames) {
   auto content = std::make_shared<std::istringstream>("line1\nline2");
-  Result<HTTPRequest> built = NewRequest("POST", "http://h/upload")
-                                  .Set("Content-Type", "application/json")
-                                  .File("tpl", File{"my \"best\"\\file.zip", content, ""})
-                                  .File("tpl", File{"b.json", std::make_shared<std::istringstream>("{}"), "application/json"})
-                                  .Field("name", "n1")
-                                  .Build();
+  Result<HTTPRequest> built =
+      NewRequest("POST", "http://h/upload")
+          .Set("Content-Type", "application/json")
+          .File("tpl", File{"my \"best\"\\file.zip", content, ""})
+          .File("tpl", File{"b.json", std::make_shared<std::istringstream>("{}"), "application/json"})
+          .Field("name", "n1")
+          .Build();
   ASSERT_TRUE(built) << ErrorText(built.error());
   std::string type = built->Header.Get("Content-Type");
   ASSERT_THAT(type, testing::StartsWith("multipart/form-data; boundary="));
   std::string b = type.substr(std::string("multipart/form-data; boundary=").size());
   EXPECT_EQ(b.size(), 60u);
-  EXPECT_EQ(built->Body, "--" + b + "\r\n" +
-                             "Content-Disposition: form-data; name=\"tpl\"; filename=\"my \\\"best\\\"\\\\file.zip\"\r\n"
-                             "Content-Type: application/octet-stream\r\n\r\nline1\nline2\r\n--" +
-                             b + "\r\n" +
-                             "Content-Disposition: form-data; name=\"tpl\"; filename=\"b.json\"\r\n"
-                             "Content-Type: application/json\r\n\r\n{}\r\n--" +
-                             b + "\r\n" + "Content-Disposition: form-data; name=\"name\"\r\n\r\nn1\r\n--" + b +
-                             "--\r\n");
+  EXPECT_EQ(built->Body,
+            "--" + b + "\r\n" +
+                "Content-Disposition: form-data; name=\"tpl\"; filename=\"my \\\"best\\\"\\\\file.zip\"\r\n"
+                "Content-Type: application/octet-stream\r\n\r\nline1\nline2\r\n--" +
+                b + "\r\n" +
+                "Content-Disposition: form-data; name=\"tpl\"; filename=\"b.json\"\r\n"
+                "Content-Type: application/json\r\n\r\n{}\r\n--" +
+                b + "\r\n" + "Content-Disposition: form-data; name=\"name\"\r\n\r\nn1\r\n--" + b + "--\r\n");
 }
 
 TEST(RestClient, MultipartUploadReachesTheServer) {
   FakeServer server;
   server.On("POST", "/upload", Reply(201, ""));
-  DoResult r = Client{}.Do(NewRequest("POST", server.URL() + "/upload")
-                               .File("tpl", File{"t.zip", std::make_shared<std::istringstream>("PK\x03\x04"), ""})
-                               .Field("name", "n1"));
+  DoResult r =
+      Client{}.Do(NewRequest("POST", server.URL() + "/upload")
+                      .File("tpl", File{"t.zip", std::make_shared<std::istringstream>("PK\x03\x04"), ""})
+                      .Field("name", "n1"));
   ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
   RecordedRequest got = server.LastRequest();
   EXPECT_THAT(got.Header("Content-Type"), testing::StartsWith("multipart/form-data; boundary="));
@@ -182,7 +184,8 @@ TEST(RestClient, SortsAnswersIntoResultsAndErrors) {
 
   // A non-success answer without an error result is an ErrorResponse even with JSON.
   r = client.Do(url("/404json"));
-  EXPECT_EQ(ErrorText(r.Err), R"(Error response from server. Status code: 404; message: {"code":"NotFound"})");
+  EXPECT_EQ(ErrorText(r.Err),
+            R"(Error response from server. Status code: 404; message: {"code":"NotFound"})");
 
   nlohmann::json out;
   EXPECT_EQ(client.Do(url("/204"), out).Err, ErrEmptyResponseBody);
@@ -255,7 +258,8 @@ TEST(RestClient, SequentialRequestsReuseOneConnection) {
   Client second{NewHTTPTransport(), {}};
   for (int i = 0; i < 200; ++i) {
     nlohmann::json out;
-    Request req = i % 2 ? NewRequest("GET", server.URL() + "/n") : NewRequest("POST", server.URL() + "/n").Body("{}");
+    Request req =
+        i % 2 ? NewRequest("GET", server.URL() + "/n") : NewRequest("POST", server.URL() + "/n").Body("{}");
     ASSERT_EQ((i < 100 ? first : second).Do(req, out).Err, nullptr) << "request " << i;
   }
   EXPECT_EQ(server.Requests().size(), 200u);

@@ -1,8 +1,8 @@
 #include "sdk/common/rest/url.h"
 
-#include <gtest/gtest.h>
-
 #include "sdk/common/rest/header.h"
+
+#include <gtest/gtest.h>
 
 namespace sdk::common::rest {
 namespace {
@@ -29,7 +29,8 @@ TEST(RestEncoding, ParsesURLsAsWritten) {
   EXPECT_EQ(u->String(), "https://user@host.example:8443/a%2Fb/c?y=2#frag");
   EXPECT_EQ(ParseURL("http://h")->RequestURI(), "/");
 
-  EXPECT_EQ(ErrorText(ParseURL("http://h/\x7f").error()), "parse \"http://h/\x7f\": invalid control character in URL");
+  EXPECT_EQ(ErrorText(ParseURL("http://h/\x7f").error()),
+            "parse \"http://h/\x7f\": invalid control character in URL");
   EXPECT_FALSE(ParseURL("http://bad host/"));
   EXPECT_FALSE(ParseURL(":nothing"));
 }

@@ -1,5 +1,8 @@
 #include "sdk/skyloft/configuration/disk_persistor.h"
 
+#include "sdk/common/file_helpers/file_helpers.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -13,9 +16,6 @@
 #include <chrono>
 #include <random>
 #include <thread>
-
-#include "sdk/common/file_helpers/file_helpers.h"
-#include "support/temp_dir.h"
 
 namespace sdk::skyloft::configuration {
 namespace {
@@ -35,7 +35,8 @@ struct Record : DataInterface {
   }
   common::Error Unmarshal(std::string_view bytes) override {
     nlohmann::json j = nlohmann::json::parse(bytes, nullptr, false);
-    if (!j.is_object() || !j.contains("value") || !j["value"].is_string()) return common::NewError("bad record");
+    if (!j.is_object() || !j.contains("value") || !j["value"].is_string())
+      return common::NewError("bad record");
     value = j["value"].get<std::string>();
     return nullptr;
   }
@@ -226,7 +227,8 @@ TEST_F(DiskPersistorTest, FileSurvivesKillDuringRewrite) {
       auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
         p.Save(n % 2 ? a : b);
-        if (n == 0) [[maybe_unused]] ssize_t w = ::write(ready[1], "x", 1);
+        if (n == 0) [[maybe_unused]]
+          ssize_t w = ::write(ready[1], "x", 1);
       }
       ::_exit(0);
     }

@@ -1,5 +1,8 @@
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 
+#include "sdk/common/file_helpers/file_helpers.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,9 +10,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "sdk/common/file_helpers/file_helpers.h"
-#include "support/temp_dir.h"
 
 namespace sdk::skyloft::configuration::config_helpers {
 namespace {
@@ -43,17 +43,34 @@ TEST(Locations, FollowTheEnvironment) {
   };
   const Case cases[] = {
       {"SKYLOFT_HOME names the directory holding .skyloft",
-       {"/work/d", Env{}, Env{}, Env{}, "/home/u"}, "/home/u", "/work/d/.skyloft"},
-      {"SKYLOFT_HOME is cleaned", {"/work//x/../d/", Env{}, Env{}, Env{}, "/home/u"}, "/home/u", "/work/d/.skyloft"},
+       {"/work/d", Env{}, Env{}, Env{}, "/home/u"},
+       "/home/u",
+       "/work/d/.skyloft"},
+      {"SKYLOFT_HOME is cleaned",
+       {"/work//x/../d/", Env{}, Env{}, Env{}, "/home/u"},
+       "/home/u",
+       "/work/d/.skyloft"},
       {"relative SKYLOFT_HOME stays relative", {"rel", Env{}, Env{}, Env{}, Env{}}, "", "rel/.skyloft"},
-      {"empty SKYLOFT_HOME counts as unset", {"", Env{}, Env{}, Env{}, "/home/u"}, "/home/u", "/home/u/.skyloft"},
+      {"empty SKYLOFT_HOME counts as unset",
+       {"", Env{}, Env{}, Env{}, "/home/u"},
+       "/home/u",
+       "/home/u/.skyloft"},
       {"HOMEDRIVE and HOMEPATH joined as they are",
-       {Env{}, "/drive", "/Users/ann", "/profile", "/home/u"}, "/drive/Users/ann", "/drive/Users/ann/.skyloft"},
+       {Env{}, "/drive", "/Users/ann", "/profile", "/home/u"},
+       "/drive/Users/ann",
+       "/drive/Users/ann/.skyloft"},
       {"USERPROFILE when HOMEDRIVE and HOMEPATH are unset",
-       {Env{}, Env{}, Env{}, "/Users/ann", "/home/u"}, "/Users/ann", "/Users/ann/.skyloft"},
+       {Env{}, Env{}, Env{}, "/Users/ann", "/home/u"},
+       "/Users/ann",
+       "/Users/ann/.skyloft"},
       {"USERPROFILE when HOMEDRIVE and HOMEPATH are empty",
-       {Env{}, "", "", "/Users/ann", "/home/u"}, "/Users/ann", "/Users/ann/.skyloft"},
-      {"HOME when the Windows variables are empty", {Env{}, "", "", "", "/home/u"}, "/home/u", "/home/u/.skyloft"},
+       {Env{}, "", "", "/Users/ann", "/home/u"},
+       "/Users/ann",
+       "/Users/ann/.skyloft"},
+      {"HOME when the Windows variables are empty",
+       {Env{}, "", "", "", "/home/u"},
+       "/home/u",
+       "/home/u/.skyloft"},
       {"no home at all gives a relative directory", {Env{}, Env{}, Env{}, Env{}, Env{}}, "", ".skyloft"},
   };
   for (const Case& c : cases) {
@@ -75,9 +92,9 @@ TEST(JoinPath, SkipsEmptyElementsAndCleans) {
     std::string a, b, want;
   };
   const Case cases[] = {
-      {"a", "b", "a/b"},      {"", "b", "b"},           {"a", "", "a"},       {"", "", ""},
-      {"/a/", "/b", "/a/b"},  {"a/./b", "../c", "a/c"}, {"/..", "x", "/x"},   {"..", "x", "../x"},
-      {"a", "..", "."},       {"a//b", "c/", "a/b/c"},
+      {"a", "b", "a/b"},     {"", "b", "b"},           {"a", "", "a"},     {"", "", ""},
+      {"/a/", "/b", "/a/b"}, {"a/./b", "../c", "a/c"}, {"/..", "x", "/x"}, {"..", "x", "../x"},
+      {"a", "..", "."},      {"a//b", "c/", "a/b/c"},
   };
   for (const Case& c : cases) EXPECT_EQ(JoinPath({c.a, c.b}), c.want) << c.a << " + " << c.b;
   EXPECT_EQ(JoinPath({"/r", "", "s", "t"}), "/r/s/t");

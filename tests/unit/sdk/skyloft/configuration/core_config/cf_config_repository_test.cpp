@@ -1,13 +1,14 @@
 #include "sdk/skyloft/configuration/core_config/cf_config_repository.h"
 
+#include "config_fixture.h"
+
+#include "sdk/skyloft/configuration/settings.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <optional>
-
-#include "sdk/skyloft/configuration/settings.h"
-#include "config_fixture.h"
 
 namespace sdk::skyloft::configuration::core_config {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(CfConfigTest, FirstRunCreatesTheFileWithDefaults) {
     {
       "Name": "CF-Community",
       "URL": ")" + std::string(kCFCommunityPluginRepoURL) +
-                         R"("
+                          R"("
     }
   ],
   "MinCLIVersion": "",
@@ -175,7 +176,8 @@ TEST_F(CfConfigTest, TokenWritesAfterAnOutdatedFileStoreTheCurrentVersion) {
 }
 
 TEST_F(CfConfigTest, TokenWriteKeepsUnknownKeys) {
-  support::WriteFile(cfPath(), R"({"ConfigVersion": 3, "Target": "https://api", "FutureSetting": {"b": 2, "a": 1}})");
+  support::WriteFile(cfPath(),
+                     R"({"ConfigVersion": 3, "Target": "https://api", "FutureSetting": {"b": 2, "a": 1}})");
   Repo()->SetUAAToken("bearer t");
   EXPECT_EQ(cfFile(), R"({
   "AccessToken": "bearer t",
@@ -195,9 +197,8 @@ TEST_F(CfConfigTest, QuotaGUIDIsWrittenOnlyWhenSet) {
   auto stored = nlohmann::ordered_json::parse(cfFile());
   nlohmann::ordered_json q = stored["OrganizationFields"]["QuotaDefinition"];
   EXPECT_FALSE(q.contains("guid"));
-  EXPECT_EQ(q.dump(),
-            R"({"name":"small","memory_limit":512,"instance_memory_limit":256,"total_routes":10,)"
-            R"("total_services":5,"non_basic_services_allowed":false,"app_instance_limit":3})");
+  EXPECT_EQ(q.dump(), R"({"name":"small","memory_limit":512,"instance_memory_limit":256,"total_routes":10,)"
+                      R"("total_services":5,"non_basic_services_allowed":false,"app_instance_limit":3})");
 
   quota.GUID = "q-1";
   repo->SetOrganizationFields({"o-1", "org", quota});

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "sdk/skyloft/configuration/core_config/core_config.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,9 +11,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "sdk/skyloft/configuration/core_config/core_config.h"
-#include "support/temp_dir.h"
 
 namespace sdk::skyloft::configuration::core_config {
 

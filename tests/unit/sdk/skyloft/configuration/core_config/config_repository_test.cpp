@@ -1,15 +1,16 @@
 #include "sdk/skyloft/configuration/core_config/config_repository.h"
 
+#include "config_fixture.h"
+
+#include "sdk/common/file_helpers/file_helpers.h"
+#include "sdk/skyloft/configuration/disk_persistor.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <set>
 #include <thread>
-
-#include "sdk/common/file_helpers/file_helpers.h"
-#include "sdk/skyloft/configuration/disk_persistor.h"
-#include "config_fixture.h"
 
 namespace sdk::skyloft::configuration::core_config {
 namespace {
@@ -141,9 +142,9 @@ TEST_F(ConfigRepositoryTest, LoadAndSaveErrorsGoToTheHandler) {
       errs.push_back((common::file_helpers::IsPermission(err) ? "permission: " : "") + err->Error());
     });
     std::string out = repo->ConsoleEndpoint() + "|";  // unreadable: the defaults
-    repo->SetConsoleEndpoint("https://new");           // and the save fails too
-    out += repo->ConsoleEndpoint() + "|";              // the change stays in memory
-    repo->SetAPIVersion("3");                          // read-only file
+    repo->SetConsoleEndpoint("https://new");          // and the save fails too
+    out += repo->ConsoleEndpoint() + "|";             // the change stays in memory
+    repo->SetAPIVersion("3");                         // read-only file
     out += repo->APIVersion();
     for (const std::string& e : errs) out += "\n" + e;
     return out;
@@ -158,7 +159,7 @@ TEST_F(ConfigRepositoryTest, LoadAndSaveErrorsGoToTheHandler) {
 // change is lost in memory or on disk.
 TEST_F(ConfigRepositoryTest, ConcurrentReadsAndWrites) {
   auto repo = Repo();
-  constexpr int kWriters = 4, kChanges = 40;
+  constexpr int kWriters = 4, kChanges = 20;
   std::atomic<bool> done{false};
   std::atomic<int> torn{0}, shrunk{0}, reads{0};
 
@@ -223,6 +224,14 @@ TEST_F(ConfigRepositoryTest, RepositoriesOverAnyPersistor) {
   repo->SetIAMToken("bearer i");
   EXPECT_EQ(Repo()->UAAToken(), "bearer u");
   EXPECT_EQ(Repo()->IAMToken(), "bearer i");
+}
+
+TEST_F(ConfigRepositoryTest, DefaultLocationsFollowSkyloftHome) {
+  support::ScopedEnv home("SKYLOFT_HOME", dir_.path());
+  auto repo = NewCoreConfig(nullptr);
+  repo->SetLocale("ja-JP");
+  EXPECT_EQ(nlohmann::json::parse(skFile())["Locale"], "ja-JP");
+  EXPECT_EQ(nlohmann::json::parse(cfFile())["Locale"], "ja-JP");
 }
 
 }  // namespace

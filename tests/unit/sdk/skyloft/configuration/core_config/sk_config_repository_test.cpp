@@ -1,14 +1,15 @@
 #include "sdk/skyloft/configuration/core_config/sk_config_repository.h"
 
+#include "config_fixture.h"
+
+#include "sdk/skyloft/configuration/disk_persistor.h"
+#include "sdk/skyloft/configuration/settings.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <optional>
-
-#include "sdk/skyloft/configuration/disk_persistor.h"
-#include "sdk/skyloft/configuration/settings.h"
-#include "config_fixture.h"
 
 namespace sdk::skyloft::configuration::core_config {
 namespace {
@@ -39,7 +40,8 @@ const std::string kDefaultHostFile = R"({
   "PluginRepos": [
     {
       "Name": "Skyloft",
-      "URL": ")" + std::string(kProductionPluginRepoURL) + R"("
+      "URL": ")" + std::string(kProductionPluginRepoURL) +
+                                     R"("
     }
   ],
   "Locale": "",
@@ -191,7 +193,8 @@ TEST_F(SkConfigTest, TokenWriteAfterFallbackLoadKeepsTheRecord) {
   const Case cases[] = {
       {"missing file", std::nullopt, "", 1},
       {"invalid JSON", "{\"ConsoleEndpoint\": ", "", 0},
-      {"field of the wrong kind", R"({"ConsoleEndpoint": "https://c", "HTTPTimeout": "soon"})", "https://c", 0},
+      {"field of the wrong kind", R"({"ConsoleEndpoint": "https://c", "HTTPTimeout": "soon"})", "https://c",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,9 +255,15 @@ TEST(CloudName, FromTheRegionIdentifier) {
     std::string regionID, want;
   };
   const Case cases[] = {
-      {"arkwell:yp:us-south", "skyloft"}, {"arkwell:ys1:eu-de", "staging"}, {"arkwell:ys:x", "staging"},
-      {"arkwell:yq:us-south", ""},        {"arkwell:YP:us-south", ""},      {"other:yp:us-south", "other"},
-      {"::", ""},                         {"arkwell:yp", ""},               {"arkwell:yp:a:b", ""},
+      {"arkwell:yp:us-south", "skyloft"},
+      {"arkwell:ys1:eu-de", "staging"},
+      {"arkwell:ys:x", "staging"},
+      {"arkwell:yq:us-south", ""},
+      {"arkwell:YP:us-south", ""},
+      {"other:yp:us-south", "other"},
+      {"::", ""},
+      {"arkwell:yp", ""},
+      {"arkwell:yp:a:b", ""},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(cloudName(c.regionID), c.want) << c.regionID;

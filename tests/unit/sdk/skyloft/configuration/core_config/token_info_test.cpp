@@ -1,8 +1,8 @@
 #include "sdk/skyloft/configuration/core_config/token_info.h"
 
-#include <gtest/gtest.h>
-
 #include "config_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace sdk::skyloft::configuration::core_config {
 namespace {
@@ -26,13 +26,16 @@ std::string B64(const std::string& in) {
   return out;
 }
 
-std::string Token(const std::string& claims) { return "Bearer eyJhbGciOiJIUzI1NiJ9." + B64(claims) + ".c2ln"; }
+std::string Token(const std::string& claims) {
+  return "Bearer eyJhbGciOiJIUzI1NiJ9." + B64(claims) + ".c2ln";
+}
 
 TEST(TokenClaims, IAM) {
   struct Case {
     std::string name, token, wantIAMID, wantINF, wantEmail, wantBSS;
   };
-  const std::string full = R"({"iam_id":"IBMid-1","email":"ann@example.test","account":{"bss":"acc","inf":"inf-1"}})";
+  const std::string full =
+      R"({"iam_id":"IBMid-1","email":"ann@example.test","account":{"bss":"acc","inf":"inf-1"}})";
   // Claims whose encoded length leaves 2, 3 and 0 when divided by 4: padding is added as needed.
   const std::string rest3 = R"({"iam_id":"i"})";    // 14 bytes -> 19 characters
   const std::string rest0 = R"({"iam_id":"ii"})";   // 15 bytes -> 20 characters
@@ -67,7 +70,8 @@ TEST(TokenClaims, IAM) {
 }
 
 TEST(TokenClaims, UAA) {
-  UAATokenInfo info = NewUAATokenInfo(Token(R"({"user_name":"ann","email":"ann@example.test","user_id":"u-1"})"));
+  UAATokenInfo info =
+      NewUAATokenInfo(Token(R"({"user_name":"ann","email":"ann@example.test","user_id":"u-1"})"));
   EXPECT_EQ(info.Username, "ann");
   EXPECT_EQ(info.Email, "ann@example.test");
   EXPECT_EQ(info.UserGUID, "u-1");

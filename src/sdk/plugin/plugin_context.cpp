@@ -1,0 +1,139 @@
+#include "sdk/plugin/plugin_context.h"
+
+#include "sdk/common/rest/client.h"
+#include "sdk/plugin/create_plugin_context.h"
+#include "sdk/plugin/plugin.h"
+#include "sdk/plugin/plugin_config_store.h"
+#include "sdk/skyloft/authentication/iam.h"
+#include "sdk/skyloft/authentication/uaa.h"
+#include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace sdk::plugin {
+namespace {
+
+using skyloft::configuration::core_config::ReadWriter;
+
+// The value of the environment variable when it is set and not empty, else the configured value.
+std::string getFromEnvOrConfig(const char* name, std::string configured) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : configured;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// Token refreshes use a client of their own: the default transport (no time
+// limit, certificates verified, no tracing) and no default headers.
+common::rest::Client RefreshClient() { return common::rest::Client{}; }
+
+class pluginContext : public PluginContext {
+ public:
+  pluginContext(std::shared_ptr<ReadWriter> core_config,
+                std::unique_ptr<sdk::plugin::PluginConfig> plugin_config, std::string plugin_path)
+      : coreConfig(std::move(core_config)),
+        pluginConfig(std::move(plugin_config)),
+        pluginPath(std::move(plugin_path)) {}
+
+  std::string APIEndpoint() override { return coreConfig->APIEndpoint(); }
+  std::string APIVersion() override { return coreConfig->APIVersion(); }
+  skyloft::models::Account Account() override { return coreConfig->Account(); }
+  std::string AccountID() override { return Account().GUID; }
+  std::string CLIName() override {
+    std::string name = Env("SKYLOFT_CLI");
+    return name.empty() ? "sk" : name;
+  }
+  std::string CloudName() override { return coreConfig->CloudName(); }
+  std::string CloudType() override { return coreConfig->CloudType(); }
+  std::string ColorEnabled() override {
+    return getFromEnvOrConfig("SKYLOFT_COLOR", coreConfig->ColorEnabled());
+  }
+  std::string CommandNamespace() override { return Env("SKYLOFT_PLUGIN_NAMESPACE"); }
+  std::string ConsoleEndpoint() override { return coreConfig->ConsoleEndpoint(); }
+  skyloft::models::OrganizationFields CurrentOrg() override { return coreConfig->OrganizationFields(); }
+  skyloft::models::SpaceFields CurrentSpace() override { return coreConfig->SpaceFields(); }
+  std::string DopplerEndpoint() override { return coreConfig->DopplerEndpoint(); }
+  std::int64_t HTTPTimeout() override { return coreConfig->HTTPTimeout(); }
+  bool HasAPIEndpoint() override { return coreConfig->HasAPIEndpoint(); }
+  bool HasOrganization() override { return coreConfig->HasOrganization(); }
+  bool HasSpace() override { return coreConfig->HasSpace(); }
+  std::string IAMRefreshToken() override { return coreConfig->IAMRefreshToken(); }
+  std::string IAMToken() override { return coreConfig->IAMToken(); }
+  std::string IAMTokenEndpoint() override { return coreConfig->IAMEndpoint(); }
+  std::string INFAccountID() override { return coreConfig->INFAccountID(); }
+  bool IsLoggedIn() override { return coreConfig->IsLoggedIn(); }
+  bool IsSSLDisabled() override { return coreConfig->IsSSLDisabled(); }
+  std::string Locale() override { return coreConfig->Locale(); }
+  sdk::plugin::PluginConfig& PluginConfig() override { return *pluginConfig; }
+  std::string PluginDirectory() override { return pluginPath; }
+
+  common::Result<std::string> RefreshIAMToken() override {
+    std::string endpoint = coreConfig->IAMEndpoint();
+    if (endpoint.empty()) return common::Fail(common::NewError("IAM endpoint is not set"));
+    auto iam = skyloft::authentication::NewIAMAuthRepository({endpoint + "/identity/token"}, RefreshClient());
+    common::Result<skyloft::authentication::IAMTokens> tokens =
+        iam->RefreshToken(coreConfig->IAMRefreshToken());
+    if (!tokens) return common::Fail(tokens.error());
+    std::string token = tokens->IAM.String();
+    coreConfig->SetIAMToken(token);
+    coreConfig->SetIAMRefreshToken(tokens->IAM.RefreshToken);
+    return token;
+  }
+
+  common::Result<std::string> RefreshUAAToken() override {
+    auto uaa = skyloft::authentication::NewUAARepository(coreConfig, RefreshClient());
+    common::Result<skyloft::authentication::Token> refreshed =
+        uaa->RefreshToken(coreConfig->UAARefreshToken());
+    if (!refreshed) return common::Fail(refreshed.error());
+    std::string token = refreshed->String();
+    coreConfig->SetUAAToken(token);
+    coreConfig->SetUAARefreshToken(refreshed->RefreshToken);
+    return token;
+  }
+
+  skyloft::models::Region Region() override { return coreConfig->Region(); }
+  skyloft::models::ResourceGroup ResourceGroup() override { return coreConfig->ResourceGroup(); }
+  std::string Trace() override { return getFromEnvOrConfig("SKYLOFT_TRACE", coreConfig->Trace()); }
+  std::string UAAEndpoint() override { return coreConfig->UAAEndpoint(); }
+  std::string UAARefreshToken() override { return coreConfig->UAARefreshToken(); }
+  std::string UAAToken() override { return coreConfig->UAAToken(); }
+  std::string UserEmail() override { return coreConfig->UserEmail(); }
+  std::string UserGUID() override { return coreConfig->UserGUID(); }
+  std::string Username() override { return coreConfig->Username(); }
+  bool VersionCheckEnabled() override { return !coreConfig->CheckCLIVersionDisabled(); }
+
+ private:
+  std::shared_ptr<ReadWriter> coreConfig;
+  std::unique_ptr<sdk::plugin::PluginConfig> pluginConfig;
+  std::string pluginPath;
+};
+
+// Load and save errors of the host's files end the run.
+[[noreturn]] void StopOnConfigurationError(const common::Error& err) {
+  std::cout.flush();
+  std::string text = "configuration error: " + common::ErrorText(err) + "\n";
+  [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+  std::_Exit(1);
+}
+
+}  // namespace
+
+std::unique_ptr<PluginContext> createPluginContext(const std::string& plugin_dir,
+                                                   std::shared_ptr<ReadWriter> core_config) {
+  std::string path = skyloft::configuration::config_helpers::JoinPath({plugin_dir, "config.json"});
+  return std::make_unique<pluginContext>(std::move(core_config), NewPluginConfig(path), plugin_dir);
+}
+
+std::unique_ptr<PluginContext> GetPluginContext(const std::string& plugin_name) {
+  auto config = skyloft::configuration::core_config::NewCoreConfig(StopOnConfigurationError);
+  return createPluginContext(skyloft::configuration::config_helpers::PluginDir(plugin_name),
+                             std::move(config));
+}
+
+}  // namespace sdk::plugin

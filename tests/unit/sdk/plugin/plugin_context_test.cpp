@@ -1,0 +1,178 @@
+#include "sdk/plugin/create_plugin_context.h"
+#include "sdk/plugin/plugin.h"
+#include "sdk/skyloft/authentication/token.h"
+#include "support/fake_server.h"
+#include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+namespace sdk::plugin {
+namespace {
+
+using skyloft::configuration::core_config::NewCoreConfigFromPath;
+using skyloft::configuration::core_config::ReadWriter;
+using support::Reply;
+using support::ScopedEnv;
+
+class PluginContextTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    config_ = Repository();
+    context_ = createPluginContext(dir_.Path("plugins/offerkeep"), config_);
+  }
+
+  // A repository that loads the two files afresh.
+  std::shared_ptr<ReadWriter> Repository() {
+    return NewCoreConfigFromPath(dir_.Path("cf.json"), dir_.Path("config.json"),
+                                 [](const common::Error& err) { FAIL() << common::ErrorText(err); });
+  }
+
+  support::TempDir dir_;
+  support::FakeServer server_;
+  std::shared_ptr<ReadWriter> config_;
+  std::unique_ptr<PluginContext> context_;
+};
+
+TEST_F(PluginContextTest, RefreshIAMTokenStoresTheNewTokensInTheHostFile) {
+  server_.On(
+      "POST", "//identity/token",
+      Reply(200, R"({"access_token":"new","refresh_token":"new-r","uaa_token":"u","token_type":"bearer"})"));
+  config_->SetIAMEndpoint(server_.URL() + "/");
+  config_->SetIAMToken("bearer old");
+  config_->SetIAMRefreshToken("old-r");
+
+  common::Result<std::string> got = context_->RefreshIAMToken();
+  ASSERT_TRUE(got) << common::ErrorText(got.error());
+  EXPECT_EQ(*got, "bearer new");
+  EXPECT_EQ(context_->IAMToken(), "bearer new");
+  EXPECT_EQ(context_->IAMTokenEndpoint(), server_.URL() + "/");
+  auto reread = Repository();
+  EXPECT_EQ(reread->IAMToken(), "bearer new");
+  EXPECT_EQ(reread->IAMRefreshToken(), "new-r");
+  // The endpoint is joined as stored: a trailing slash gives a double slash.
+  support::RecordedRequest req = server_.LastRequest();
+  EXPECT_EQ(req.Path, "//identity/token");
+  EXPECT_THAT(req.Body, testing::HasSubstr("refresh_token=old-r"));
+}
+
+TEST_F(PluginContextTest, FailedRefreshLeavesTheStoredTokens) {
+  server_.On("POST", "/identity/token", Reply(400, R"({"errorCode":"SKNIM0407E","errorMessage":"expired"})"));
+  server_.On("POST", "/oauth/token", Reply(500, "down", "text/plain"));
+  config_->SetIAMEndpoint(server_.URL());
+  config_->SetIAMToken("bearer old");
+  config_->SetIAMRefreshToken("old-r");
+  config_->SetAuthenticationEndpoint(server_.URL());
+  config_->SetUAAToken("bearer uold");
+  config_->SetUAARefreshToken("uold-r");
+
+  common::Result<std::string> iam = context_->RefreshIAMToken();
+  ASSERT_FALSE(iam);
+  EXPECT_TRUE(common::As<skyloft::authentication::InvalidTokenError>(iam.error()));
+  common::Result<std::string> uaa = context_->RefreshUAAToken();
+  ASSERT_FALSE(uaa);
+  EXPECT_EQ(common::ErrorText(uaa.error()), "Error response from server. Status code: 500; message: down");
+
+  auto reread = Repository();
+  EXPECT_EQ(reread->IAMToken(), "bearer old");
+  EXPECT_EQ(reread->IAMRefreshToken(), "old-r");
+  EXPECT_EQ(reread->UAAToken(), "bearer uold");
+  EXPECT_EQ(reread->UAARefreshToken(), "uold-r");
+}
+
+TEST_F(PluginContextTest, RefreshUAATokenStoresTheNewTokensInTheCloudFoundryFile) {
+  server_.On("POST", "/uaa/oauth/token",
+             Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
+  config_->SetAuthenticationEndpoint(server_.URL() + "/uaa");
+  config_->SetUAARefreshToken("r0");
+  common::Result<std::string> got = context_->RefreshUAAToken();
+  ASSERT_TRUE(got) << common::ErrorText(got.error());
+  EXPECT_EQ(*got, "bearer at");
+  auto reread = Repository();
+  EXPECT_EQ(reread->UAAToken(), "bearer at");
+  EXPECT_EQ(reread->UAARefreshToken(), "rt");
+  EXPECT_EQ(server_.LastRequest().Body, "grant_type=refresh_token&refresh_token=r0&scope=");
+}
+
+TEST_F(PluginContextTest, NoIAMEndpointSendsNothing) {
+  common::Result<std::string> got = context_->RefreshIAMToken();
+  ASSERT_FALSE(got);
+  EXPECT_EQ(common::ErrorText(got.error()), "IAM endpoint is not set");
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(PluginContextTest, EnvironmentVariables) {
+  config_->SetTrace("true");
+  config_->SetColorEnabled("false");
+  {
+    ScopedEnv trace("SKYLOFT_TRACE", std::nullopt);
+    ScopedEnv color("SKYLOFT_COLOR", "");
+    ScopedEnv cli("SKYLOFT_CLI", std::nullopt);
+    ScopedEnv ns("SKYLOFT_PLUGIN_NAMESPACE", std::nullopt);
+    EXPECT_EQ(context_->Trace(), "true");
+    EXPECT_EQ(context_->ColorEnabled(), "false");
+    EXPECT_EQ(context_->CLIName(), "sk");
+    EXPECT_EQ(context_->CommandNamespace(), "");
+  }
+  {
+    ScopedEnv trace("SKYLOFT_TRACE", "");
+    EXPECT_EQ(context_->Trace(), "true");
+  }
+  ScopedEnv trace("SKYLOFT_TRACE", "false");
+  ScopedEnv color("SKYLOFT_COLOR", " Maybe ");
+  ScopedEnv cli("SKYLOFT_CLI", "sk-dev");
+  ScopedEnv ns("SKYLOFT_PLUGIN_NAMESPACE", "catalog");
+  EXPECT_EQ(context_->Trace(), "false");
+  EXPECT_EQ(context_->ColorEnabled(), " Maybe ");
+  EXPECT_EQ(context_->CLIName(), "sk-dev");
+  EXPECT_EQ(context_->CommandNamespace(), "catalog");
+  {
+    ScopedEnv empty_cli("SKYLOFT_CLI", "");
+    EXPECT_EQ(context_->CLIName(), "sk");
+  }
+}
+
+TEST_F(PluginContextTest, ReadsTheRepositoryAndOwnsThePluginSettings) {
+  EXPECT_EQ(context_->AccountID(), "");
+  EXPECT_TRUE(context_->VersionCheckEnabled());
+  config_->SetAccount({"acc-guid", "acc", "owner"});
+  config_->SetCheckCLIVersionDisabled(true);
+  config_->SetHTTPTimeout(42);
+  EXPECT_EQ(context_->AccountID(), "acc-guid");
+  EXPECT_FALSE(context_->VersionCheckEnabled());
+  EXPECT_EQ(context_->HTTPTimeout(), 42);
+
+  EXPECT_EQ(context_->PluginDirectory(), dir_.Path("plugins/offerkeep"));
+  EXPECT_EQ(&context_->PluginConfig(), &context_->PluginConfig());
+  ASSERT_EQ(context_->PluginConfig().Set("ConsoleApiEndpoint", "https://console.example"), nullptr);
+  std::optional<std::string> file = support::ReadFile(dir_.Path("plugins/offerkeep/config.json"));
+  ASSERT_TRUE(file);
+  EXPECT_THAT(*file, testing::HasSubstr("https://console.example"));
+}
+
+}  // namespace
+}  // namespace sdk::plugin
+
+namespace sdk::plugin {
+namespace {
+
+// A host file that cannot be read stops the run.
+void UseContextOverUnreadableHostFile() {
+  support::TempDir home;
+  ::setenv("SKYLOFT_HOME", home.path().c_str(), 1);
+  std::filesystem::create_directories(home.Path(".skyloft/config.json"));
+  std::unique_ptr<PluginContext> context = GetPluginContext("offerkeep");
+  context->IAMToken();
+  std::exit(0);
+}
+
+TEST(PluginContextDeathTest, ConfigurationErrorStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(UseContextOverUnreadableHostFile(), testing::ExitedWithCode(1), "^configuration error: ");
+}
+
+}  // namespace
+}  // namespace sdk::plugin

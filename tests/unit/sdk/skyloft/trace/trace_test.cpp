@@ -1,0 +1,121 @@
+#include "sdk/skyloft/trace/printer.h"
+#include "sdk/skyloft/trace/sanitize.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sdk::skyloft::trace {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/offerkeep-trace-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+TEST(TraceLogger, SettingChoosesTheDestination) {
+  EXPECT_FALSE(NewLogger("")->Enabled());
+  EXPECT_FALSE(NewLogger("False")->Enabled());
+  EXPECT_FALSE(NewLogger("FALSE")->Enabled());
+
+  testing::internal::CaptureStderr();
+  std::shared_ptr<Printer> err = NewLogger("TRUE");
+  err->Print("to stderr");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
+
+  TempDir dir;
+  fs::path file = dir.path() / "Trace.LOG";
+  { std::ofstream(file) << "earlier\n"; }
+  NewLogger(file.string())->Print("appended");
+  EXPECT_EQ(ReadFile(file), "earlier\nappended\n");
+}
+
+TEST(TraceLogger, EachCallIsOneLine) {
+  TempDir dir;
+  fs::path file = dir.path() / "t.log";
+  std::shared_ptr<PrinterCloser> log = NewFileLogger(file.string());
+  log->Print("a");
+  log->Print("b\n");
+  log->Print("");
+  log->Println("c");
+  log->Println("d\n");
+  log->Print("100% %s");
+  EXPECT_EQ(log->Close(), nullptr);
+  EXPECT_EQ(ReadFile(file), "a\nb\n\nc\nd\n\n100% %s\n");
+}
+
+TEST(TraceLogger, NewTraceFileIsPrivate) {
+  TempDir dir;
+  fs::path file = dir.path() / "new.log";
+  ::umask(0);
+  NewFileLogger(file.string())->Print("x");
+  ::umask(022);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+}
+
+TEST(TraceLogger, UnopenableFileFallsBackToStderrAfterOneMessage) {
+  TempDir dir;
+  std::string path = (dir.path() / "missing" / "t.log").string();
+  testing::internal::CaptureStderr();
+  std::shared_ptr<PrinterCloser> log = NewFileLogger(path);
+  log->Print("REQUEST");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "An error occurred when creating log file '" + path +
+                                                        "':\nopen " + path +
+                                                        ": no such file or directory\n\nREQUEST\n");
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(TraceSanitize, MasksSecrets) {
+  const std::string M = "[PRIVATE DATA HIDDEN]";
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"GET / HTTP/1.1\r\nAuthorization: Bearer abc.def\r\nAccept: x\r\n",
+       "GET / HTTP/1.1\r\nAuthorization: " + M + "\nAccept: x\r\n"},
+      {"X-Auth-Token: t1\r\n", "X-Auth-Token: " + M + "\n"},
+      // Header names in any letter case.
+      {"authorization: bearer abc\nx-auth-TOKEN: t", "authorization: " + M + "\nx-auth-TOKEN: " + M},
+      {"Not-Authorization: keep", "Not-Authorization: keep"},
+      {"grant_type=password&password=s3cret&username=u", "grant_type=password&password=" + M + "&username=u"},
+      // The last field of a form body too.
+      {"username=u&password=s3cret", "username=u&password=" + M},
+      {"grant_type=refresh_token&refresh_token=r1", "grant_type=refresh_token&refresh_token=" + M},
+      {"apikey=k1&x=1", "apikey=" + M + "&x=1"},
+      {"a=1&apikey=k1\r\n", "a=1&apikey=" + M + "\r\n"},
+      {R"({"access_token": "abc", "token_type":"bearer", "expires_in": 3600})",
+       R"({"access_token":")" + M + R"(", "token_type":")" + M + R"(", "expires_in": 3600})"},
+      {R"({"Password":"a,b","user":"bob"})", R"({"Password":")" + M + R"(","user":"bob"})"},
+      {R"({"password":"say \"hi\", ok"})", R"({"password":")" + M + R"("})"},
+      {R"({"APIKey":"k","passcode":"1234","uaa_token":"u"})",
+       R"({"APIKey":")" + M + R"(","passcode":")" + M + R"(","uaa_token":")" + M + R"("})"},
+      {R"({"token_count": 3, "tokens": ["a"], "name": "token"})",
+       R"({"token_count": 3, "tokens": ["a"], "name": "token"})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sanitize(c.in), c.want) << c.in;
+}
+
+}  // namespace
+}  // namespace sdk::skyloft::trace
