@@ -5,14 +5,14 @@
 // Each FILE is stored under NAME_PREFIX followed by its base name; the output
 // defines NAMESPACE::StoredFiles() returning the table of stored files.
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 namespace {
 

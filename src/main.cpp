@@ -1,19 +1,28 @@
-#include <string>
-#include <vector>
-
 #include "catalog_plugin.h"
+
 #include "plugin/i18n/detection/detection.h"
 #include "plugin/i18n/i18n.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
+#include "sdk/skyloft/configuration/core_config/core_config.h"
+
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   sdk::skyloft::configuration::config_helpers::SkyloftTmpDir();
+
+  // Framework texts start in English; a command run switches them to the host's locale.
   sdk::i18n::Init();
-  plugin::i18n::detection::SystemLocaleDetector detector;
-  // TODO(issue-3): read the host's locale through NewCoreConfig once the repository lands.
-  plugin::i18n::SetT(plugin::i18n::InitForHostLocale("", detector));
+  // Plug-in texts follow the host's locale, else the system's. Reading the
+  // host's file must never stop the program, so its errors are ignored here.
+  {
+    auto config = sdk::skyloft::configuration::core_config::NewCoreConfig([](const sdk::common::Error&) {});
+    plugin::i18n::detection::SystemLocaleDetector detector;
+    plugin::i18n::SetT(plugin::i18n::Init(*config, detector));
+  }
   catalog::InitCommandHelp();
+
   catalog::CatalogPlugin plugin;
   return sdk::plugin::Start(plugin, std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,12 +1,12 @@
 // The locale the executable speaks in, chosen at start-up from the host's
 // configuration and the environment.
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -33,8 +33,8 @@ class LocaleE2ETest : public ::testing::Test {
 
   // Runs offerkeep with only the given locale variables set.
   Outcome Run(const std::string& env, const std::string& args) {
-    std::string command = "env -i SKYLOFT_HOME='" + home_.string() + "' " + env + " '" OFFERKEEP_BINARY_DIR
-                          "/offerkeep' " + args + " 2>&1";
+    std::string command = "env -i SKYLOFT_HOME='" + home_.string() + "' " + env +
+                          " '" OFFERKEEP_BINARY_DIR "/offerkeep' " + args + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return outcome;
@@ -64,7 +64,8 @@ TEST_F(LocaleE2ETest, GermanSystemLocaleTranslatesHelpAndMetadata) {
   EXPECT_EQ(metadata.status, 0);
   EXPECT_NE(metadata.out.find("\"Description\":\"Angegebenen Service-Broker löschen\""), std::string::npos);
   // Literal usage texts stay as they are.
-  EXPECT_NE(metadata.out.find("\"Usage\":\"${BINARY_NAME} reload-from-cf ID [--global]\""), std::string::npos);
+  EXPECT_NE(metadata.out.find("\"Usage\":\"${BINARY_NAME} reload-from-cf ID [--global]\""),
+            std::string::npos);
 }
 
 TEST_F(LocaleE2ETest, LocaleVariablesAndTheirFallbacks) {
@@ -81,15 +82,50 @@ TEST_F(LocaleE2ETest, LocaleVariablesAndTheirFallbacks) {
       {"LANG=ja_JP.UTF-8", "使用法:", "指定したサービス・ブローカーの情報を表示します"},
       {"LANG=zh_TW.UTF-8", "用法：", "檢視指定服務分配管理系統的資訊"},
       {"LANG=zh_SG.UTF-8", "用法：", "查看指定服务代理的信息"},
-      {"LANG=de_DE.UTF-8 LC_ALL=fr_FR.UTF-8", "UTILISATION :", "Afficher les informations du courtier de services indiqué"},
+      {"LANG=de_DE.UTF-8 LC_ALL=fr_FR.UTF-8",
+       "UTILISATION :", "Afficher les informations du courtier de services indiqué"},
   };
   for (const Case& c : cases) {
     Outcome help = Run(c.env, "help service-broker");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find(std::string("\n") + c.heading + "\n"), std::string::npos) << c.env << "\n" << help.out;
+    EXPECT_NE(help.out.find(std::string("\n") + c.heading + "\n"), std::string::npos) << c.env << "\n"
+                                                                                      << help.out;
     EXPECT_NE(help.out.find(std::string("service-broker - ") + c.description + "\n"), std::string::npos)
-        << c.env << "\n" << help.out;
+        << c.env << "\n"
+        << help.out;
   }
+}
+
+TEST_F(LocaleE2ETest, HostLocaleWinsAndFallsBackWhenThePluginHasNoSuchCatalog) {
+  struct Case {
+    const char* host;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"fr_FR", "Afficher les informations du courtier de services indiqué"},
+      // The plug-in's Japanese catalog is ja_JA: ja_JP goes through the language.
+      {"ja_JP", "指定したサービス・ブローカーの情報を表示します"},
+      {"zh_TW", "檢視指定服務分配管理系統的資訊"},
+      // No catalog for the host's locale at all: the system's locale.
+      {"xx_YY", "Informationen zum angegebenen Service-Broker anzeigen"},
+  };
+  for (const Case& c : cases) {
+    HostLocale(c.host);
+    Outcome help = Run("LANG=de_DE.UTF-8", "help service-broker");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find(std::string("service-broker - ") + c.description + "\n"), std::string::npos)
+        << c.host << "\n"
+        << help.out;
+  }
+}
+
+TEST_F(LocaleE2ETest, DamagedHostFileDoesNotStopTheProgram) {
+  std::ofstream(home_ / ".skyloft" / "config.json") << "{ not json";
+  Outcome metadata = Run("LANG=it_IT.UTF-8", "SendMetadata");
+  EXPECT_EQ(metadata.status, 0);
+  EXPECT_NE(metadata.out.find("\"Description\":\"Eliminare il broker di servizi specificato\""),
+            std::string::npos)
+      << metadata.out;
 }
 
 }  // namespace

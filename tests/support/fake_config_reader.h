@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "sdk/skyloft/configuration/core_config/core_config.h"
+
+#include <string>
 
 namespace support {
 
@@ -35,7 +35,7 @@ class FakeConfigReader : public sdk::skyloft::configuration::core_config::Reader
   std::string INFAccountID() override { return {}; }
   bool HasAccount() override { return {}; }
   bool HasResourceGroup() override { return {}; }
-  std::pair<sdk::skyloft::models::PluginRepo, bool> PluginRepo(const std::string& ) override { return {}; }
+  std::pair<sdk::skyloft::models::PluginRepo, bool> PluginRepo(const std::string&) override { return {}; }
   std::string APIEndpoint() override { return {}; }
   std::string APIVersion() override { return {}; }
   std::string AuthenticationEndpoint() override { return {}; }

@@ -1,11 +1,11 @@
 #include "support/pty.h"
 
-#include <stdexcept>
-
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <stdexcept>
 
 namespace support {
 
@@ -31,7 +31,8 @@ std::string Pty::ReadScreen(std::chrono::milliseconds limit) {
   std::string screen;
   auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{master_, POLLIN, 0};
     int wait = static_cast<int>(std::min<long long>(left.count(), 100));
@@ -41,6 +42,20 @@ std::string Pty::ReadScreen(std::chrono::milliseconds limit) {
     if (n <= 0) break;
     screen.append(buf, static_cast<size_t>(n));
   }
+  return screen;
+}
+
+void Pty::CloseSlave() {
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
+}
+
+std::string Pty::ReadUntilClosed() {
+  std::string screen;
+  char buf[512];
+  ssize_t n;
+  // Linux reports EIO once the last slave descriptor is closed.
+  while ((n = read(master_, buf, sizeof(buf))) > 0) screen.append(buf, static_cast<size_t>(n));
   return screen;
 }
 

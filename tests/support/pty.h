@@ -24,6 +24,10 @@ class Pty {
   // What the terminal has shown (echo included) within the time limit;
   // returns early once nothing more arrives for a short while.
   std::string ReadScreen(std::chrono::milliseconds limit = std::chrono::milliseconds(500));
+  // Closes this side's copy of the slave (after handing it to a child).
+  void CloseSlave();
+  // Everything shown until every copy of the slave is closed.
+  std::string ReadUntilClosed();
   // Whether the slave side currently echoes typed characters.
   bool EchoOn() const;
 

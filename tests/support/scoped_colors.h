@@ -1,10 +1,10 @@
 #pragma once
 
+#include "sdk/skyloft/terminal/color.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include "sdk/skyloft/terminal/color.h"
 
 namespace support {
 

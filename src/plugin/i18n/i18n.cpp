@@ -85,10 +85,7 @@ sdk::common::Result<TranslateFunc> InitWithLocale(const std::string& locale) {
 }
 
 TranslateFunc Init(sdk::skyloft::configuration::core_config::Reader& config, detection::Detector& detector) {
-  return InitForHostLocale(config.Locale(), detector);
-}
-
-TranslateFunc InitForHostLocale(const std::string& host, detection::Detector& detector) {
+  const std::string host = config.Locale();
   std::string chosen;
   if (!host.empty()) {
     if (auto fn = InitWithLocale(host)) return *fn;
@@ -98,7 +95,8 @@ TranslateFunc InitForHostLocale(const std::string& host, detection::Detector& de
   if (chosen.empty()) chosen = "en_US";
   if (auto fn = InitWithLocale(chosen)) return *fn;
   // Only damaged stored data gets here: English ids are the English texts.
-  return [](std::string_view id, const sdk::common::TemplateArgs& args) { return sdk::common::Fill(id, args); };
+  return
+      [](std::string_view id, const sdk::common::TemplateArgs& args) { return sdk::common::Fill(id, args); };
 }
 
 }  // namespace plugin::i18n

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <array>
-#include <string>
-#include <string_view>
-
 #include "plugin/i18n/detection/detection.h"
 #include "sdk/common/error.h"
 #include "sdk/common/fill.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
+
+#include <array>
+#include <string>
+#include <string_view>
 
 namespace plugin::i18n {
 
@@ -32,9 +32,6 @@ std::string resourcePath();
 // same locale and language rules, then detection, so start-up never fails.
 sdk::i18n::TranslateFunc Init(sdk::skyloft::configuration::core_config::Reader& config,
                               detection::Detector& detector);
-
-// Init with the host's locale already read ("" when none is set).
-sdk::i18n::TranslateFunc InitForHostLocale(const std::string& host_locale, detection::Detector& detector);
 
 // The translation function of that locale's catalog (exact, case-sensitive
 // name); an error when the plug-in has no catalog of that name.

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "sdk/skyloft/terminal/table.h"
+
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sdk/skyloft/terminal/table.h"
 
 namespace plugin::ui {
 

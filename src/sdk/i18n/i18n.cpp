@@ -1,11 +1,11 @@
 #include "sdk/i18n/i18n.h"
 
+#include "sdk/i18n/translations.h"
+#include "sdk/resources/resources.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <set>
-
-#include "sdk/i18n/translations.h"
-#include "sdk/resources/resources.h"
 
 namespace sdk::i18n {
 namespace {

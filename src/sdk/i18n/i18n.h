@@ -1,12 +1,12 @@
 #pragma once
 
+#include "sdk/common/fill.h"
+
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "sdk/common/fill.h"
 
 namespace sdk::i18n {
 

@@ -1,8 +1,8 @@
 #include "sdk/i18n/translations.h"
 
-#include <map>
-
 #include <nlohmann/json.hpp>
+
+#include <map>
 
 namespace sdk::i18n {
 namespace {
@@ -52,7 +52,8 @@ std::string Translate(std::string_view tag, std::string_view id, const common::T
   if (catalog == Store().end()) return std::string(id);
   auto entry = catalog->second.find(id);
   if (entry == catalog->second.end()) return std::string(id);
-  std::string text = entry->second.find("{{") == std::string::npos ? entry->second : common::Fill(entry->second, args);
+  std::string text =
+      entry->second.find("{{") == std::string::npos ? entry->second : common::Fill(entry->second, args);
   return text.empty() ? std::string(id) : text;
 }
 

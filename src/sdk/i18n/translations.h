@@ -1,11 +1,11 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "sdk/common/error.h"
 #include "sdk/common/fill.h"
 #include "sdk/i18n/i18n.h"
+
+#include <string>
+#include <string_view>
 
 namespace sdk::i18n {
 

@@ -36,8 +36,8 @@ common::Result<std::string> ReadEmbedded(std::span<const EmbeddedFile> files, st
     if (f.data == nullptr || key != f.name) continue;
     auto bytes = Gunzip(std::string_view(reinterpret_cast<const char*>(f.data), f.size));
     if (!bytes) {
-      return common::Fail(common::NewError("Asset " + std::string(name) + " can't read by error: Read \"" + key +
-                                           "\": " + bytes.error()->Error()));
+      return common::Fail(common::NewError("Asset " + std::string(name) + " can't read by error: Read \"" +
+                                           key + "\": " + bytes.error()->Error()));
     }
     return bytes;
   }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "sdk/common/error.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "sdk/common/error.h"
 
 namespace sdk::resources {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "sdk/common/error.h"
+#include "sdk/resources/embedded.h"
+
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "sdk/common/error.h"
-#include "sdk/resources/embedded.h"
 
 namespace sdk::resources {
 

@@ -1,9 +1,10 @@
 #include "sdk/skyloft/terminal/color.h"
 
-#include <cstdlib>
-
 #include <re2/re2.h>
+
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace sdk::skyloft::terminal {
 namespace {
@@ -49,7 +50,8 @@ size_t SequenceLength(std::string_view text, size_t i) {
     cp = (cp << 6) | (byte(i + k) & 0x3F);
   }
   // Overlong forms, surrogates and code points past U+10FFFF are not characters.
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) {
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
     return 0;
   }
   return n;

@@ -1,18 +1,18 @@
 #include "sdk/skyloft/terminal/prompt.h"
 
-#include <charconv>
-#include <csignal>
-#include <cstdint>
-#include <istream>
-#include <ostream>
-#include <type_traits>
+#include "sdk/i18n/i18n.h"
+#include "sdk/skyloft/terminal/color.h"
 
-#include <cxxabi.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "sdk/i18n/i18n.h"
-#include "sdk/skyloft/terminal/color.h"
+#include <charconv>
+#include <csignal>
+#include <cstdint>
+#include <cxxabi.h>
+#include <istream>
+#include <ostream>
+#include <type_traits>
 
 namespace sdk::skyloft::terminal {
 
@@ -73,7 +73,8 @@ common::Result<std::string> readPassword(std::istream& in, int fd) {
   struct sigaction action {};
   action.sa_handler = RestoreAndExit;
   sigemptyset(&action.sa_mask);
-  struct sigaction old_int {}, old_term {};
+  struct sigaction old_int {
+  }, old_term{};
   sigaction(SIGINT, &action, &old_int);
   sigaction(SIGTERM, &action, &old_term);
 
@@ -165,7 +166,8 @@ common::Error checkDestination(Destination destination) {
         if constexpr (std::is_same_v<V, std::any>) {
           if (!VisitAny(*p, [](auto&) {})) {
             std::string type = p->has_value() ? Demangle(p->type().name()) : "nil";
-            return common::NewError("invalid destination: pointer to an interface of an unknown type " + type);
+            return common::NewError("invalid destination: pointer to an interface of an unknown type " +
+                                    type);
           }
         }
         return nullptr;
@@ -191,7 +193,8 @@ common::Error ConvertInto(const std::string& answer, V& value) {
     if (text.starts_with('+')) text.remove_prefix(1);
     double parsed = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return ErrInputNotFloatNumber;
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
+      return ErrInputNotFloatNumber;
     value = static_cast<V>(parsed);
   } else if constexpr (std::is_signed_v<V>) {
     std::string_view text = answer;
@@ -203,7 +206,8 @@ common::Error ConvertInto(const std::string& answer, V& value) {
   } else {
     std::uint64_t parsed = 0;
     auto r = std::from_chars(answer.data(), answer.data() + answer.size(), parsed, 10);
-    if (answer.empty() || r.ec != std::errc() || r.ptr != answer.data() + answer.size()) return ErrInputNotNumber;
+    if (answer.empty() || r.ec != std::errc() || r.ptr != answer.data() + answer.size())
+      return ErrInputNotNumber;
     value = static_cast<V>(parsed);
   }
   return nullptr;
@@ -256,7 +260,11 @@ std::string singlePrompt(const std::string& message, const PromptOptions& option
 
 Prompt::Prompt(std::string message, std::vector<std::string> choices, PromptOptions options, Input in,
                std::ostream& out)
-    : message_(std::move(message)), choices_(std::move(choices)), options_(std::move(options)), in_(in), out_(out) {}
+    : message_(std::move(message)),
+      choices_(std::move(choices)),
+      options_(std::move(options)),
+      in_(in),
+      out_(out) {}
 
 common::Error Prompt::Resolve(Destination destination) {
   return choices_.empty() ? resolveSingle(destination) : resolveChoices(destination);
@@ -319,8 +327,9 @@ common::Error Prompt::resolveSingle(Destination destination) {
 common::Error Prompt::resolveChoices(Destination destination) {
   std::string** target = std::get_if<std::string*>(&destination);
   if (target == nullptr || *target == nullptr) {
-    std::string type = target != nullptr ? "nil" : std::visit([](auto* p) { return Demangle(typeid(p).name()); },
-                                                              destination);
+    std::string type = target != nullptr
+                           ? "nil"
+                           : std::visit([](auto* p) { return Demangle(typeid(p).name()); }, destination);
     return common::NewError(message_ + " (unsupported destination type: " + type + ")");
   }
   std::string& value = **target;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "sdk/common/error.h"
+
 #include <any>
 #include <functional>
 #include <iosfwd>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "sdk/common/error.h"
 
 namespace sdk::skyloft::terminal {
 

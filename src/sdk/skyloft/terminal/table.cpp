@@ -1,9 +1,9 @@
 #include "sdk/skyloft/terminal/table.h"
 
+#include "sdk/skyloft/terminal/color.h"
+
 #include <algorithm>
 #include <ostream>
-
-#include "sdk/skyloft/terminal/color.h"
 
 namespace sdk::skyloft::terminal {
 namespace {

@@ -1,13 +1,13 @@
 #include "sdk/skyloft/terminal/ui.h"
 
-#include <iostream>
-#include <string>
-
-#include <unistd.h>
-
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
 
 namespace sdk::skyloft::terminal {
 namespace {
@@ -34,11 +34,13 @@ class terminalUI : public UI {
 
   std::unique_ptr<terminal::Prompt> ChoicesPrompt(std::string_view message, std::vector<std::string> choices,
                                                   std::optional<PromptOptions> options) override {
-    return std::make_unique<terminal::Prompt>(std::string(message), std::move(choices), options.value_or(PromptOptions{}),
-                                              Input{in_, in_fd_}, out_);
+    return std::make_unique<terminal::Prompt>(std::string(message), std::move(choices),
+                                              options.value_or(PromptOptions{}), Input{in_, in_fd_}, out_);
   }
 
-  common::Result<bool> Confirm(std::string_view message) override { return ConfirmWithDefault(false, message); }
+  common::Result<bool> Confirm(std::string_view message) override {
+    return ConfirmWithDefault(false, message);
+  }
 
   common::Result<bool> ConfirmWithDefault(bool default_value, std::string_view message) override {
     bool answer = default_value;
@@ -58,7 +60,8 @@ class terminalUI : public UI {
 
   void Ok() override { Say(SuccessColor(i18n::T("OK"))); }
 
-  std::unique_ptr<terminal::Prompt> Prompt(std::string_view message, std::optional<PromptOptions> options) override {
+  std::unique_ptr<terminal::Prompt> Prompt(std::string_view message,
+                                           std::optional<PromptOptions> options) override {
     return std::make_unique<terminal::Prompt>(std::string(message), std::vector<std::string>{},
                                               options.value_or(PromptOptions{}), Input{in_, in_fd_}, out_);
   }

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "sdk/common/error.h"
+#include "sdk/skyloft/terminal/prompt.h"
+#include "sdk/skyloft/terminal/table.h"
+
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "sdk/common/error.h"
-#include "sdk/skyloft/terminal/prompt.h"
-#include "sdk/skyloft/terminal/table.h"
 
 namespace sdk::skyloft::terminal {
 
@@ -24,8 +24,9 @@ class UI {
   // As Ask, read without echo when the input is a console.
   virtual common::Result<std::string> AskForPassword(std::string_view message) = 0;
   // A numbered choice between texts.
-  virtual std::unique_ptr<terminal::Prompt> ChoicesPrompt(std::string_view message, std::vector<std::string> choices,
-                                                          std::optional<PromptOptions> options = std::nullopt) = 0;
+  virtual std::unique_ptr<terminal::Prompt> ChoicesPrompt(
+      std::string_view message, std::vector<std::string> choices,
+      std::optional<PromptOptions> options = std::nullopt) = 0;
   // A yes/no question, default no, asked once: a bad answer is ErrInputNotBool.
   virtual common::Result<bool> Confirm(std::string_view message) = 0;
   // As Confirm with the given default for an empty answer.
@@ -42,7 +43,8 @@ class UI {
   virtual void Say(std::string_view message) = 0;
   // The index of the chosen text (asked again until valid); -1 for an empty
   // answer; an error when the input cannot be read.
-  virtual common::Result<int> SelectOne(const std::vector<std::string>& choices, std::string_view message) = 0;
+  virtual common::Result<int> SelectOne(const std::vector<std::string>& choices,
+                                        std::string_view message) = 0;
   // A new column table writing to the output.
   virtual std::unique_ptr<terminal::Table> Table(std::vector<std::string> headers) = 0;
   // The text in the warning colour and a line break.

@@ -1,20 +1,21 @@
 #include "plugin/i18n/i18n.h"
 
-#include <map>
+#include "plugin/i18n/detection/detection.h"
+#include "plugin/resources/resources.h"
+#include "support/fake_config_reader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "plugin/i18n/detection/detection.h"
-#include "plugin/resources/resources.h"
-#include "support/fake_config_reader.h"
+#include <map>
 
 namespace plugin::i18n {
 namespace {
 
 class FakeDetector : public detection::Detector {
  public:
-  FakeDetector(std::string locale, std::string language) : locale_(std::move(locale)), language_(std::move(language)) {}
+  FakeDetector(std::string locale, std::string language)
+      : locale_(std::move(locale)), language_(std::move(language)) {}
   std::string DetectLanguage() override { return language_; }
   std::string DetectLocale() override { return locale_; }
 
@@ -36,16 +37,24 @@ std::string CatalogText(const std::string& locale, const std::string& id) {
 
 TEST(LocaleRulesTest, SupportedLocaleAndLanguageDefaults) {
   const std::map<std::string, std::string> supported = {
-      {"fr-FR", "fr_FR"},   {"FR_fr", "fr_FR"}, {"zh-Hans", "zh_Hans"}, {"zh-TW", "zh_Hant"},
-      {"zh-HK", "zh_Hant"}, {"zh-CN", "zh_Hans"}, {"zh-SG", "zh_Hans"}, {"ja-JP", ""},
-      {"zh-Hant-TW", ""},   {"pt-PT", ""},       {"", ""},
+      {"fr-FR", "fr_FR"},
+      {"FR_fr", "fr_FR"},
+      {"zh-Hans", "zh_Hans"},
+      {"zh-TW", "zh_Hant"},
+      {"zh-HK", "zh_Hant"},
+      {"zh-CN", "zh_Hans"},
+      {"zh-SG", "zh_Hans"},
+      {"ja-JP", ""},
+      {"zh-Hant-TW", ""},
+      {"pt-PT", ""},
+      {"", ""},
   };
   for (const auto& [in, want] : supported) EXPECT_EQ(supportedLocale(in), want) << in;
   EXPECT_EQ(normailizeLocale("zh-Hant-TW"), "zh_hant-tw");
 
   const std::map<std::string, std::string> languages = {
-      {"zh", "zh_Hans"}, {"ja", "ja_JA"}, {"pt", "pt_BR"}, {"DE", "de_DE"}, {"en", "en_US"},
-      {"xx", ""},        {"deu", ""},     {"", ""},
+      {"zh", "zh_Hans"}, {"ja", "ja_JA"}, {"pt", "pt_BR"}, {"DE", "de_DE"},
+      {"en", "en_US"},   {"xx", ""},      {"deu", ""},     {"", ""},
   };
   for (const auto& [in, want] : languages) EXPECT_EQ(defaultLocaleForLang(in), want) << in;
 }
@@ -57,10 +66,10 @@ TEST(InitTest, ChoosesTheCatalogFromHostLocaleThenDetection) {
   const Case cases[] = {
       {"", "zh-TW", "zh", "zh_Hant"},
       {"", "zh-SG", "zh", "zh_Hans"},
-      {"", "ja-JP", "ja", "ja_JA"},       // ja_jp is not supported, the language ja is
+      {"", "ja-JP", "ja", "ja_JA"},         // ja_jp is not supported, the language ja is
       {"", "zh-Hant-TW", "zh", "zh_Hans"},  // matches nothing, the language zh gives zh_Hans
       {"", "de-DE", "de", "de_DE"},
-      {"", "", "", "en_US"},              // nothing detected
+      {"", "", "", "en_US"},  // nothing detected
       {"", "xx-YY", "xx", "en_US"},
       {"fr_FR", "de-DE", "de", "fr_FR"},  // the host's locale wins
       {"zh_Hant", "", "", "zh_Hant"},
@@ -84,7 +93,8 @@ TEST(InitTest, ChoosesTheCatalogFromHostLocaleThenDetection) {
 TEST(InitTest, TranslationsFillPlaceholders) {
   auto de = InitWithLocale("de_DE");
   ASSERT_TRUE(de.has_value());
-  std::string text = (*de)("Service broker '{{.ServiceBrokerName}}' was deleted.", {{"ServiceBrokerName", "b1"}});
+  std::string text =
+      (*de)("Service broker '{{.ServiceBrokerName}}' was deleted.", {{"ServiceBrokerName", "b1"}});
   EXPECT_NE(text.find("'b1'"), std::string::npos) << text;
   EXPECT_EQ(text.find("{{"), std::string::npos) << text;
   EXPECT_NE(text, "Service broker 'b1' was deleted.");

@@ -1,11 +1,11 @@
 #include "plugin/ui/tree_table.h"
 
-#include <sstream>
+#include "sdk/skyloft/terminal/color.h"
+#include "support/scoped_colors.h"
 
 #include <gtest/gtest.h>
 
-#include "sdk/skyloft/terminal/color.h"
-#include "support/scoped_colors.h"
+#include <sstream>
 
 namespace plugin::ui {
 namespace {
@@ -22,7 +22,8 @@ class Item : public TreeNode {
   std::vector<std::shared_ptr<TreeNode>> children_;
 };
 
-std::shared_ptr<TreeNode> N(std::string name, std::string kind, std::vector<std::shared_ptr<TreeNode>> children = {}) {
+std::shared_ptr<TreeNode> N(std::string name, std::string kind,
+                            std::vector<std::shared_ptr<TreeNode>> children = {}) {
   return std::make_shared<Item>(std::move(name), std::move(kind), std::move(children));
 }
 

@@ -1,17 +1,17 @@
 // Every stored catalog of both sides holds exactly the English catalog's
 // message ids, and every translation keeps its id's placeholders.
 
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
+#include "plugin/resources/resources.h"
+#include "sdk/resources/resources.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <re2/re2.h>
 
-#include "plugin/resources/resources.h"
-#include "sdk/resources/resources.h"
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,12 +44,16 @@ struct Side {
 
 std::vector<Side> Sides() {
   return {
-      {"framework", "i18n/resources/",
+      {"framework",
+       "i18n/resources/",
        {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT", "ja_JP", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"},
-       sdk::resources::AssetNames, sdk::resources::Asset},
-      {"plug-in", "plugin/i18n/resources/",
+       sdk::resources::AssetNames,
+       sdk::resources::Asset},
+      {"plug-in",
+       "plugin/i18n/resources/",
        {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT", "ja_JA", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"},
-       plugin::resources::AssetNames, plugin::resources::Asset},
+       plugin::resources::AssetNames,
+       plugin::resources::Asset},
   };
 }
 

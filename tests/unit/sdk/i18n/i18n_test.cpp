@@ -1,10 +1,10 @@
 #include "sdk/i18n/i18n.h"
 
-#include <gtest/gtest.h>
-
 #include "sdk/i18n/translations.h"
 #include "sdk/resources/embedded.h"
 #include "sdk/resources/resources.h"
+
+#include <gtest/gtest.h>
 
 namespace sdk::i18n {
 namespace {
@@ -54,7 +54,8 @@ TEST(AssetTest, StoredNamesAndErrors) {
   const resources::EmbeddedFile files[] = {{"a/b.all.json", damaged, sizeof(damaged)}};
   auto broken = resources::ReadEmbedded(files, "a\\b.all.json");
   ASSERT_FALSE(broken.has_value());
-  EXPECT_TRUE(broken.error()->Error().starts_with("Asset a\\b.all.json can't read by error: Read \"a/b.all.json\": "))
+  EXPECT_TRUE(
+      broken.error()->Error().starts_with("Asset a\\b.all.json can't read by error: Read \"a/b.all.json\": "))
       << broken.error()->Error();
 
   std::map<std::string, std::string> supported = supportedLocales();
@@ -73,17 +74,17 @@ TEST(TfuncTest, ChoosesTheCatalogOfTheFirstMatchingLocale) {
       {{"ja_JP"}, "失敗"},
       {{"de-DE"}, "FEHLGESCHLAGEN"},
       {{"de"}, "FEHLGESCHLAGEN"},
-      {{"DE_AT"}, "FEHLGESCHLAGEN"},        // no de-at catalog: its language de matches
-      {{"zh_CN"}, "失败"},                   // regional forms map to the script catalogs
+      {{"DE_AT"}, "FEHLGESCHLAGEN"},  // no de-at catalog: its language de matches
+      {{"zh_CN"}, "失败"},            // regional forms map to the script catalogs
       {{"zh-SG"}, "失败"},
       {{"zh_TW"}, "失敗"},
       {{"zh_HK"}, "失敗"},
       {{"zh_Hans_CN"}, "失败"},
-      {{"zh"}, "失败"},                      // several keys start with zh: the first in order
+      {{"zh"}, "失败"},  // several keys start with zh: the first in order
       {{"pt_PT"}, "FALHOU"},
       {{"en_US"}, "FAILED"},
       {{"en_GB"}, "FAILED"},
-      {{"xx_YY"}, "FAILED"},                 // nothing matches: English
+      {{"xx_YY"}, "FAILED"},  // nothing matches: English
       {{""}, "FAILED"},
       {{}, "FAILED"},
       {{"", "xx", "it_IT"}, "NON RIUSCITO"},  // empty and unknown entries are skipped

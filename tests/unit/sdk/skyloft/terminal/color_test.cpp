@@ -1,8 +1,8 @@
 #include "sdk/skyloft/terminal/color.h"
 
-#include <gtest/gtest.h>
-
 #include "support/scoped_colors.h"
+
+#include <gtest/gtest.h>
 
 namespace sdk::skyloft::terminal {
 namespace {
@@ -92,12 +92,12 @@ TEST(CalculateStringWidthTest, ThreeByteCharactersCountTwoColumns) {
   const Case cases[] = {
       {"", 0},
       {"abc", 3},
-      {"\xc3\xa9t\xc3\xa9", 3},               // été: two-byte characters are one column
-      {"\xe6\x97\xa5\xe6\x9c\xac", 4},        // 日本
-      {"a\xe4\xb8\xad", 3},                   // a中
-      {"\xf0\x9f\x98\x80", 1},                // a four-byte emoji
-      {"\xff\xfe", 2},                        // undecodable bytes
-      {"\xe6\x97", 2},                        // a cut three-byte sequence: two bad bytes
+      {"\xc3\xa9t\xc3\xa9", 3},         // été: two-byte characters are one column
+      {"\xe6\x97\xa5\xe6\x9c\xac", 4},  // 日本
+      {"a\xe4\xb8\xad", 3},             // a中
+      {"\xf0\x9f\x98\x80", 1},          // a four-byte emoji
+      {"\xff\xfe", 2},                  // undecodable bytes
+      {"\xe6\x97", 2},                  // a cut three-byte sequence: two bad bytes
   };
   for (const Case& c : cases) EXPECT_EQ(calculateStringWidth(c.text), c.width) << c.text;
 }

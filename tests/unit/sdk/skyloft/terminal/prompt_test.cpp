@@ -1,19 +1,19 @@
 #include "sdk/skyloft/terminal/prompt.h"
 
-#include <any>
-#include <cstdint>
-#include <sstream>
-
-#include <csignal>
-#include <thread>
-
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "sdk/skyloft/terminal/ui.h"
 #include "support/pty.h"
 #include "support/scoped_colors.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <any>
+#include <csignal>
+#include <cstdint>
+#include <sstream>
+#include <thread>
 
 namespace sdk::skyloft::terminal {
 namespace {
@@ -181,10 +181,12 @@ TEST_F(PipedPromptTest, InvalidDestinationFailsBeforeWriting) {
   std::any holder = std::vector<int>{};
   auto err = ui()->Prompt("Name")->Resolve(&holder);
   ASSERT_NE(err, nullptr);
-  EXPECT_TRUE(err->Error().starts_with("Name (invalid destination: pointer to an interface of an unknown type std::vector<int"))
+  EXPECT_TRUE(err->Error().starts_with(
+      "Name (invalid destination: pointer to an interface of an unknown type std::vector<int"))
       << err->Error();
   int n = 0;
-  EXPECT_EQ(ui()->ChoicesPrompt("Pick", {"a"})->Resolve(&n)->Error(), "Pick (unsupported destination type: int*)");
+  EXPECT_EQ(ui()->ChoicesPrompt("Pick", {"a"})->Resolve(&n)->Error(),
+            "Pick (unsupported destination type: int*)");
   EXPECT_EQ(out_.str(), "");
 }
 
@@ -195,8 +197,8 @@ TEST_F(PipedPromptTest, ChoicesPromptRetriesWithTheRangeMessage) {
   EXPECT_EQ(choice, "c");
   const std::string question = "Pick one\n1. a\n2. b\n3. c\nEnter a number (2)> ";
   const std::string retry = "Please enter a number between 1 to 3.\n";
-  EXPECT_EQ(out_.str(), question + "0\n" + retry + question + "4\n" + retry + question + "x\n" + retry + question +
-                            "3\n");
+  EXPECT_EQ(out_.str(), question + "0\n" + retry + question + "4\n" + retry + question + "x\n" + retry +
+                            question + "3\n");
 }
 
 TEST_F(PipedPromptTest, ChoicesPromptNoLoopAndDefaults) {

@@ -1,11 +1,11 @@
 #include "sdk/skyloft/terminal/table.h"
 
-#include <sstream>
+#include "sdk/skyloft/terminal/color.h"
+#include "support/scoped_colors.h"
 
 #include <gtest/gtest.h>
 
-#include "sdk/skyloft/terminal/color.h"
-#include "support/scoped_colors.h"
+#include <sstream>
 
 namespace sdk::skyloft::terminal {
 namespace {
@@ -41,7 +41,7 @@ TEST_F(TableTest, HeaderWiderThanValuesSetsTheWidthAndLastColumnIsNotPadded) {
 TEST_F(TableTest, ThreeByteCharactersCountTwoColumns) {
   PrintableTable t(out_, {"Name", "Kind"});
   t.Add({"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "ja"});  // 日本語: 6 columns
-  t.Add({"\xc3\xa9t\xc3\xa9", "fr"});                      // été: 3 columns
+  t.Add({"\xc3\xa9t\xc3\xa9", "fr"});                     // été: 3 columns
   t.Print();
   EXPECT_EQ(out_.str(),
             "Name     Kind   \n"

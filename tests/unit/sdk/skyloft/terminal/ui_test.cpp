@@ -1,12 +1,12 @@
 #include "sdk/skyloft/terminal/ui.h"
 
-#include <memory>
-#include <sstream>
+#include "sdk/skyloft/trace/printer.h"
+#include "support/scoped_colors.h"
 
 #include <gtest/gtest.h>
 
-#include "sdk/skyloft/trace/printer.h"
-#include "support/scoped_colors.h"
+#include <memory>
+#include <sstream>
 
 namespace sdk::skyloft::terminal {
 namespace {
