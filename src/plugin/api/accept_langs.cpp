@@ -9,27 +9,30 @@ namespace {
 // Languages (and the one regional form) that have plural rules of their own,
 // sorted for binary search.
 constexpr std::string_view kPluralLanguages[] = {
-    "af",  "ak",  "am",  "ar",  "ars", "as",  "asa", "ast", "az",  "be",    "bem", "bez", "bg",  "bh",  "bm",
-    "bn",  "bo",  "br",  "brx", "bs",  "ca",  "ce",  "cgg", "chr", "ckb",   "cs",  "cy",  "da",  "de",  "dsb",
-    "dv",  "dz",  "ee",  "el",  "en",  "eo",  "es",  "et",  "eu",  "fa",    "ff",  "fi",  "fil", "fo",  "fr",
-    "fur", "fy",  "ga",  "gd",  "gl",  "gsw", "gu",  "guw", "gv",  "ha",    "haw", "he",  "hi",  "hr",  "hsb",
-    "hu",  "hy",  "id",  "ig",  "ii",  "in",  "is",  "it",  "iu",  "iw",    "ja",  "jbo", "jgo", "ji",  "jmc",
-    "jv",  "jw",  "ka",  "kab", "kaj", "kcg", "kde", "kea", "kk",  "kkj",   "kl",  "km",  "kn",  "ko",  "ks",
-    "ksb", "ksh", "ku",  "kw",  "ky",  "lag", "lb",  "lg",  "lkt", "ln",    "lo",  "lt",  "lv",  "mas", "mg",
-    "mgo", "mk",  "ml",  "mn",  "mo",  "mr",  "ms",  "mt",  "my",  "nah",   "naq", "nb",  "nd",  "ne",  "nl",
-    "nn",  "nnh", "no",  "nqo", "nr",  "nso", "ny",  "nyn", "om",  "or",    "os",  "pa",  "pap", "pl",  "prg",
-    "ps",  "pt",  "pt-pt", "rm", "ro", "rof", "root", "ru", "rwk", "sah",   "saq", "sdh", "se",  "seh", "ses",
-    "sg",  "sh",  "shi", "si",  "sk",  "sl",  "sma", "smi", "smj", "smn",   "sms", "sn",  "so",  "sq",  "sr",
-    "ss",  "ssy", "st",  "sv",  "sw",  "syr", "ta",  "te",  "teo", "th",    "ti",  "tig", "tk",  "tl",  "tn",
-    "to",  "tr",  "ts",  "tzm", "ug",  "uk",  "ur",  "uz",  "ve",  "vi",    "vo",  "vun", "wa",  "wae", "wo",
-    "xh",  "xog", "yi",  "yo",  "yue", "zh",  "zu",
+    "af",  "ak",   "am",  "ar",  "ars", "as",  "asa", "ast", "az",  "be",  "bem", "bez",   "bg",  "bh",
+    "bm",  "bn",   "bo",  "br",  "brx", "bs",  "ca",  "ce",  "cgg", "chr", "ckb", "cs",    "cy",  "da",
+    "de",  "dsb",  "dv",  "dz",  "ee",  "el",  "en",  "eo",  "es",  "et",  "eu",  "fa",    "ff",  "fi",
+    "fil", "fo",   "fr",  "fur", "fy",  "ga",  "gd",  "gl",  "gsw", "gu",  "guw", "gv",    "ha",  "haw",
+    "he",  "hi",   "hr",  "hsb", "hu",  "hy",  "id",  "ig",  "ii",  "in",  "is",  "it",    "iu",  "iw",
+    "ja",  "jbo",  "jgo", "ji",  "jmc", "jv",  "jw",  "ka",  "kab", "kaj", "kcg", "kde",   "kea", "kk",
+    "kkj", "kl",   "km",  "kn",  "ko",  "ks",  "ksb", "ksh", "ku",  "kw",  "ky",  "lag",   "lb",  "lg",
+    "lkt", "ln",   "lo",  "lt",  "lv",  "mas", "mg",  "mgo", "mk",  "ml",  "mn",  "mo",    "mr",  "ms",
+    "mt",  "my",   "nah", "naq", "nb",  "nd",  "ne",  "nl",  "nn",  "nnh", "no",  "nqo",   "nr",  "nso",
+    "ny",  "nyn",  "om",  "or",  "os",  "pa",  "pap", "pl",  "prg", "ps",  "pt",  "pt-pt", "rm",  "ro",
+    "rof", "root", "ru",  "rwk", "sah", "saq", "sdh", "se",  "seh", "ses", "sg",  "sh",    "shi", "si",
+    "sk",  "sl",   "sma", "smi", "smj", "smn", "sms", "sn",  "so",  "sq",  "sr",  "ss",    "ssy", "st",
+    "sv",  "sw",   "syr", "ta",  "te",  "teo", "th",  "ti",  "tig", "tk",  "tl",  "tn",    "to",  "tr",
+    "ts",  "tzm",  "ug",  "uk",  "ur",  "uz",  "ve",  "vi",  "vo",  "vun", "wa",  "wae",   "wo",  "xh",
+    "xog", "yi",   "yo",  "yue", "zh",  "zu",
 };
 
 std::string normalizeTag(std::string_view tag) {
   std::string out(tag);
   for (char& c : out) {
-    if (c == '_') c = '-';
-    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '_')
+      c = '-';
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
 }
@@ -37,7 +40,8 @@ std::string normalizeTag(std::string_view tag) {
 bool hasPluralRules(std::string_view tag) {
   std::string t = normalizeTag(tag);
   while (!t.empty()) {
-    if (std::binary_search(std::begin(kPluralLanguages), std::end(kPluralLanguages), std::string_view(t))) return true;
+    if (std::binary_search(std::begin(kPluralLanguages), std::end(kPluralLanguages), std::string_view(t)))
+      return true;
     size_t dash = t.rfind('-');
     if (dash == std::string::npos) break;
     t.resize(dash);

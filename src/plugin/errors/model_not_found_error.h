@@ -1,9 +1,9 @@
 #pragma once
 
+#include "sdk/common/error.h"
+
 #include <memory>
 #include <string>
-
-#include "sdk/common/error.h"
 
 namespace plugin::errors {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "sdk/common/error.h"
+
+#include <string>
 
 namespace plugin::errors {
 

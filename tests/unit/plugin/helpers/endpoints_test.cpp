@@ -26,7 +26,8 @@ TEST(EndpointOfSubdomain, Cases) {
   };
   const Case cases[] = {
       {"https://api.region1.example.test", "console", "https://console.region1.example.test"},
-      {"api.region1.example.test:8443/x", "provision-catalog", "provision-catalog.region1.example.test:8443/x"},
+      {"api.region1.example.test:8443/x", "provision-catalog",
+       "provision-catalog.region1.example.test:8443/x"},
       {"http://api.example.test/a.b", "resource-catalog", "http://resource-catalog.example.test/a.b"},
       {"http://gateway:8080", "console", "http://gateway:8080"},
       {"", "console", ""},

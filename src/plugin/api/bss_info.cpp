@@ -1,0 +1,43 @@
+#include "plugin/api/bss_info.h"
+
+#include "plugin/api/service_clients.h"
+#include "sdk/common/json/decode.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace plugin::api {
+namespace json = sdk::common::json;
+
+namespace {
+
+sdk::common::Error decodeBSSInfo(const nlohmann::json& value, BSSInfo& info) {
+  json::RecordDecoder decoder(value, "BSSInfo");
+  decoder.Nested("supports", [&info](const nlohmann::json& supports) {
+    return json::RecordDecoder(supports, "SupportsMatrix")
+        .Bool("service_broker_cli", info.Supports.ServiceBrokerCli)
+        .error();
+  });
+  return decoder.error();
+}
+
+}  // namespace
+
+bool isBSSEnabled(sdk::plugin::PluginContext& context) {
+  const char* choice = std::getenv("SERVICE_BROKER_ENDPOINT");
+  if (choice && std::string_view(choice) == "BSS") return true;
+  if (choice && std::string_view(choice) == "VEX") return false;
+
+  Client client = NewBSSCatalogClient(context);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    BSSInfo info;
+    ClientResult result =
+        client.Get("/info", [&info](const nlohmann::json& value) { return decodeBSSInfo(value, info); });
+    if (!result.Err) return info.Supports.ServiceBrokerCli;
+  }
+  return false;
+}
+
+}  // namespace plugin::api

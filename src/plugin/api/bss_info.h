@@ -1,0 +1,23 @@
+#pragma once
+
+#include "sdk/plugin/plugin_context.h"
+
+namespace plugin::api {
+
+struct SupportsMatrix {
+  bool ServiceBrokerCli = false;  // "service_broker_cli"
+};
+
+// The answer of the BSS catalog API's /info call.
+struct BSSInfo {
+  SupportsMatrix Supports;  // "supports"
+};
+
+// Whether service brokers are managed through the BSS catalog API rather
+// than the console API. SERVICE_BROKER_ENDPOINT "BSS" or "VEX" (exactly)
+// decides without a call; otherwise the BSS catalog API's /info answer does,
+// asked at most twice. When both attempts fail the answer is false; their
+// errors are not reported.
+bool isBSSEnabled(sdk::plugin::PluginContext& context);
+
+}  // namespace plugin::api

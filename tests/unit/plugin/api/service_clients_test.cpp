@@ -1,0 +1,193 @@
+#include "plugin/api/service_clients.h"
+
+#include "unit/plugin/fakes/fake_context.h"
+#include "unit/plugin/fakes/scoped_env.h"
+
+#include "plugin/api/bss_info.h"
+#include "plugin/api/endpoints.h"
+#include "plugin/errors/server_error.h"
+#include "support/fake_server.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace plugin::api {
+namespace {
+
+class ServiceClientsTest : public ::testing::Test {
+ protected:
+  ServiceClientsTest() {
+    env.Set("CONSOLE_API_ENDPOINT", server.URL())
+        .Set("BSS_CATALOG_API_ENDPOINT", server.URL())
+        .Set("SERVICE_BROKER_ENDPOINT", std::nullopt);
+  }
+
+  fakes::ScopedEnv env;
+  support::FakeServer server;
+  fakes::FakeContext context;
+};
+
+TEST_F(ServiceClientsTest, EndpointChoice) {
+  fakes::ScopedEnv clear;
+  clear.Set("CONSOLE_API_ENDPOINT", std::nullopt).Set("BSS_CATALOG_API_ENDPOINT", std::nullopt);
+  context.api_endpoint = "https://api.region1.example.test";
+
+  EXPECT_EQ(BSSCatalogEndpoint(context), "https://provision-catalog.region1.example.test");
+  EXPECT_EQ(ConsoleEndpoint(context), "https://console.region1.example.test");
+
+  context.console_endpoint = "console.host.example.test/";
+  EXPECT_EQ(ConsoleEndpoint(context), "https://console.host.example.test");
+
+  ASSERT_EQ(context.PluginConfig().Set("ConsoleApiEndpoint", "https://stored.example.test"), nullptr);
+  EXPECT_EQ(ConsoleEndpoint(context), "https://stored.example.test");
+
+  clear.Set("CONSOLE_API_ENDPOINT", "http://env.example.test/")
+      .Set("BSS_CATALOG_API_ENDPOINT", "bss.example.test");
+  EXPECT_EQ(ConsoleEndpoint(context), "http://env.example.test");
+  EXPECT_EQ(BSSCatalogEndpoint(context), "https://bss.example.test");
+
+  // A stored value of the wrong kind counts as no stored value.
+  fakes::FakeContext other;
+  clear.Set("CONSOLE_API_ENDPOINT", std::nullopt).Set("BSS_CATALOG_API_ENDPOINT", std::nullopt);
+  ASSERT_EQ(other.PluginConfig().Set("ConsoleApiEndpoint", nlohmann::json::array()), nullptr);
+  other.console_endpoint = "https://console.host.example.test";
+  EXPECT_EQ(ConsoleEndpoint(other), "https://console.host.example.test");
+  // Nothing targeted at all.
+  EXPECT_EQ(BSSCatalogEndpoint(other), "https://");
+}
+
+TEST_F(ServiceClientsTest, BSSErrorBodies) {
+  struct Case {
+    int status;
+    std::string body;
+    int want_status;
+    std::string want_message;
+  };
+  const Case cases[] = {
+      {409, R"({"statusCode":409,"message":"broker exists"})", 409, "broker exists"},
+      {400, R"({"StatusCode":422,"Message":"bad"})", 422, "bad"},  // keys match without regard to case
+      {500, "{}", 0, ""},
+      {500, R"({"message":"only a message"})", 0, "only a message"},
+      {502, "<html>bad gateway</html>", 502, "<html>bad gateway</html>"},
+      {500, R"({"statusCode":"x"})", 500, R"({"statusCode":"x"})"},
+  };
+  Client client = NewBSSCatalogClient(context);
+  for (const Case& c : cases) {
+    server.On("GET", "/v2/brokers", support::Reply(c.status, c.body));
+    ClientResult r = client.Get("/v2/brokers");
+    auto err = sdk::common::As<errors::ServerError>(r.Err);
+    ASSERT_NE(err, nullptr) << c.body;
+    EXPECT_EQ(err->StatusCode, c.want_status) << c.body;
+    EXPECT_EQ(err->Message, c.want_message) << c.body;
+    EXPECT_EQ(r.Response.StatusCode, c.status);
+  }
+}
+
+TEST_F(ServiceClientsTest, ConsoleErrorBodies) {
+  struct Case {
+    int status;
+    std::string body;
+    int want_status;
+    std::string want_message;
+  };
+  const Case cases[] = {
+      {400, R"({"statusCode":404,"message":"no such service"})", 404, "no such service"},
+      {500, R"({"statusCode":0,"message":"zero"})", 500, R"({"statusCode":0,"message":"zero"})"},
+      {500, R"({"message":"no code"})", 500, R"({"message":"no code"})"},
+      {503, "not json", 503, "not json"},
+      // A message of the wrong kind does not hide the status code.
+      {400, R"({"statusCode":409,"message":7})", 409, ""},
+  };
+  Client client = NewConsoleClient(context);
+  for (const Case& c : cases) {
+    server.On("GET", "/rest/services", support::Reply(c.status, c.body));
+    ClientResult r = client.Get("/services");
+    auto err = sdk::common::As<errors::ServerError>(r.Err);
+    ASSERT_NE(err, nullptr) << c.body;
+    EXPECT_EQ(err->StatusCode, c.want_status) << c.body;
+    EXPECT_EQ(err->Message, c.want_message) << c.body;
+  }
+}
+
+TEST_F(ServiceClientsTest, ConsoleRequestsCarryTheRegionOnEveryPage) {
+  server.On("GET", "/rest/services", [](const support::RecordedRequest& r) {
+    if (r.Query.find("page=2") != std::string::npos) return support::Reply(200, R"({"resources":["b"]})");
+    return support::Reply(200, R"({"resources":["a"],"next_url":"/services?page=2"})");
+  });
+  context.region.ID = "us-south";
+  std::vector<std::string> seen;
+  ClientResult r = NewConsoleClient(context).GetPaginated<std::string>(
+      "/services",
+      [](const nlohmann::json& v, std::string& out) {
+        out = v.get<std::string>();
+        return sdk::common::Error();
+      },
+      [&seen](const std::string& s) {
+        seen.push_back(s);
+        return true;
+      });
+  ASSERT_EQ(r.Err, nullptr);
+  EXPECT_THAT(seen, ::testing::ElementsAre("a", "b"));
+  auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Query, "env_id=us-south");
+  EXPECT_EQ(requests[1].Query, "env_id=us-south&page=2");
+
+  context.region.ID = "";
+  NewConsoleClient(context).Get("/services");
+  EXPECT_EQ(server.LastRequest().Query, "");
+}
+
+TEST_F(ServiceClientsTest, IsBSSEnabled) {
+  struct Case {
+    std::optional<std::string> choice;
+    std::vector<support::ScriptedResponse> info;
+    bool want;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {"BSS", {support::Reply(200, R"({"supports":{"service_broker_cli":false}})")}, true, 0},
+      {"VEX", {support::Reply(200, R"({"supports":{"service_broker_cli":true}})")}, false, 0},
+      {"bss", {support::Reply(200, R"({"supports":{"service_broker_cli":true}})")}, true, 1},
+      {std::nullopt, {support::Reply(200, R"({"supports":{"service_broker_cli":false}})")}, false, 1},
+      {std::nullopt, {support::Reply(200, R"({"version":"2"})")}, false, 1},
+      {std::nullopt,
+       {support::Reply(500, "down"), support::Reply(200, R"({"supports":{"service_broker_cli":true}})")},
+       true,
+       2},
+      {std::nullopt,
+       {support::Reply(500, "down"), support::Reply(503, "still down"),
+        support::Reply(200, R"({"supports":{"service_broker_cli":true}})")},
+       false,
+       2},
+      {std::nullopt,
+       {support::Reply(200, "not json"), support::Reply(200, R"({"supports":{"service_broker_cli":true}})")},
+       true,
+       2},
+  };
+  for (const Case& c : cases) {
+    fakes::ScopedEnv choice;
+    choice.Set("SERVICE_BROKER_ENDPOINT", c.choice);
+    server.ClearRequests();
+    server.OnSequence("GET", "/info", c.info);
+    EXPECT_EQ(isBSSEnabled(context), c.want) << c.choice.value_or("(unset)") << " " << c.info[0].Body;
+    EXPECT_EQ(server.Requests().size(), c.requests) << c.choice.value_or("(unset)") << " " << c.info[0].Body;
+  }
+}
+
+TEST_F(ServiceClientsTest, ProbeClientSendsTheCatalogHeadersWithoutMapping) {
+  server.On("GET", "/", support::Reply(404, "nothing here"));
+  sdk::common::rest::DoResult r =
+      NewConsoleProbeClient(false, context).Do(sdk::common::rest::NewRequest("GET", server.URL()));
+  ASSERT_NE(r.Err, nullptr);
+  EXPECT_EQ(r.Err->Error(), "Error response from server. Status code: 404; message: nothing here");
+  EXPECT_EQ(context.refreshes, 0);
+  support::RecordedRequest sent = server.LastRequest();
+  EXPECT_EQ(sent.Header("Authorization"), "bearer old-token");
+  EXPECT_EQ(sent.Header("User-Agent"), "offerkeep CLI plugin v 0.2.8 /linux");
+  EXPECT_FALSE(sent.HeaderValues("Accept-Language").empty());
+}
+
+}  // namespace
+}  // namespace plugin::api

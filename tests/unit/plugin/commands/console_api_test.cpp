@@ -1,0 +1,114 @@
+#include "plugin/commands/console_api.h"
+
+#include "unit/plugin/fakes/fake_context.h"
+#include "unit/plugin/fakes/scoped_env.h"
+
+#include "plugin/errors/errors.h"
+#include "sdk/skyloft/terminal/color.h"
+#include "support/fake_server.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace plugin::commands {
+namespace {
+
+using sdk::common::cli::Context;
+
+class ConsoleAPITest : public ::testing::Test {
+ protected:
+  ConsoleAPITest() {
+    sdk::skyloft::terminal::SetUserAskedForColors("false");
+    sdk::skyloft::terminal::InitColorSupport();
+    ui = sdk::skyloft::terminal::NewUI(in, out);
+    command.Setup(*ui, context);
+  }
+
+  sdk::common::Error Run(std::vector<std::string> args,
+                         std::map<std::string, std::string, std::less<>> flags = {}) {
+    out.str("");
+    return command.Run(Context(std::move(args), std::move(flags)));
+  }
+
+  std::istringstream in;
+  std::ostringstream out;
+  std::unique_ptr<sdk::skyloft::terminal::UI> ui;
+  fakes::FakeContext context;
+  ConsoleAPI command;
+  support::FakeServer server;
+};
+
+TEST_F(ConsoleAPITest, SetProbesAndStoresTheNormalisedAddress) {
+  server.On("GET", "/", support::Reply(200, "<html></html>", "text/html"));
+  std::string typed = server.URL() + "/";
+
+  ASSERT_EQ(Run({typed}), nullptr);
+
+  EXPECT_EQ(out.str(), "Setting console api endpoint to " + typed +
+                           "...\nOK\nConsole API endpoint: " + server.URL() + "\n");
+  support::RecordedRequest probe = server.LastRequest();
+  EXPECT_EQ(probe.Method, "GET");
+  EXPECT_EQ(probe.Path, "/");
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(context.ConfigFileText(), "{\n  \"ConsoleApiEndpoint\": \"" + server.URL() +
+                                          "\",\n  \"ConsoleApiSkipSSLValidation\": false\n}");
+
+  // Viewing shows what was stored, not what the environment would choose.
+  fakes::ScopedEnv env;
+  env.Set("CONSOLE_API_ENDPOINT", "https://other.example.test");
+  ASSERT_EQ(Run({}), nullptr);
+  EXPECT_EQ(out.str(), "Console API endpoint: " + server.URL() + "\n");
+}
+
+TEST_F(ConsoleAPITest, FailedProbeStoresNothing) {
+  server.On("GET", "/", support::Reply(404, "no console"));
+  ASSERT_EQ(context.PluginConfig().Set("ConsoleApiEndpoint", "https://kept.example.test"), nullptr);
+
+  sdk::common::Error err = Run({server.URL()}, {{"skip-ssl-validation", "true"}});
+
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(err->Error(), "Error response from server. Status code: 404; message: no console");
+  EXPECT_EQ(out.str(), "Setting console api endpoint to " + server.URL() + "...\n");
+  EXPECT_EQ(context.ConfigFileText(), "{\n  \"ConsoleApiEndpoint\": \"https://kept.example.test\"\n}");
+}
+
+TEST_F(ConsoleAPITest, UnsetIgnoresArgumentsAndSucceedsWhenNothingIsStored) {
+  ASSERT_EQ(context.PluginConfig().Set("ConsoleApiEndpoint", "https://c.example.test"), nullptr);
+  ASSERT_EQ(context.PluginConfig().Set("ConsoleApiSkipSSLValidation", true), nullptr);
+  ASSERT_EQ(context.PluginConfig().Set("Other", "stays"), nullptr);
+
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Run({"https://ignored.example.test", "extra"}, {{"unset", "true"}}), nullptr);
+    EXPECT_EQ(out.str(), "Unsetting console api endpoint...\nOK\n\nNo console api endpoint set.\n");
+    EXPECT_EQ(context.ConfigFileText(), "{\n  \"Other\": \"stays\"\n}");
+  }
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(ConsoleAPITest, ViewWithNothingStoredGivesTheHint) {
+  fakes::ScopedEnv env;
+  env.Set("CONSOLE_API_ENDPOINT", "https://env.example.test");
+  context.console_endpoint = "https://host.example.test";
+  ASSERT_EQ(Run({}, {{"skip-ssl-validation", "true"}}), nullptr);
+  EXPECT_EQ(out.str(),
+            "No console api endpoint set. Use 'sk catalog console-api' to set a console endpoint.\n");
+}
+
+TEST_F(ConsoleAPITest, StoredValueOfTheWrongKindIsAnError) {
+  ASSERT_EQ(context.PluginConfig().Set("ConsoleApiEndpoint", nlohmann::json::array({1})), nullptr);
+  sdk::common::Error err = Run({});
+  ASSERT_NE(err, nullptr);
+  EXPECT_THAT(err->Error(), ::testing::HasSubstr("ConsoleApiEndpoint"));
+}
+
+TEST_F(ConsoleAPITest, TwoEndpointsAreIncorrectUsage) {
+  EXPECT_EQ(Run({"a.example.test", "b.example.test"}), errors::ErrInvalidUsage);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+}  // namespace
+}  // namespace plugin::commands
