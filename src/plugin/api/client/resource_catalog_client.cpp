@@ -1,16 +1,14 @@
 #include "plugin/api/client/resource_catalog_client.h"
 
 #include "plugin/api/clean_path.h"
+#include "plugin/api/client.h"
 #include "plugin/helpers/endpoints.h"
 #include "plugin/i18n/i18n.h"
-#include "plugin/version/version.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/common/rest/url.h"
-#include "sdk/skyloft/http/trace_logging_transport.h"
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -23,25 +21,6 @@ using sdk::common::Result;
 namespace rest = sdk::common::rest;
 
 namespace {
-
-#if defined(_WIN32)
-constexpr std::string_view kOS = "windows";
-#elif defined(__APPLE__)
-constexpr std::string_view kOS = "darwin";
-#else
-constexpr std::string_view kOS = "linux";
-#endif
-
-std::string userAgent() {
-  return "offerkeep CLI plugin v " + version::PLUGIN_VERSION.String() + " /" + std::string(kOS);
-}
-
-std::shared_ptr<rest::Transport> catalogTransport(sdk::plugin::PluginContext& context) {
-  rest::TransportOptions options;
-  options.SkipSSLValidation = context.IsSSLDisabled();
-  options.Timeout = std::chrono::seconds(context.HTTPTimeout());
-  return sdk::skyloft::http::NewTraceLoggingTransport(rest::NewHTTPTransport(options));
-}
 
 // Go's rule for merging a base path and a reference path, dot segments removed.
 std::string resolvePath(std::string_view base, std::string_view ref) {
@@ -118,13 +97,14 @@ std::string ResourceCatalogEndpoint(sdk::plugin::PluginContext& context) {
 }
 
 ResourceCatalogClient::ResourceCatalogClient(std::string endpoint, sdk::plugin::PluginContext& context)
-    : ResourceCatalogClient(std::move(endpoint), context, catalogTransport(context)) {}
+    : ResourceCatalogClient(std::move(endpoint), context, httpClient(context.IsSSLDisabled(), context)) {}
 
 ResourceCatalogClient::ResourceCatalogClient(std::string endpoint, sdk::plugin::PluginContext& context,
                                              std::shared_ptr<rest::Transport> transport)
     : endpoint_(std::move(endpoint)), context_(context) {
   client_.HTTPClient = std::move(transport);
-  client_.DefaultHeader.Set("User-Agent", userAgent());
+  // The same product identification as the other catalog clients.
+  client_.DefaultHeader.Set("User-Agent", defaultHeader(context_).Get("User-Agent"));
   client_.DefaultHeader.Set("Authorization", context_.IAMToken());
   client_.DefaultHeader.Set("Accept-Language", "*");
 }
