@@ -7,3 +7,6 @@ if [[ -x "$build/rest_bench" ]]; then
 else
   echo "rest_bench is not built (configure with the tests on)."
 fi
+if [[ -x "$build/verify_bench" ]]; then
+  "$build/verify_bench" --benchmark_min_time=1
+fi

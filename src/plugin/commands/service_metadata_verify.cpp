@@ -1,29 +1,278 @@
 #include "plugin/commands/service_metadata_verify.h"
 
-#include "plugin/commands/not_available.h"
+#include "plugin/commands/guards.h"
+#include "plugin/errors/errors.h"
+#include "plugin/errors/model_not_found_error.h"
 #include "plugin/i18n/i18n.h"
+#include "plugin/ui/tree_table.h"
+#include "sdk/skyloft/terminal/color.h"
+#include "sdk/skyloft/terminal/table.h"
+
+#include <array>
+#include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 namespace plugin::commands {
 
 using i18n::T;
+using models::Entry;
+using sdk::common::Error;
+using sdk::common::Fail;
+using sdk::common::NewError;
+using sdk::common::Result;
+using sdk::skyloft::terminal::CrashedColor;
+using sdk::skyloft::terminal::EntityNameColor;
+using sdk::skyloft::terminal::HeaderColor;
+
+namespace {
+
+// Broker types: 1 not RC compatible, 2 RC compatible (Entry::GetBrokerType), 3 mixed.
+constexpr int kMixed = 3;
+
+// Location to the rc_compatible flag of the first deployment seen there,
+// shared by all deployments of one service.
+using LocationTable = std::unordered_map<std::string, bool>;
+
+constexpr std::array<std::string_view, 9> _SupportedLocales = {"de", "en", "es", "fr", "it",
+                                                               "ja", "ko", "pt", "zh"};
+
+bool isOffering(const Entry& e) { return e.Kind == "iaas" || e.Kind == "service"; }
+bool isPlanOrFavor(const Entry& e) { return e.Kind == "plan" || e.Kind == "favor"; }
+
+Error inconsistentWithParent(std::string_view kind, std::string_view name) {
+  return NewError(
+      T("Inconsistent 'rc_compatible' properties found between {{.Type}} {{.Name}} and its parent.",
+        {{"Type", HeaderColor(kind)}, {"Name", EntityNameColor(name)}}));
+}
+
+// The combined broker type of the deployments.
+Result<int> verifyDeployments(const std::vector<Entry>& deployments, bool parentRC,
+                              LocationTable& locations) {
+  int combined = 0;
+  for (const Entry& d : deployments) {
+    const bool rc = d.Metadata.RCCompatible;
+    if (rc && !parentRC) return Fail(inconsistentWithParent("deployment", d.Name));
+    int t = d.GetBrokerType();
+    const std::string& location = d.Metadata.Deployment.Location;
+    if (!location.empty()) {
+      auto [it, inserted] = locations.try_emplace(location, rc);
+      if (!inserted && it->second != rc) {
+        return Fail(
+            NewError(T("Inconsistent broker types found in location {{.Name}}. For same location, only one "
+                       "type of service "
+                       "broker is allowed.",
+                       {{"Name", EntityNameColor(location)}})));
+      }
+    }
+    if (combined != 0 && t != combined) t = kMixed;
+    combined = t;
+  }
+  return combined;
+}
+
+// The combined broker type of the children and all their deployments.
+Result<int> verifyPlanOrFavors(const std::vector<Entry>& children, bool parentRC, LocationTable& locations) {
+  int combined = 0;
+  for (const Entry& c : children) {
+    const bool rc = c.Metadata.RCCompatible;
+    if (isPlanOrFavor(c) && rc && !parentRC) return Fail(inconsistentWithParent(c.Kind, c.Name));
+    int t = c.GetBrokerType();
+    if (combined != 0 && t != combined) t = kMixed;
+    if (!c.Children.empty()) {
+      Result<int> deployments = verifyDeployments(c.Children, rc, locations);
+      if (!deployments) return deployments;
+      if (*deployments != t) t = kMixed;
+    }
+    combined = t;
+  }
+  return combined;
+}
+
+// One entry of the children tree: name, kind, the last ":" part of the ID
+// and the rc_compatible flag.
+class node : public ui::TreeNode {
+ public:
+  explicit node(const Entry& entry) : entry_(entry) {}
+
+  std::vector<std::shared_ptr<ui::TreeNode>> Children() override {
+    std::vector<std::shared_ptr<ui::TreeNode>> out;
+    out.reserve(entry_.Children.size());
+    for (const Entry& child : entry_.Children) out.push_back(std::make_shared<node>(child));
+    return out;
+  }
+
+  std::vector<std::string> Data() override {
+    const size_t colon = entry_.ID.rfind(':');
+    return {entry_.Name, entry_.Kind, colon == std::string::npos ? entry_.ID : entry_.ID.substr(colon + 1),
+            entry_.Metadata.RCCompatible ? "true" : "false"};
+  }
+
+ private:
+  const Entry& entry_;
+};
+
+}  // namespace
+
+ServiceMetadataVerify::ServiceMetadataVerify() : ServiceMetadataVerify(api::NewResourceCatalogRepository) {}
+
+ServiceMetadataVerify::ServiceMetadataVerify(RepositoryFactory factory) : factory_(std::move(factory)) {}
 
 command::CommandMetadata ServiceMetadataVerify::GetMetadata() {
   return {
       .Namespace = "catalog",
       .Name = "service-metadata-verify",
-      .Description = T("Verify the service metadata in catalog. If '--service' is not provided, verify all services in catalog."),
+      .Description = T("Verify the service metadata in catalog. If '--service' is not provided, verify all "
+                       "services in catalog."),
       .Usage = "${BINARY_NAME} service-metadata-verify [--service SERVICE_NAME]",
-      .Flags = std::vector<sdk::common::cli::Flag>{
-      {"service", T("Target service to verify"), true},
-  },
+      .Flags =
+          std::vector<sdk::common::cli::Flag>{
+              {"service", T("Target service to verify"), true},
+          },
   };
 }
 
 void ServiceMetadataVerify::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
   ui_ = &ui;
-  context_ = &context;
+  pluginContext_ = &context;
+  catalogRepository_ = factory_(context);
 }
 
-sdk::common::Error ServiceMetadataVerify::Run(const sdk::common::cli::Context&) { return NotAvailable("service-metadata-verify"); }
+Error ServiceMetadataVerify::Run(const sdk::common::cli::Context& c) {
+  if (!c.Args().empty()) return errors::ErrInvalidUsage;
+  if (Error err = checkRCAvailability(*pluginContext_)) return err;
+
+  if (c.IsSet("service")) {
+    const std::string name = c.String("service");
+    ui_->Say(T("Verifying service {{.Name}}...", {{"Name", EntityNameColor(name)}}));
+    Result<Entry> service = getService(name);
+    if (!service) return service.error();
+    return verifyService(*service);
+  }
+  ui_->Say(T("Verifying all services..."));
+  return verifyAll();
+}
+
+Result<Entry> ServiceMetadataVerify::getService(const std::string& name) {
+  api::SearchOption option;
+  option.Query = api::Query().Keyword(name).Keyword("kind:service").Keyword("kind:iaas");
+  Result<std::vector<Entry>> found = catalogRepository_->Search(option, false, false);
+  if (!found) return Fail(found.error());
+
+  for (Entry& e : *found) {
+    if (e.Name != name || !isOffering(e)) continue;
+    Result<std::vector<Entry>> children = getPlanOrFavorChildren(e.ID);
+    if (!children) return Fail(children.error());
+    e.Children = std::move(*children);
+    return std::move(e);
+  }
+  return Fail(
+      errors::NewModelNotFoundError(T("Service {{.Name}} is not found", {{"Name", EntityNameColor(name)}})));
+}
+
+Result<std::vector<Entry>> ServiceMetadataVerify::getPlanOrFavorChildren(const std::string& id) {
+  Result<std::vector<Entry>> children = catalogRepository_->GetChildren(id, "*");
+  if (!children) return children;
+  for (Entry& child : *children) {
+    if (!isPlanOrFavor(child)) continue;
+    Result<std::vector<Entry>> deployments = catalogRepository_->GetChildren(child.ID, "deployment");
+    if (!deployments) return Fail(deployments.error());
+    child.Children = std::move(*deployments);
+  }
+  return children;
+}
+
+Error ServiceMetadataVerify::verifyAll() {
+  api::SearchOption option;
+  option.Query = api::Query().Keyword("kind:service").Keyword("kind:iaas");
+  Result<std::vector<Entry>> services = catalogRepository_->Search(option, false, false);
+  if (!services) return services.error();
+
+  bool failed = false;
+  for (Entry& service : *services) {
+    if (!isOffering(service)) continue;
+    ui_->Say(T("Verifying service {{.Name}}...", {{"Name", EntityNameColor(service.Name)}}));
+    Result<std::vector<Entry>> children = getPlanOrFavorChildren(service.ID);
+    if (!children) return children.error();
+    service.Children = std::move(*children);
+    if (Error err = verifyService(service)) {
+      ui_->Say(CrashedColor(T("Error")));
+      ui_->Say(err->Error());
+      failed = true;
+    }
+    // The tree of a verified service is not needed any more.
+    service.Children = {};
+  }
+  if (failed) return NewError(T("Error is detected. Check the messages above."));
+  return nullptr;
+}
+
+Error ServiceMetadataVerify::verifyService(const Entry& service) {
+  const std::string passed =
+      T("Verification passed for service {{.Name}}", {{"Name", EntityNameColor(service.Name)}});
+  if (service.Children.empty()) {
+    ui_->Say(passed);
+    return nullptr;
+  }
+  LocationTable locations;
+  Result<int> combined = verifyPlanOrFavors(service.Children, service.Metadata.RCCompatible, locations);
+  if (!combined) return NewError(combined.error()->Error() + "\n" + printService(service));
+
+  ui_->Say(passed);
+  if (*combined != service.GetBrokerType()) {
+    ui_->Say(T("Service {{.Name}} is hybrid.", {{"Name", EntityNameColor(service.Name)}}));
+    ui_->Say(printService(service));
+  }
+  return nullptr;
+}
+
+std::string ServiceMetadataVerify::getLanguage() {
+  const std::string locale = pluginContext_->Locale();
+  const std::string language = locale.substr(0, locale.find('_'));
+  for (std::string_view supported : _SupportedLocales) {
+    if (language == supported) return language;
+  }
+  return "en";
+}
+
+std::string ServiceMetadataVerify::printService(const Entry& service) {
+  auto yesNo = [](bool b) { return std::string(b ? "true" : "false"); };
+  std::string description;
+  if (auto it = service.OverviewUI.find(getLanguage()); it != service.OverviewUI.end()) {
+    description = it->second.Description;
+  }
+  std::string tags;
+  for (size_t i = 0; i < service.Tags.size(); ++i) tags += (i ? ", " : "") + service.Tags[i];
+
+  std::ostringstream text;
+  sdk::skyloft::terminal::PrintableTable table(text, {"", ""});
+  table.Add({T("ID"), service.ID});
+  table.Add({T("Name"), service.Name});
+  table.Add({T("Kind"), service.Kind});
+  table.Add({T("Provider"), service.Provider.Name});
+  table.Add({T("Tags"), tags});
+  table.Add({T("Description"), description});
+  table.Add({T("Active"), yesNo(service.Metadata.Service.Active)});
+  table.Add({T("Bindable"), yesNo(service.Metadata.Service.Bindable)});
+  table.Add({T("RC Compatible"), yesNo(service.Metadata.RCCompatible)});
+  table.Add({T("RC Provisionable"), yesNo(service.Metadata.Service.Provisionable)});
+
+  if (service.Children.empty()) {
+    table.Add({T("Children"), T("No children found")});
+  } else {
+    std::ostringstream treeText;
+    ui::TreeTable tree;
+    tree.t = std::make_shared<sdk::skyloft::terminal::PrintableTable>(
+        treeText, std::vector<std::string>{T("Name"), T("Kind"), T("ID"), T("RC Compatible")});
+    tree.w = &treeText;
+    for (const Entry& child : service.Children) tree.Add(std::make_shared<node>(child));
+    tree.Print();
+    std::string children = treeText.str();
+    if (!children.empty() && children.back() == '\n') children.pop_back();
+    table.Add({T("Children"), children});
+  }
+  table.Print();
+  return text.str();
+}
 
 }  // namespace plugin::commands

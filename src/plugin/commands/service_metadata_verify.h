@@ -1,18 +1,44 @@
 #pragma once
 
+#include "plugin/api/resource_catalog_repository.h"
 #include "plugin/command/command.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace plugin::commands {
 
+// service-metadata-verify: checks the rc_compatible flags and per-location
+// broker types of one service (--service) or of every service and
+// infrastructure offering in the resource catalog, and reports hybrid ones.
 class ServiceMetadataVerify : public command::Command {
  public:
+  using RepositoryFactory =
+      std::function<std::unique_ptr<api::ResourceCatalogRepository>(sdk::plugin::PluginContext&)>;
+
+  ServiceMetadataVerify();
+  // Setup builds the repository with `factory` instead of the catalog client.
+  explicit ServiceMetadataVerify(RepositoryFactory factory);
+
   command::CommandMetadata GetMetadata() override;
   sdk::common::Error Run(const sdk::common::cli::Context& c) override;
   void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) override;
 
  private:
+  sdk::common::Result<models::Entry> getService(const std::string& name);
+  sdk::common::Result<std::vector<models::Entry>> getPlanOrFavorChildren(const std::string& id);
+  sdk::common::Error verifyAll();
+  sdk::common::Error verifyService(const models::Entry& service);
+  // The key/value block of the service with the tree of its children.
+  std::string printService(const models::Entry& service);
+  std::string getLanguage();
+
+  RepositoryFactory factory_;
   sdk::skyloft::terminal::UI* ui_ = nullptr;
-  sdk::plugin::PluginContext* context_ = nullptr;
+  sdk::plugin::PluginContext* pluginContext_ = nullptr;
+  std::unique_ptr<api::ResourceCatalogRepository> catalogRepository_;
 };
 
 }  // namespace plugin::commands

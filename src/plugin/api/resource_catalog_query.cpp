@@ -1,0 +1,57 @@
+#include "plugin/api/resource_catalog_repository.h"
+
+#include <string>
+#include <variant>
+
+namespace plugin::api {
+namespace {
+
+std::string valueText(const Query::Value& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+  return std::get<bool>(v) ? "true" : "false";
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+void getLeafEntry(models::Entry&& entry, std::vector<models::Entry>& out) {
+  if (entry.Children.empty()) {
+    out.push_back(std::move(entry));
+    return;
+  }
+  for (models::Entry& child : entry.Children) getLeafEntry(std::move(child), out);
+}
+
+}  // namespace
+
+Query& Query::Keyword(std::string keyword) {
+  keywords_.push_back(std::move(keyword));
+  return *this;
+}
+
+Query& Query::Filter(std::string key, Value value) {
+  filter_.insert_or_assign(std::move(key), std::move(value));
+  return *this;
+}
+
+std::string Query::String() const {
+  std::string s;
+  for (size_t i = 0; i < keywords_.size(); ++i) {
+    if (i > 0) s += ' ';
+    s += keywords_[i];
+  }
+  for (const auto& [key, value] : filter_) s += " " + key + ":" + valueText(value);
+  size_t b = 0, e = s.size();
+  while (b < e && isSpace(s[b])) ++b;
+  while (e > b && isSpace(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::vector<models::Entry> flattenSearchResult(std::vector<models::Entry> entries) {
+  std::vector<models::Entry> out;
+  out.reserve(entries.size());
+  for (models::Entry& e : entries) getLeafEntry(std::move(e), out);
+  return out;
+}
+
+}  // namespace plugin::api

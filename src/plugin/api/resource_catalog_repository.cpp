@@ -1,0 +1,111 @@
+#include "plugin/api/resource_catalog_repository.h"
+
+#include "plugin/api/client/resource_catalog_client.h"
+#include "sdk/common/rest/request.h"
+#include "sdk/common/rest/url.h"
+
+#include <nlohmann/json.hpp>
+
+namespace plugin::api {
+namespace {
+
+using models::Entry;
+using sdk::common::Error;
+using sdk::common::Fail;
+using sdk::common::NewError;
+using sdk::common::Result;
+namespace rest = sdk::common::rest;
+
+const std::string kAPIPath = std::string("/api/") + apiVersion;
+
+Result<std::any> decodeEntry(const nlohmann::json& element) {
+  Entry e;
+  if (Error err = models::DecodeEntry(element, e)) return Fail(err);
+  return std::any(std::move(e));
+}
+
+// The paging callback of Search and GetChildren: keeps every entry.
+auto appendEntries(std::vector<Entry>& out) {
+  return [&out](std::any&& element) {
+    Entry* e = std::any_cast<Entry>(&element);
+    if (!e) return false;
+    out.push_back(std::move(*e));
+    return true;
+  };
+}
+
+class resourceCatalogRepository : public ResourceCatalogRepository {
+ public:
+  explicit resourceCatalogRepository(std::unique_ptr<client::ResourceCatalogClient> client)
+      : client_(std::move(client)) {}
+
+  Result<Entry> DrillDown(const std::string& id, int depth, bool global) override {
+    rest::Request request("GET", client_->URL(kAPIPath + "/" + id));
+    request.Query("include", "*").Query("depth", depth < 0 ? "*" : std::to_string(depth));
+    if (global) request.Query("account", "global");
+    Entry entry;
+    client::Response res = client_->Send(
+        request, [&entry](const nlohmann::json& body) { return models::DecodeEntry(body, entry); });
+    if (res.Err) return Fail(res.Err);
+    return entry;
+  }
+
+  Result<Entry> Get(const std::string& id, bool global) override { return DrillDown(id, 0, global); }
+
+  Result<std::vector<Entry>> GetChildren(const std::string& id, const std::string& kind) override {
+    Result<rest::URL> u = rest::ParseURL(client_->URL(kAPIPath + "/" + id + "/" + kind));
+    if (!u) return Fail(NewError("Error parsing URL: " + u.error()->Error()));
+    rest::Values query = rest::ParseQuery(u->RawQuery);
+    query["include"] = {"*"};
+    u->RawQuery = rest::EncodeValues(query);
+
+    std::vector<Entry> children;
+    client::Response res = client_->GetPaginated(u->String(), decodeEntry, appendEntries(children));
+    if (res.Err) return Fail(res.Err);
+    return children;
+  }
+
+  Error ReloadFromCF(const models::ServiceIdentification& body, bool global) override {
+    Result<rest::URL> u = rest::ParseURL("/reload");
+    if (!u) return NewError("Error parsing URL: " + u.error()->Error());
+    if (global) u->RawQuery = rest::EncodeValues({{"account", {"global"}}});
+    return client_->Post(u->String(), body.ToJSON()).Err;
+  }
+
+  Result<std::vector<Entry>> Search(const std::optional<SearchOption>& option, bool global,
+                                    bool raw) override {
+    rest::Values params{{"include", {"*"}}};
+    if (option) makeRequest(*option, params);
+    if (global) params["account"] = {"global"};
+    const std::string address = client_->URL(kAPIPath) + "?" + rest::EncodeValues(params);
+
+    std::vector<Entry> entries;
+    client::Response res = client_->GetPaginated(address, decodeEntry, appendEntries(entries));
+    if (res.Err) return Fail(res.Err);
+    if (raw) return entries;
+    return flattenSearchResult(std::move(entries));
+  }
+
+ private:
+  static void makeRequest(const SearchOption& option, rest::Values& params) {
+    if (!option.SortBy.empty()) params["sort-by"].push_back(option.SortBy);
+    if (option.Desending) params["descending"].push_back("true");
+    if (option.Query) params["q"].push_back(option.Query->String());
+  }
+
+  std::unique_ptr<client::ResourceCatalogClient> client_;
+};
+
+}  // namespace
+
+std::unique_ptr<ResourceCatalogRepository> NewResourceCatalogRepository(sdk::plugin::PluginContext& context) {
+  return std::make_unique<resourceCatalogRepository>(
+      client::NewResourceCatalogClient(client::ResourceCatalogEndpoint(context), context));
+}
+
+std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(
+    std::unique_ptr<client::ResourceCatalogClient> client) {
+  return std::make_unique<resourceCatalogRepository>(std::move(client));
+}
+
+}  // namespace plugin::api

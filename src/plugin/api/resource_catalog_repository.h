@@ -1,0 +1,81 @@
+#pragma once
+
+#include "plugin/models/entry.h"
+#include "sdk/common/error.h"
+#include "sdk/plugin/plugin_context.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace plugin::api {
+
+namespace client {
+class ResourceCatalogClient;
+}
+
+// The catalog's path prefix: every catalog address starts with "/api/" and it.
+inline constexpr const char* apiVersion = "v1";
+
+// A search query: keywords in the order added, then filter terms.
+class Query {
+ public:
+  using Value = std::variant<std::string, std::int64_t, bool>;
+
+  // Appends a keyword.
+  Query& Keyword(std::string keyword);
+  // Sets one filter term, replacing an earlier value under the same key.
+  Query& Filter(std::string key, Value value);
+  // The keywords joined by one space, then " key:value" per filter term,
+  // trimmed of surrounding white space.
+  std::string String() const;
+
+ private:
+  std::vector<std::string> keywords_;
+  std::map<std::string, Value> filter_;
+};
+
+struct SearchOption {
+  std::optional<api::Query> Query;
+  std::string SortBy;  // empty: no sort
+  bool Desending = false;
+};
+
+// Access to the resource catalog. Every call is one or more requests to the
+// catalog; errors are the catalog client's (transport errors, APIError,
+// ResourceNotFoundError, the login-expired error after a failed refresh).
+class ResourceCatalogRepository {
+ public:
+  virtual ~ResourceCatalogRepository() = default;
+
+  // The entry with its descendants down to `depth` levels (all when negative).
+  virtual sdk::common::Result<models::Entry> DrillDown(const std::string& id, int depth, bool global) = 0;
+  // The entry alone (DrillDown with depth 0).
+  virtual sdk::common::Result<models::Entry> Get(const std::string& id, bool global) = 0;
+  // The direct children of the given kind ("*" for every kind) in the order
+  // received, over all pages.
+  virtual sdk::common::Result<std::vector<models::Entry>> GetChildren(const std::string& id,
+                                                                      const std::string& kind) = 0;
+  // Asks the catalog to reload a Cloud Foundry service.
+  virtual sdk::common::Error ReloadFromCF(const models::ServiceIdentification& body, bool global) = 0;
+  // Searches over all pages; unless `raw`, only the leaves of the results
+  // are returned, depth first.
+  virtual sdk::common::Result<std::vector<models::Entry>> Search(const std::optional<SearchOption>& option,
+                                                                 bool global, bool raw) = 0;
+};
+
+// The repository over the resource catalog client for the context's endpoint.
+std::unique_ptr<ResourceCatalogRepository> NewResourceCatalogRepository(sdk::plugin::PluginContext& context);
+// The repository over the given client.
+std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(
+    std::unique_ptr<client::ResourceCatalogClient> client);
+
+// The leaves of the entries, depth first, in order: an entry without
+// children stands for itself, one with children for the leaves below it.
+std::vector<models::Entry> flattenSearchResult(std::vector<models::Entry> entries);
+
+}  // namespace plugin::api

@@ -1,0 +1,312 @@
+#include "plugin/api/resource_catalog_repository.h"
+
+#include "unit/plugin/testing_fakes.h"
+
+#include "plugin/api/client/resource_catalog_client.h"
+#include "support/fake_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace plugin::api {
+namespace {
+
+using client::APIError;
+using client::ResourceNotFoundError;
+using plugin::testing::FakeContext;
+using support::FakeServer;
+using support::RecordedRequest;
+using support::ScriptedResponse;
+
+ScriptedResponse reply(int status, std::string body) {
+  ScriptedResponse r;
+  r.Status = status;
+  r.Body = std::move(body);
+  return r;
+}
+
+std::unique_ptr<ResourceCatalogRepository> repositoryFor(const FakeServer& server, FakeContext& context) {
+  return newResourceCatalogRepository(client::NewResourceCatalogClient(server.URL(), context));
+}
+
+std::vector<std::string> ids(const std::vector<models::Entry>& entries) {
+  std::vector<std::string> out;
+  for (const models::Entry& e : entries) out.push_back(e.ID);
+  return out;
+}
+
+std::string requestLine(const RecordedRequest& r) { return r.Method + " " + r.Path + "?" + r.Query; }
+
+TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
+  FakeServer server;
+  server.On("GET", "/api/v1", reply(200, R"({"resources": [{"id": "s1"}]})"));
+  server.On("GET", "/api/v1/e1", reply(200, R"({"id": "e1", "name": "n"})"));
+  server.On("GET", "/api/v1/s1/*", reply(200, R"({"resources": [{"id": "p1"}]})"));
+  server.On("GET", "/api/v1/p1/deployment", reply(200, R"({"resources": []})"));
+  server.On("POST", "/reload", reply(200, ""));
+  FakeContext context;
+  context.iamToken = "Bearer iam-1";
+  auto repo = repositoryFor(server, context);
+
+  SearchOption option;
+  option.Query = Query().Keyword("db kind:service").Keyword("x*y");
+  option.SortBy = "name";
+  option.Desending = true;
+  ASSERT_TRUE(repo->Search(option, true, false));
+  ASSERT_TRUE(repo->Search(std::nullopt, false, false));
+  ASSERT_TRUE(repo->DrillDown("e1", -1, true));
+  ASSERT_TRUE(repo->Get("e1", false));
+  ASSERT_TRUE(repo->GetChildren("s1", "*"));
+  ASSERT_TRUE(repo->GetChildren("p1", "deployment"));
+  ASSERT_EQ(repo->ReloadFromCF({"cf-name", "e1"}, true), nullptr);
+  ASSERT_EQ(repo->ReloadFromCF({"cf-name", "e1"}, false), nullptr);
+
+  std::vector<std::string> lines;
+  for (const RecordedRequest& r : server.Requests()) lines.push_back(requestLine(r));
+  EXPECT_EQ(
+      lines,
+      (std::vector<std::string>{
+          "GET /api/v1?account=global&descending=true&include=%2A&q=db+kind%3Aservice+x%2Ay&sort-by=name",
+          "GET /api/v1?include=%2A",
+          "GET /api/v1/e1?account=global&depth=%2A&include=%2A",
+          "GET /api/v1/e1?depth=0&include=%2A",
+          "GET /api/v1/s1/*?include=%2A",
+          "GET /api/v1/p1/deployment?include=%2A",
+          "POST /reload?account=global",
+          "POST /reload?",
+      }));
+  for (const RecordedRequest& r : server.Requests()) {
+    EXPECT_EQ(r.Header("Authorization"), "Bearer iam-1");
+    EXPECT_EQ(r.Header("Accept-Language"), "*");
+    EXPECT_EQ(r.Header("User-Agent"), "offerkeep CLI plugin v 0.2.8 /linux");
+    EXPECT_EQ(r.Header("Accept"), "application/json");
+    EXPECT_EQ(r.Header("Content-Type"), "application/json");
+  }
+  EXPECT_EQ(server.LastRequest().Body, R"({"service_name":"cf-name","service_id":"e1"})");
+}
+
+TEST(ResourceCatalogRepository, DecodesEntriesAndFlattensSearchResultsUnlessRaw) {
+  FakeServer server;
+  server.On("GET", "/api/v1", reply(200, R"({"resources": [
+      {"id": "s1", "children": [{"id": "p1", "children": [{"id": "d1"}, {"id": "d2"}]}, {"id": "p2"}]},
+      {"id": "s2"}]})"));
+  server.On("GET", "/api/v1/s1/*",
+            reply(200, R"({"resources": [{"id": "p1", "children": [{"id": "d1"}]}]})"));
+  server.On("GET", "/api/v1/e1", reply(200, R"({"ID": "e1", "Metadata": {"Original_Name": "cf"}})"));
+  FakeContext context;
+  auto repo = repositoryFor(server, context);
+
+  auto flat = repo->Search(std::nullopt, false, false);
+  ASSERT_TRUE(flat) << flat.error()->Error();
+  EXPECT_EQ(ids(*flat), (std::vector<std::string>{"d1", "d2", "p2", "s2"}));
+  auto raw = repo->Search(std::nullopt, false, true);
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(ids(*raw), (std::vector<std::string>{"s1", "s2"}));
+  // Children are not flattened.
+  auto children = repo->GetChildren("s1", "*");
+  ASSERT_TRUE(children);
+  ASSERT_EQ(ids(*children), (std::vector<std::string>{"p1"}));
+  EXPECT_EQ(ids((*children)[0].Children), (std::vector<std::string>{"d1"}));
+  auto entry = repo->Get("e1", false);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->Metadata.OriginalName, "cf");
+}
+
+TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnEmptyPage) {
+  FakeServer server;
+  const std::string base = server.URL();
+  server.On("GET", "/api/v1/s1/*", [](const RecordedRequest&) {
+    return reply(200, R"({"resources": [{"id": "a"}, {"id": "b"}], "next": "page2?start=2"})");
+  });
+  server.On("GET", "/api/v1/s1/page2", [](const RecordedRequest&) {
+    return reply(200, R"({"resources": [{"id": "c"}], "next": "/api/v1/other/../page3?start=3"})");
+  });
+  server.On("GET", "/api/v1/page3", [base](const RecordedRequest&) {
+    return reply(200, R"({"resources": [{"id": "d"}], "next": ")" + base + R"(/api/v1/page4"})");
+  });
+  // An empty page ends the walk even though it names a next page.
+  server.On("GET", "/api/v1/page4", reply(200, R"({"resources": [], "next": "/api/v1/never"})"));
+  FakeContext context;
+  auto repo = repositoryFor(server, context);
+
+  auto children = repo->GetChildren("s1", "*");
+  ASSERT_TRUE(children) << children.error()->Error();
+  EXPECT_EQ(ids(*children), (std::vector<std::string>{"a", "b", "c", "d"}));
+  std::vector<std::string> lines;
+  for (const RecordedRequest& r : server.Requests()) lines.push_back(requestLine(r));
+  EXPECT_EQ(lines, (std::vector<std::string>{"GET /api/v1/s1/*?include=%2A", "GET /api/v1/s1/page2?start=2",
+                                             "GET /api/v1/page3?start=3", "GET /api/v1/page4?"}));
+}
+
+TEST(ResourceCatalogRepository, ABadPageDropsEarlierEntries) {
+  FakeServer server;
+  server.On("GET", "/api/v1", reply(200, R"({"resources": [{"id": "a"}], "next": "/api/v1/p2"})"));
+  server.On("GET", "/api/v1/p2", reply(200, R"({"resources": [{"id": 7}]})"));
+  FakeContext context;
+  auto repo = repositoryFor(server, context);
+  auto found = repo->Search(std::nullopt, false, false);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error()->Error(), "cannot decode number 7 into field Entry.id of type string");
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST(ResourceCatalogRepository, MapsCatalogErrors) {
+  struct Case {
+    std::string name;
+    int status;
+    std::string body;
+    std::string text;
+    bool notFound, apiError;
+  };
+  const Case cases[] = {
+      {"code 404 whatever the status", 500, R"({"code": 404, "message": "not found"})", "[404] not found",
+       true, true},
+      {"another code", 404, R"({"code": 409, "message": "conflict"})", "[409] conflict", false, true},
+      {"not JSON", 500, "oops", "[500] oops", false, false},
+      {"no code", 400, R"({"message": "bad"})", R"([400] {"message": "bad"})", false, false},
+      {"empty body", 503, "", "[503] ", false, false},
+  };
+  for (const Case& c : cases) {
+    FakeServer server;
+    server.On("GET", "/api/v1/e1", reply(c.status, c.body));
+    FakeContext context;
+    auto repo = repositoryFor(server, context);
+    auto entry = repo->Get("e1", false);
+    ASSERT_FALSE(entry) << c.name;
+    EXPECT_EQ(entry.error()->Error(), c.text) << c.name;
+    auto nf = sdk::common::As<ResourceNotFoundError>(entry.error());
+    EXPECT_EQ(nf != nullptr, c.notFound) << c.name;
+    if (nf) {
+      EXPECT_EQ(nf->Err->ErrorCode, 404);
+      EXPECT_EQ(nf->Err->ErrorMessage, "not found");
+    }
+    EXPECT_EQ(sdk::common::As<APIError>(entry.error()) != nullptr, c.apiError && !c.notFound) << c.name;
+  }
+}
+
+TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
+  {
+    FakeServer server;
+    server.OnSequence("POST", "/reload",
+                      {reply(401, R"({"code": 401, "message": "expired"})"), reply(204, "")});
+    FakeContext context;
+    context.refreshedTokens = {"Bearer fresh"};
+    auto repo = repositoryFor(server, context);
+    EXPECT_EQ(repo->ReloadFromCF({"n", "e1"}, false), nullptr);
+    // Later requests of the same client keep the new token.
+    repo->Get("e1", false);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].Header("Authorization"), "Bearer iam-token");
+    EXPECT_EQ(requests[1].Header("Authorization"), "Bearer fresh");
+    EXPECT_EQ(requests[1].Body, requests[0].Body);
+    EXPECT_EQ(requests[2].Header("Authorization"), "Bearer fresh");
+    EXPECT_EQ(context.refreshCalls, 1);
+  }
+  {
+    // A second 401 is mapped like any other error answer; no second refresh.
+    FakeServer server;
+    server.On("GET", "/api/v1/e1", reply(401, R"({"code": 401, "message": "still expired"})"));
+    FakeContext context;
+    context.refreshedTokens = {"Bearer fresh", "Bearer fresher"};
+    auto repo = repositoryFor(server, context);
+    auto entry = repo->Get("e1", false);
+    ASSERT_FALSE(entry);
+    EXPECT_EQ(entry.error()->Error(), "[401] still expired");
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(context.refreshCalls, 1);
+  }
+  {
+    FakeServer server;
+    server.On("GET", "/api/v1/e1", reply(401, "expired"));
+    FakeContext context;
+    auto repo = repositoryFor(server, context);
+    auto entry = repo->Get("e1", false);
+    ASSERT_FALSE(entry);
+    EXPECT_EQ(entry.error()->Error(), "Login expired. Use 'sk login' to relogin and try again.\n");
+    EXPECT_EQ(server.Requests().size(), 1u);
+  }
+}
+
+// Sets or clears RESOURCE_CATALOG_ENDPOINT for one scope.
+class ScopedEndpointVariable {
+ public:
+  explicit ScopedEndpointVariable(const char* value) {
+    if (value) {
+      setenv("RESOURCE_CATALOG_ENDPOINT", value, 1);
+    } else {
+      unsetenv("RESOURCE_CATALOG_ENDPOINT");
+    }
+  }
+  ~ScopedEndpointVariable() { unsetenv("RESOURCE_CATALOG_ENDPOINT"); }
+};
+
+TEST(ResourceCatalogClient, URLCleansOnlyThePath) {
+  FakeContext context;
+  struct Case {
+    const char* env;
+    std::string endpoint, path, want;
+  };
+  const Case cases[] = {
+      {nullptr, "https://rc.example.test", "api/v1//x/./y/../z/", "https://rc.example.test/api/v1/x/z"},
+      {nullptr, "https://rc.example.test/", "/reload", "https://rc.example.test//reload"},
+      {nullptr, "https://rc.example.test", "", "https://rc.example.test/"},
+      {nullptr, "https://rc.example.test", "/reload?account=global",
+       "https://rc.example.test/reload?account=global"},
+      {nullptr, "", "a//b", "a//b"},
+      {"https://override.example.test", "https://rc.example.test", "/api/v1",
+       "https://override.example.test/api/v1"},
+      {"", "https://rc.example.test", "/api/v1", "/api/v1"},
+  };
+  for (const Case& c : cases) {
+    ScopedEndpointVariable env(c.env);
+    client::ResourceCatalogClient cl(c.endpoint, context);
+    EXPECT_EQ(cl.URL(c.path), c.want) << c.endpoint << " " << c.path;
+  }
+}
+
+TEST(ResourceCatalogClient, EndpointByVariableCloudAndAPIEndpoint) {
+  struct Case {
+    const char* env;
+    std::string cloud, api, want;
+  };
+  const Case cases[] = {
+      {"https://mine.example.test", "skyloft", "https://api.r1.example.test", "https://mine.example.test"},
+      {"", "skyloft", "https://api.r1.example.test", std::string(client::ProductionResourceCatalogEndpoint)},
+      {nullptr, "staging", "https://api.r1.example.test",
+       std::string(client::StagingResourceCatalogEndpoint)},
+      {nullptr, "yq", "https://api.r1.example.test", "https://resource-catalog.r1.example.test"},
+      {nullptr, "", "api.r1.example.test:8443/x", "resource-catalog.r1.example.test:8443/x"},
+      {nullptr, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    ScopedEndpointVariable env(c.env);
+    FakeContext context;
+    context.cloudName = c.cloud;
+    context.apiEndpoint = c.api;
+    EXPECT_EQ(client::ResourceCatalogEndpoint(context), c.want) << c.cloud << " " << c.api;
+  }
+}
+
+TEST(ResolveReference, FollowsURLReferenceRules) {
+  struct Case {
+    std::string base, ref, want;
+  };
+  const Case cases[] = {
+      {"http://h:1/a/b?x=1", "c?y=2", "http://h:1/a/c?y=2"},
+      {"http://h:1/a/b?x=1", "/c", "http://h:1/c"},
+      {"http://h:1/a/b?x=1", "?y=2", "http://h:1/a/b?y=2"},
+      {"http://h:1/a/b?x=1", "../c", "http://h:1/c"},
+      {"http://h:1/a/b", "https://o:2/p?q=1", "https://o:2/p?q=1"},
+      {"http://h:1/a/b", "//o:2/p", "http://o:2/p"},
+  };
+  for (const Case& c : cases) {
+    auto got = client::resolveReference(c.base, c.ref);
+    ASSERT_TRUE(got) << c.ref;
+    EXPECT_EQ(*got, c.want) << c.ref;
+  }
+}
+
+}  // namespace
+}  // namespace plugin::api

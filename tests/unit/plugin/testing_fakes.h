@@ -1,0 +1,149 @@
+#pragma once
+
+// Fakes shared by the resource catalog tests: a plug-in context with the
+// values the catalog code reads, and an in-memory catalog repository that
+// records every call.
+
+#include "plugin/api/resource_catalog_repository.h"
+#include "sdk/plugin/plugin_context.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plugin::testing {
+
+class FakeContext : public sdk::plugin::PluginContext {
+ public:
+  std::string apiEndpoint = "https://api.region1.example.test";
+  bool loggedIn = true;
+  std::string iamToken = "Bearer iam-token";
+  std::string cloudName = "skyloft";
+  std::string cloudType = "public";
+  std::string locale;
+  bool sslDisabled = false;
+  std::int64_t httpTimeout = 0;
+  // Tokens handed out by RefreshIAMToken, in order; an error once used up.
+  std::vector<std::string> refreshedTokens;
+  int refreshCalls = 0;
+
+  std::string APIEndpoint() override { return apiEndpoint; }
+  std::string APIVersion() override { return apiEndpoint.empty() ? "" : "2.0"; }
+  sdk::skyloft::models::Account Account() override { return {}; }
+  std::string AccountID() override { return ""; }
+  std::string CLIName() override { return "sk"; }
+  std::string CloudName() override { return cloudName; }
+  std::string CloudType() override { return cloudType; }
+  std::string ColorEnabled() override { return ""; }
+  std::string CommandNamespace() override { return ""; }
+  std::string ConsoleEndpoint() override { return ""; }
+  sdk::skyloft::models::OrganizationFields CurrentOrg() override { return {}; }
+  sdk::skyloft::models::SpaceFields CurrentSpace() override { return {}; }
+  std::string DopplerEndpoint() override { return ""; }
+  std::int64_t HTTPTimeout() override { return httpTimeout; }
+  bool HasAPIEndpoint() override { return !apiEndpoint.empty(); }
+  bool HasOrganization() override { return false; }
+  bool HasSpace() override { return false; }
+  std::string IAMRefreshToken() override { return "iam-refresh"; }
+  std::string IAMToken() override { return iamToken; }
+  std::string IAMTokenEndpoint() override { return ""; }
+  std::string INFAccountID() override { return ""; }
+  bool IsLoggedIn() override { return loggedIn; }
+  bool IsSSLDisabled() override { return sslDisabled; }
+  std::string Locale() override { return locale; }
+  sdk::plugin::PluginConfig& PluginConfig() override {
+    throw std::logic_error("no plug-in settings in this fake");
+  }
+  std::string PluginDirectory() override { return ""; }
+  sdk::common::Result<std::string> RefreshIAMToken() override {
+    if (refreshCalls >= static_cast<int>(refreshedTokens.size())) {
+      ++refreshCalls;
+      return sdk::common::Fail(sdk::common::NewError("refresh refused"));
+    }
+    iamToken = refreshedTokens[refreshCalls++];
+    return iamToken;
+  }
+  sdk::common::Result<std::string> RefreshUAAToken() override {
+    return sdk::common::Fail(sdk::common::NewError("not used"));
+  }
+  sdk::skyloft::models::Region Region() override { return {}; }
+  sdk::skyloft::models::ResourceGroup ResourceGroup() override { return {}; }
+  std::string Trace() override { return ""; }
+  std::string UAAEndpoint() override { return ""; }
+  std::string UAARefreshToken() override { return ""; }
+  std::string UAAToken() override { return "bearer uaa"; }
+  std::string UserEmail() override { return ""; }
+  std::string UserGUID() override { return ""; }
+  std::string Username() override { return ""; }
+  bool VersionCheckEnabled() override { return true; }
+};
+
+// The catalog's contents and the calls made to it.
+struct FakeCatalog {
+  std::vector<models::Entry> searchResult;
+  sdk::common::Error searchError;
+  // (ID, kind) to the children returned, or to an error.
+  std::map<std::pair<std::string, std::string>, std::vector<models::Entry>> children;
+  std::map<std::pair<std::string, std::string>, sdk::common::Error> childrenErrors;
+  std::map<std::string, models::Entry> entries;
+  sdk::common::Error getError;
+  sdk::common::Error reloadError;
+
+  // One line per call, for example "GetChildren svc *" or "Search q=kind:service global=0 raw=0".
+  std::vector<std::string> calls;
+  std::vector<models::ServiceIdentification> reloads;
+};
+
+class FakeRepository : public api::ResourceCatalogRepository {
+ public:
+  explicit FakeRepository(FakeCatalog& catalog) : c_(catalog) {}
+
+  sdk::common::Result<models::Entry> DrillDown(const std::string& id, int depth, bool global) override {
+    c_.calls.push_back("DrillDown " + id + " " + std::to_string(depth) + " global=" + std::to_string(global));
+    if (c_.getError) return sdk::common::Fail(c_.getError);
+    auto it = c_.entries.find(id);
+    if (it == c_.entries.end()) return sdk::common::Fail(sdk::common::NewError("[404] no entry " + id));
+    return it->second;
+  }
+  sdk::common::Result<models::Entry> Get(const std::string& id, bool global) override {
+    return DrillDown(id, 0, global);
+  }
+  sdk::common::Result<std::vector<models::Entry>> GetChildren(const std::string& id,
+                                                              const std::string& kind) override {
+    c_.calls.push_back("GetChildren " + id + " " + kind);
+    if (auto e = c_.childrenErrors.find({id, kind}); e != c_.childrenErrors.end())
+      return sdk::common::Fail(e->second);
+    auto it = c_.children.find({id, kind});
+    if (it == c_.children.end()) return std::vector<models::Entry>{};
+    return it->second;
+  }
+  sdk::common::Error ReloadFromCF(const models::ServiceIdentification& body, bool global) override {
+    c_.calls.push_back("ReloadFromCF " + body.ServiceName + " " + body.ServiceID +
+                       " global=" + std::to_string(global));
+    c_.reloads.push_back(body);
+    return c_.reloadError;
+  }
+  sdk::common::Result<std::vector<models::Entry>> Search(const std::optional<api::SearchOption>& option,
+                                                         bool global, bool raw) override {
+    std::string q = option && option->Query ? option->Query->String() : "<none>";
+    c_.calls.push_back("Search q=" + q + " global=" + std::to_string(global) + " raw=" + std::to_string(raw));
+    if (c_.searchError) return sdk::common::Fail(c_.searchError);
+    return c_.searchResult;
+  }
+
+ private:
+  FakeCatalog& c_;
+};
+
+// A repository factory over the catalog, for a command's constructor.
+inline auto FakeRepositoryFactory(FakeCatalog& catalog) {
+  return [&catalog](sdk::plugin::PluginContext&) -> std::unique_ptr<api::ResourceCatalogRepository> {
+    return std::make_unique<FakeRepository>(catalog);
+  };
+}
+
+}  // namespace plugin::testing
