@@ -1,20 +1,25 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "sdk/plugin/plugin_context.h"
 
 namespace support {
 
-// A PluginContext whose answers are plain fields a test sets.
+// A PluginContext whose answers are plain fields a test sets. As in the real
+// context, an API endpoint is set when api_endpoint is not empty and a user is
+// logged in when uaa_token is not empty.
 class FakeContext : public sdk::plugin::PluginContext {
  public:
+  using Refresh = std::function<sdk::common::Result<std::string>()>;
+
   std::string api_endpoint, api_version, cli_name = "sk", cloud_name, cloud_type, color_enabled, command_namespace,
       console_endpoint, doppler_endpoint, iam_refresh_token, iam_token, iam_token_endpoint, inf_account_id, locale,
       plugin_directory, trace, uaa_endpoint, uaa_refresh_token, uaa_token, user_email, user_guid, username;
-  bool has_api_endpoint = false, has_organization = false, has_space = false, logged_in = false,
-       ssl_disabled = false, version_check_enabled = true;
+  bool has_organization = false, has_space = false, ssl_disabled = false, version_check_enabled = true;
   std::int64_t http_timeout = 0;
   sdk::skyloft::models::Account account;
   sdk::skyloft::models::OrganizationFields org;
@@ -22,8 +27,9 @@ class FakeContext : public sdk::plugin::PluginContext {
   sdk::skyloft::models::Region region;
   sdk::skyloft::models::ResourceGroup resource_group;
   sdk::plugin::PluginConfig* plugin_config = nullptr;
-  // Called by the two refresh operations; by default they fail.
-  std::function<sdk::common::Result<std::string>()> refresh_iam, refresh_uaa;
+  // Called by the two refresh operations (which fail when they are unset); a
+  // token they hand out is stored as the new access token.
+  Refresh refresh_iam, refresh_uaa;
   int iam_refreshes = 0, uaa_refreshes = 0;
 
   std::string APIEndpoint() override { return api_endpoint; }
@@ -40,27 +46,25 @@ class FakeContext : public sdk::plugin::PluginContext {
   sdk::skyloft::models::SpaceFields CurrentSpace() override { return space; }
   std::string DopplerEndpoint() override { return doppler_endpoint; }
   std::int64_t HTTPTimeout() override { return http_timeout; }
-  bool HasAPIEndpoint() override { return has_api_endpoint; }
+  bool HasAPIEndpoint() override { return !api_endpoint.empty(); }
   bool HasOrganization() override { return has_organization; }
   bool HasSpace() override { return has_space; }
   std::string IAMRefreshToken() override { return iam_refresh_token; }
   std::string IAMToken() override { return iam_token; }
   std::string IAMTokenEndpoint() override { return iam_token_endpoint; }
   std::string INFAccountID() override { return inf_account_id; }
-  bool IsLoggedIn() override { return logged_in; }
+  bool IsLoggedIn() override { return !uaa_token.empty(); }
   bool IsSSLDisabled() override { return ssl_disabled; }
   std::string Locale() override { return locale; }
   sdk::plugin::PluginConfig& PluginConfig() override { return *plugin_config; }
   std::string PluginDirectory() override { return plugin_directory; }
   sdk::common::Result<std::string> RefreshIAMToken() override {
     ++iam_refreshes;
-    if (refresh_iam) return refresh_iam();
-    return sdk::common::Fail(sdk::common::NewError("refresh failed"));
+    return Run(refresh_iam, iam_token);
   }
   sdk::common::Result<std::string> RefreshUAAToken() override {
     ++uaa_refreshes;
-    if (refresh_uaa) return refresh_uaa();
-    return sdk::common::Fail(sdk::common::NewError("refresh failed"));
+    return Run(refresh_uaa, uaa_token);
   }
   sdk::skyloft::models::Region Region() override { return region; }
   sdk::skyloft::models::ResourceGroup ResourceGroup() override { return resource_group; }
@@ -72,6 +76,23 @@ class FakeContext : public sdk::plugin::PluginContext {
   std::string UserGUID() override { return user_guid; }
   std::string Username() override { return username; }
   bool VersionCheckEnabled() override { return version_check_enabled; }
+
+ private:
+  static sdk::common::Result<std::string> Run(const Refresh& refresh, std::string& stored) {
+    if (!refresh) return sdk::common::Fail(sdk::common::NewError("refresh refused"));
+    sdk::common::Result<std::string> token = refresh();
+    if (token) stored = *token;
+    return token;
+  }
 };
+
+// A refresh that hands out the given tokens in order, then fails.
+inline FakeContext::Refresh TokenSequence(std::vector<std::string> tokens) {
+  auto next = std::make_shared<size_t>(0);
+  return [tokens = std::move(tokens), next]() -> sdk::common::Result<std::string> {
+    if (*next >= tokens.size()) return sdk::common::Fail(sdk::common::NewError("refresh refused"));
+    return tokens[(*next)++];
+  };
+}
 
 }  // namespace support

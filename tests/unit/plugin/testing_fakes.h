@@ -6,80 +6,29 @@
 
 #include "plugin/api/resource_catalog_repository.h"
 #include "sdk/plugin/plugin_context.h"
+#include "support/fake_context.h"
 
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace plugin::testing {
 
-class FakeContext : public sdk::plugin::PluginContext {
+// The shared fake, logged in to the public cloud with an IAM token.
+class FakeContext : public support::FakeContext {
  public:
-  std::string apiEndpoint = "https://api.region1.example.test";
-  bool loggedIn = true;
-  std::string iamToken = "Bearer iam-token";
-  std::string cloudName = "skyloft";
-  std::string cloudType = "public";
-  std::string locale;
-  bool sslDisabled = false;
-  std::int64_t httpTimeout = 0;
-  // Tokens handed out by RefreshIAMToken, in order; an error once used up.
-  std::vector<std::string> refreshedTokens;
-  int refreshCalls = 0;
-
-  std::string APIEndpoint() override { return apiEndpoint; }
-  std::string APIVersion() override { return apiEndpoint.empty() ? "" : "2.0"; }
-  sdk::skyloft::models::Account Account() override { return {}; }
-  std::string AccountID() override { return ""; }
-  std::string CLIName() override { return "sk"; }
-  std::string CloudName() override { return cloudName; }
-  std::string CloudType() override { return cloudType; }
-  std::string ColorEnabled() override { return ""; }
-  std::string CommandNamespace() override { return ""; }
-  std::string ConsoleEndpoint() override { return ""; }
-  sdk::skyloft::models::OrganizationFields CurrentOrg() override { return {}; }
-  sdk::skyloft::models::SpaceFields CurrentSpace() override { return {}; }
-  std::string DopplerEndpoint() override { return ""; }
-  std::int64_t HTTPTimeout() override { return httpTimeout; }
-  bool HasAPIEndpoint() override { return !apiEndpoint.empty(); }
-  bool HasOrganization() override { return false; }
-  bool HasSpace() override { return false; }
-  std::string IAMRefreshToken() override { return "iam-refresh"; }
-  std::string IAMToken() override { return iamToken; }
-  std::string IAMTokenEndpoint() override { return ""; }
-  std::string INFAccountID() override { return ""; }
-  bool IsLoggedIn() override { return loggedIn; }
-  bool IsSSLDisabled() override { return sslDisabled; }
-  std::string Locale() override { return locale; }
-  sdk::plugin::PluginConfig& PluginConfig() override {
-    throw std::logic_error("no plug-in settings in this fake");
+  FakeContext() {
+    api_endpoint = "https://api.region1.example.test";
+    api_version = "2.0";
+    uaa_token = "bearer uaa";
+    iam_token = "Bearer iam-token";
+    iam_refresh_token = "iam-refresh";
+    cloud_name = "skyloft";
+    cloud_type = "public";
   }
-  std::string PluginDirectory() override { return ""; }
-  sdk::common::Result<std::string> RefreshIAMToken() override {
-    if (refreshCalls >= static_cast<int>(refreshedTokens.size())) {
-      ++refreshCalls;
-      return sdk::common::Fail(sdk::common::NewError("refresh refused"));
-    }
-    iamToken = refreshedTokens[refreshCalls++];
-    return iamToken;
-  }
-  sdk::common::Result<std::string> RefreshUAAToken() override {
-    return sdk::common::Fail(sdk::common::NewError("not used"));
-  }
-  sdk::skyloft::models::Region Region() override { return {}; }
-  sdk::skyloft::models::ResourceGroup ResourceGroup() override { return {}; }
-  std::string Trace() override { return ""; }
-  std::string UAAEndpoint() override { return ""; }
-  std::string UAARefreshToken() override { return ""; }
-  std::string UAAToken() override { return "bearer uaa"; }
-  std::string UserEmail() override { return ""; }
-  std::string UserGUID() override { return ""; }
-  std::string Username() override { return ""; }
-  bool VersionCheckEnabled() override { return true; }
 };
 
 // The catalog's contents and the calls made to it.

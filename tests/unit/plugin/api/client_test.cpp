@@ -22,7 +22,7 @@ namespace rest = sdk::common::rest;
 class ClientTest : public ::testing::Test {
  protected:
   ClientTest() {
-    context.refresh = [] { return sdk::common::Result<std::string>("bearer new-token"); };
+    context.refresh_uaa = [] { return sdk::common::Result<std::string>("bearer new-token"); };
   }
 
   // A client of the fake server whose error handler records its calls and
@@ -59,7 +59,7 @@ TEST_F(ClientTest, RetriesOnceWithTheRefreshedTokenWithoutRerunningTheHook) {
   EXPECT_EQ(r.Response.StatusCode, 200);
   EXPECT_EQ(result["name"], "x");
   EXPECT_EQ(hooks, 1);
-  EXPECT_EQ(context.refreshes, 1);
+  EXPECT_EQ(context.uaa_refreshes, 1);
   EXPECT_TRUE(handled.empty());
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -75,7 +75,7 @@ TEST_F(ClientTest, RetriesOnceWithTheRefreshedTokenWithoutRerunningTheHook) {
 
 TEST_F(ClientTest, FailedRefreshGivesLoginExpiredWithoutTheErrorHandler) {
   server.On("GET", "/v2/things", support::Reply(401, "expired"));
-  context.refresh = [] {
+  context.refresh_uaa = [] {
     return sdk::common::Result<std::string>(sdk::common::Fail(sdk::common::NewError("no")));
   };
 
@@ -94,7 +94,7 @@ TEST_F(ClientTest, SecondUnauthorizedAnswerGoesToTheErrorHandler) {
   ClientResult r = NewTestClient().Get("/v2/things");
 
   EXPECT_EQ(server.Requests().size(), 2u);
-  EXPECT_EQ(context.refreshes, 1);
+  EXPECT_EQ(context.uaa_refreshes, 1);
   ASSERT_EQ(handled.size(), 1u);
   EXPECT_EQ(handled[0].StatusCode, 401);
   EXPECT_EQ(handled[0].ResponseText, "still no");
@@ -122,7 +122,7 @@ TEST_F(ClientTest, OutcomesWithoutRetry) {
   EXPECT_EQ(client.Get("/empty", result).Err, rest::ErrEmptyResponseBody);
   EXPECT_EQ(client.Get("/empty").Err, nullptr);
   EXPECT_EQ(handled.size(), 1u);
-  EXPECT_EQ(context.refreshes, 0);
+  EXPECT_EQ(context.uaa_refreshes, 0);
 
   // A failing hook sends nothing.
   server.ClearRequests();

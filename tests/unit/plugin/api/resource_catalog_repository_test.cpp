@@ -46,7 +46,7 @@ TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
   server.On("GET", "/api/v1/p1/deployment", reply(200, R"({"resources": []})"));
   server.On("POST", "/reload", reply(200, ""));
   FakeContext context;
-  context.iamToken = "Bearer iam-1";
+  context.iam_token = "Bearer iam-1";
   auto repo = repositoryFor(server, context);
 
   SearchOption option;
@@ -191,7 +191,7 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
     server.OnSequence("POST", "/reload",
                       {reply(401, R"({"code": 401, "message": "expired"})"), reply(204, "")});
     FakeContext context;
-    context.refreshedTokens = {"Bearer fresh"};
+    context.refresh_iam = support::TokenSequence({"Bearer fresh"});
     auto repo = repositoryFor(server, context);
     EXPECT_EQ(repo->ReloadFromCF({"n", "e1"}, false), nullptr);
     // Later requests of the same client keep the new token.
@@ -202,20 +202,20 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
     EXPECT_EQ(requests[1].Header("Authorization"), "Bearer fresh");
     EXPECT_EQ(requests[1].Body, requests[0].Body);
     EXPECT_EQ(requests[2].Header("Authorization"), "Bearer fresh");
-    EXPECT_EQ(context.refreshCalls, 1);
+    EXPECT_EQ(context.iam_refreshes, 1);
   }
   {
     // A second 401 is mapped like any other error answer; no second refresh.
     FakeServer server;
     server.On("GET", "/api/v1/e1", reply(401, R"({"code": 401, "message": "still expired"})"));
     FakeContext context;
-    context.refreshedTokens = {"Bearer fresh", "Bearer fresher"};
+    context.refresh_iam = support::TokenSequence({"Bearer fresh", "Bearer fresher"});
     auto repo = repositoryFor(server, context);
     auto entry = repo->Get("e1", false);
     ASSERT_FALSE(entry);
     EXPECT_EQ(entry.error()->Error(), "[401] still expired");
     EXPECT_EQ(server.Requests().size(), 2u);
-    EXPECT_EQ(context.refreshCalls, 1);
+    EXPECT_EQ(context.iam_refreshes, 1);
   }
   {
     FakeServer server;
@@ -283,8 +283,8 @@ TEST(ResourceCatalogClient, EndpointByVariableCloudAndAPIEndpoint) {
   for (const Case& c : cases) {
     ScopedEndpointVariable env(c.env);
     FakeContext context;
-    context.cloudName = c.cloud;
-    context.apiEndpoint = c.api;
+    context.cloud_name = c.cloud;
+    context.api_endpoint = c.api;
     EXPECT_EQ(client::ResourceCatalogEndpoint(context), c.want) << c.cloud << " " << c.api;
   }
 }

@@ -182,7 +182,7 @@ TEST_F(ServiceClientsTest, ProbeClientSendsTheCatalogHeadersWithoutMapping) {
       NewConsoleProbeClient(false, context).Do(sdk::common::rest::NewRequest("GET", server.URL()));
   ASSERT_NE(r.Err, nullptr);
   EXPECT_EQ(r.Err->Error(), "Error response from server. Status code: 404; message: nothing here");
-  EXPECT_EQ(context.refreshes, 0);
+  EXPECT_EQ(context.uaa_refreshes, 0);
   support::RecordedRequest sent = server.LastRequest();
   EXPECT_EQ(sent.Header("Authorization"), "bearer old-token");
   EXPECT_EQ(sent.Header("User-Agent"), "offerkeep CLI plugin v 0.2.8 /linux");

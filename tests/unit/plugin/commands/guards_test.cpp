@@ -30,8 +30,8 @@ TEST(Guards, Messages) {
   };
   for (const Case& c : cases) {
     support::FakeContext ctx;
-    ctx.has_api_endpoint = c.api;
-    ctx.logged_in = c.login;
+    ctx.api_endpoint = c.api ? "https://api.example.test" : "";
+    ctx.uaa_token = c.login ? "bearer t" : "";
     ctx.iam_token = c.iam;
     ctx.cloud_type = c.cloud_type;
     EXPECT_EQ(sdk::common::ErrorText(checkLogin(ctx)), c.login_error);

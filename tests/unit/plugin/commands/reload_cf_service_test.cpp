@@ -93,7 +93,7 @@ TEST(ReloadCFService, FailuresAndTheirOrder) {
   for (const Case& c : cases) {
     FakeCatalog catalog;
     FakeContext context;
-    context.loggedIn = c.loggedIn;
+    context.uaa_token = c.loggedIn ? "bearer uaa" : "";
     catalog.entries["e1"] = entry("e1", "n", "");
     if (c.reloadFails) catalog.reloadError = sdk::common::NewError("[409] busy");
     Outcome o = run(catalog, context, c.args, false);

@@ -391,7 +391,7 @@ TEST(ServiceMetadataVerify, UsageAndGuard) {
   FakeCatalog catalog;
   FakeContext context;
   EXPECT_EQ(run(catalog, context, {"extra"}, {}).err, errors::ErrInvalidUsage);
-  context.cloudType = "dedicated";
+  context.cloud_type = "dedicated";
   Outcome o = run(catalog, context, {}, {{"service", "db"}});
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.error(), "This command is only available for public cloud.");
