@@ -1,17 +1,17 @@
 // The REST layer against the same loopback server as bare libcurl: the cost
 // that the request building, the transport seam and the answer decoding add
 // per request, and the cost of masking a trace dump.
-#include <string>
-
-#include <benchmark/benchmark.h>
-#include <curl/curl.h>
-#include <nlohmann/json.hpp>
-
 #include "sdk/common/rest/client.h"
 #include "sdk/skyloft/http/trace_logging_transport.h"
 #include "sdk/skyloft/trace/printer.h"
 #include "sdk/skyloft/trace/sanitize.h"
 #include "support/fake_server.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
 
 namespace {
 

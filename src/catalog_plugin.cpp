@@ -1,13 +1,13 @@
 #include "catalog_plugin.h"
 
-#include <iostream>
-
 #include "plugin/commands/command_table.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/i18n.h"
 #include "plugin/version/version.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
+
+#include <iostream>
 
 namespace catalog {
 namespace {
@@ -30,7 +30,8 @@ void InitCommandHelp() { Headings(); }
 
 std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& c) {
   const HelpHeadings& h = Headings();
-  std::string text = h.name + "\n   " + c.Name + " - " + c.Description + "\n\n" + h.usage + "\n   " + c.Usage + "\n";
+  std::string text =
+      h.name + "\n   " + c.Name + " - " + c.Description + "\n\n" + h.usage + "\n   " + c.Usage + "\n";
   if (!c.Flags.empty()) {
     text += "\n" + h.options + "\n";
     for (const auto& f : c.Flags) text += "   " + sdk::common::cli::FlagHelpLine(f) + "\n";
@@ -38,8 +39,9 @@ std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& c) {
   return text + "\n";
 }
 
-int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context,
-                  const sdk::common::cli::Context& args, const sdk::common::cli::CommandSpec& spec, std::ostream& out) {
+int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
+                  sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
+                  const sdk::common::cli::CommandSpec& spec, std::ostream& out) {
   k.Setup(ui, context);
   sdk::common::Error err = k.Run(args);
   if (err == plugin::errors::ErrInvalidUsage) {
@@ -95,9 +97,8 @@ int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<st
   std::vector<std::unique_ptr<plugin::command::Command>> commands = plugin::commands::NewCommands();
   for (auto& cmd : commands) {
     plugin::command::CommandMetadata md = cmd->GetMetadata();
-    sdk::common::cli::CommandSpec spec{md.Name, md.Description, md.Usage, md.Flags.value_or(
-                                                                              std::vector<sdk::common::cli::Flag>{}),
-                                       nullptr};
+    sdk::common::cli::CommandSpec spec{md.Name, md.Description, md.Usage,
+                                       md.Flags.value_or(std::vector<sdk::common::cli::Flag>{}), nullptr};
     plugin::command::Command* k = cmd.get();
     sdk::common::cli::CommandSpec help_spec = spec;
     spec.Action = [this, k, &context, help_spec](const sdk::common::cli::Context& c) {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <iosfwd>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "plugin/command/command.h"
 #include "sdk/common/cli/app.h"
 #include "sdk/plugin/plugin.h"
 #include "sdk/skyloft/terminal/ui.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace catalog {
 
@@ -39,8 +39,9 @@ std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
 // Runs command k (Setup, then Run) and reports its result: FAILED and the
 // error's text with status 1, or for the invalid-usage signal FAILED,
 // "Incorrect Usage." and the command's help with status 2; 0 on success.
-int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context,
-                  const sdk::common::cli::Context& args, const sdk::common::cli::CommandSpec& spec, std::ostream& out);
+int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
+                  sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
+                  const sdk::common::cli::CommandSpec& spec, std::ostream& out);
 
 // Builds the command help layout with the plug-in's translation function in
 // force (start-up, after that function is set).

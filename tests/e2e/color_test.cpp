@@ -1,6 +1,10 @@
 // Whether the executable colours its output: decided by SKYLOFT_COLOR and
 // whether standard output is a console.
 
+#include "support/pty.h"
+
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,10 +12,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "support/pty.h"
 
 namespace {
 
@@ -99,7 +99,8 @@ TEST_F(ColorE2ETest, ConsoleAndVariableDecide) {
   EXPECT_EQ(piped.find('\x1b'), std::string::npos) << "redirected output is plain";
 
   std::string piped_on = RunOnPipe("true");
-  EXPECT_NE(piped_on.find(std::string(kRed) + "FAILED"), std::string::npos) << "SKYLOFT_COLOR=true wins on a pipe";
+  EXPECT_NE(piped_on.find(std::string(kRed) + "FAILED"), std::string::npos)
+      << "SKYLOFT_COLOR=true wins on a pipe";
 
   std::string other_case = RunOnPipe("TRUE");
   EXPECT_EQ(other_case.find('\x1b'), std::string::npos) << "TRUE counts as not set";

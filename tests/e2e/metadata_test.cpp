@@ -1,8 +1,8 @@
-#include <filesystem>
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
-#include "support/process.h"
+#include <filesystem>
 
 namespace {
 
@@ -24,7 +24,8 @@ TEST(Metadata, ColouredUsageIsEscaped) {
   support::ProcessResult r = support::RunProcess({kBinary, "SendMetadata"},
                                                  {{"SKYLOFT_HOME", home.path()}, {"SKYLOFT_COLOR", "true"}});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(R"(Use '\u001b[1;33mskyloft catalog template-registry\u001b[0m' to view)"), std::string::npos)
+  EXPECT_NE(r.out.find(R"(Use '\u001b[1;33mskyloft catalog template-registry\u001b[0m' to view)"),
+            std::string::npos)
       << r.out;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "sdk/plugin/plugin_context.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "sdk/plugin/plugin_context.h"
 
 namespace support {
 
@@ -16,8 +16,9 @@ class FakeContext : public sdk::plugin::PluginContext {
  public:
   using Refresh = std::function<sdk::common::Result<std::string>()>;
 
-  std::string api_endpoint, api_version, cli_name = "sk", cloud_name, cloud_type, color_enabled, command_namespace,
-      console_endpoint, doppler_endpoint, iam_refresh_token, iam_token, iam_token_endpoint, inf_account_id, locale,
+  std::string api_endpoint, api_version,
+      cli_name = "sk", cloud_name, cloud_type, color_enabled, command_namespace, console_endpoint,
+      doppler_endpoint, iam_refresh_token, iam_token, iam_token_endpoint, inf_account_id, locale,
       plugin_directory, trace, uaa_endpoint, uaa_refresh_token, uaa_token, user_email, user_guid, username;
   bool has_organization = false, has_space = false, ssl_disabled = false, version_check_enabled = true;
   std::int64_t http_timeout = 0;

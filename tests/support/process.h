@@ -1,10 +1,10 @@
 #pragma once
 
+#include "support/temp_dir.h"
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include "support/temp_dir.h"
 
 namespace support {
 

@@ -1,13 +1,13 @@
 #include "catalog_plugin.h"
 
-#include <sstream>
-
-#include <gtest/gtest.h>
-
 #include "plugin/errors/errors.h"
 #include "sdk/common/cli/app.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "support/fake_context.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace catalog {
 namespace {
@@ -42,7 +42,8 @@ TEST(CatalogPlugin, CommandHelpTexts) {
        "   --unset                Remove console api endpoint targeting\n"
        "   --skip-ssl-validation  Skip verification of the API endpoint. Not recommended!\n\n"},
       {"service-metadata-verify",
-       "NAME:\n   service-metadata-verify - Verify the service metadata in catalog. If '--service' is not provided, "
+       "NAME:\n   service-metadata-verify - Verify the service metadata in catalog. If '--service' is not "
+       "provided, "
        "verify all services in catalog.\n\nUSAGE:\n"
        "   ${BINARY_NAME} service-metadata-verify [--service SERVICE_NAME]\n\nOPTIONS:\n"
        "   --service value  Target service to verify\n\n"},
@@ -50,13 +51,15 @@ TEST(CatalogPlugin, CommandHelpTexts) {
        "NAME:\n   service-broker - View the specified service broker info\n\nUSAGE:\n"
        "   skyloft catalog service-broker SERVICE_BROKER_NAME\n\n"},
       {"template-register",
-       "NAME:\n   template-register - Register a new template in Skyloft template registry (admin only). Deprecated. "
+       "NAME:\n   template-register - Register a new template in Skyloft template registry (admin only). "
+       "Deprecated. "
        "Please refer to resource catalog commands for replacement.\n\nUSAGE:\n"
        "   skyloft catalog template-register TEMPLATE_ID TEMPLATE_URL\n\n"
        "TEMPLATE_URL points to a URL which hosts the metadata of new template.\n\n"},
   };
   for (const Case& c : cases) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{"help", c.command}, {c.command, "--help"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"help", c.command}, {c.command, "--help"}}) {
       RunOutput r = RunPlugin(args);
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.out, c.want) << c.command;
@@ -90,7 +93,9 @@ TEST(CatalogPlugin, DispatchStatuses) {
 class FakeCommand : public plugin::command::Command {
  public:
   explicit FakeCommand(sdk::common::Error result) : result_(std::move(result)) {}
-  plugin::command::CommandMetadata GetMetadata() override { return {"catalog", "fake", "Fake", "fake USAGE", {}}; }
+  plugin::command::CommandMetadata GetMetadata() override {
+    return {"catalog", "fake", "Fake", "fake USAGE", {}};
+  }
   sdk::common::Error Run(const sdk::common::cli::Context& c) override {
     args = c.Args();
     return result_;
@@ -117,7 +122,8 @@ TEST(CommandAction, MapsErrorsToOutputAndStatus) {
       // Same text, different object: an ordinary error.
       {sdk::common::NewError("invalid usage"), 1, "FAILED\ninvalid usage\n\n"},
       // Data is never a format.
-      {sdk::common::NewError("bad address http://x/a%20b %s %d"), 1, "FAILED\nbad address http://x/a%20b %s %d\n\n"},
+      {sdk::common::NewError("bad address http://x/a%20b %s %d"), 1,
+       "FAILED\nbad address http://x/a%20b %s %d\n\n"},
   };
   for (const Case& c : cases) {
     std::istringstream in;
@@ -145,9 +151,9 @@ TEST(CatalogPlugin, Metadata) {
   EXPECT_FALSE(m.Namespaces.has_value());
   ASSERT_TRUE(m.Commands.has_value());
   const std::vector<std::string> names = {
-      "console-api",           "template-registry",     "template-register", "template-deregister",
-      "service-broker",        "service-broker-create", "service-broker-update", "service-broker-delete",
-      "service-offerings",     "service-offering",      "service-offering-delete", "service-metadata-verify",
+      "console-api",       "template-registry",     "template-register",       "template-deregister",
+      "service-broker",    "service-broker-create", "service-broker-update",   "service-broker-delete",
+      "service-offerings", "service-offering",      "service-offering-delete", "service-metadata-verify",
       "reload-from-cf"};
   ASSERT_EQ(m.Commands->size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) {
@@ -155,8 +161,8 @@ TEST(CatalogPlugin, Metadata) {
     EXPECT_EQ(c.Name, names[i]);
     EXPECT_EQ(c.Namespace, "catalog");
     EXPECT_EQ(c.Alias, "");
-    bool no_options = c.Name == "template-registry" || c.Name == "template-register" || c.Name == "service-broker" ||
-                      c.Name == "service-offering";
+    bool no_options = c.Name == "template-registry" || c.Name == "template-register" ||
+                      c.Name == "service-broker" || c.Name == "service-offering";
     EXPECT_EQ(c.Flags.has_value(), !no_options) << c.Name;
     if (c.Flags) {
       for (const auto& f : *c.Flags) EXPECT_FALSE(f.HasValue) << c.Name << " " << f.Name;
@@ -174,7 +180,8 @@ TEST(PluginRecords, NamesAndVersions) {
   EXPECT_EQ(c.FullNames(), (std::vector<std::string>{"catalog list", "catalog ls"}));
   EXPECT_EQ((sdk::plugin::Command{"", "bare", "", "", "", std::nullopt}).FullName(), "bare");
   EXPECT_EQ((sdk::plugin::VersionType{0, 6, 0}).String(), "0.6.0");
-  sdk::plugin::PluginMetadata m{"p&q", {0, 6, 0}, {1, 2, 3}, std::nullopt, std::vector<sdk::plugin::Command>{}};
+  sdk::plugin::PluginMetadata m{
+      "p&q", {0, 6, 0}, {1, 2, 3}, std::nullopt, std::vector<sdk::plugin::Command>{}};
   EXPECT_EQ(sdk::plugin::EncodeMetadata(m),
             R"({"Name":"p\u0026q","Version":{"Major":0,"Minor":6,"Build":0},)"
             R"("MinCliVersion":{"Major":1,"Minor":2,"Build":3},"Namespaces":null,"Commands":[]})");

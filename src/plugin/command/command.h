@@ -1,13 +1,13 @@
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "sdk/common/cli/app.h"
 #include "sdk/common/error.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/skyloft/terminal/ui.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace plugin::command {
 

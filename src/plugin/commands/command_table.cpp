@@ -1,18 +1,18 @@
 #include "plugin/commands/command_table.h"
 
 #include "plugin/commands/console_api.h"
-#include "plugin/commands/template_registry.h"
-#include "plugin/commands/template_register.h"
-#include "plugin/commands/template_deregister.h"
+#include "plugin/commands/reload_cf_service.h"
 #include "plugin/commands/service_broker.h"
 #include "plugin/commands/service_broker_create.h"
-#include "plugin/commands/service_broker_update.h"
 #include "plugin/commands/service_broker_delete.h"
-#include "plugin/commands/service_offerings.h"
+#include "plugin/commands/service_broker_update.h"
+#include "plugin/commands/service_metadata_verify.h"
 #include "plugin/commands/service_offering.h"
 #include "plugin/commands/service_offering_delete.h"
-#include "plugin/commands/service_metadata_verify.h"
-#include "plugin/commands/reload_cf_service.h"
+#include "plugin/commands/service_offerings.h"
+#include "plugin/commands/template_deregister.h"
+#include "plugin/commands/template_register.h"
+#include "plugin/commands/template_registry.h"
 
 namespace plugin::commands {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "plugin/command/command.h"
+
 #include <memory>
 #include <vector>
-
-#include "plugin/command/command.h"
 
 namespace plugin::commands {
 

@@ -11,10 +11,12 @@ using sdk::skyloft::terminal::CommandColor;
 
 sdk::common::Error checkLogin(sdk::plugin::PluginContext& context) {
   if (!context.HasAPIEndpoint()) {
-    return NewError(T("No API endpoint set. Use '{{.Command}}' to set an endpoint.", {{"Command", CommandColor("sk api")}}));
+    return NewError(T("No API endpoint set. Use '{{.Command}}' to set an endpoint.",
+                      {{"Command", CommandColor("sk api")}}));
   }
   if (!context.IsLoggedIn()) {
-    return NewError(T("Not logged in. Use '{{.Command}}' to log in.", {{"Command", CommandColor("sk login")}}));
+    return NewError(
+        T("Not logged in. Use '{{.Command}}' to log in.", {{"Command", CommandColor("sk login")}}));
   }
   return nullptr;
 }

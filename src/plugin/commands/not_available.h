@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string_view>
-
 #include "sdk/common/error.h"
+
+#include <string_view>
 
 namespace plugin::commands {
 

@@ -22,6 +22,8 @@ void ServiceBroker::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginCon
   context_ = &context;
 }
 
-sdk::common::Error ServiceBroker::Run(const sdk::common::cli::Context&) { return NotAvailable("service-broker"); }
+sdk::common::Error ServiceBroker::Run(const sdk::common::cli::Context&) {
+  return NotAvailable("service-broker");
+}
 
 }  // namespace plugin::commands

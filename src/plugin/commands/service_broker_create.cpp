@@ -12,10 +12,12 @@ command::CommandMetadata ServiceBrokerCreate::GetMetadata() {
       .Namespace = "catalog",
       .Name = "service-broker-create",
       .Description = T("Create a new service broker"),
-      .Usage = T("skyloft catalog service-broker-create SERVICE_BROKER_JSON_TEXT | SERVICE_BROKER_JSON_FILE [--no-billing]"),
-      .Flags = std::vector<sdk::common::cli::Flag>{
-      {"no-billing", T("No billing for this service broker"), false},
-  },
+      .Usage = T("skyloft catalog service-broker-create SERVICE_BROKER_JSON_TEXT | SERVICE_BROKER_JSON_FILE "
+                 "[--no-billing]"),
+      .Flags =
+          std::vector<sdk::common::cli::Flag>{
+              {"no-billing", T("No billing for this service broker"), false},
+          },
   };
 }
 
@@ -24,6 +26,8 @@ void ServiceBrokerCreate::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::Plu
   context_ = &context;
 }
 
-sdk::common::Error ServiceBrokerCreate::Run(const sdk::common::cli::Context&) { return NotAvailable("service-broker-create"); }
+sdk::common::Error ServiceBrokerCreate::Run(const sdk::common::cli::Context&) {
+  return NotAvailable("service-broker-create");
+}
 
 }  // namespace plugin::commands

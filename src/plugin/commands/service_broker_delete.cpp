@@ -13,9 +13,10 @@ command::CommandMetadata ServiceBrokerDelete::GetMetadata() {
       .Name = "service-broker-delete",
       .Description = T("Delete the specified service broker"),
       .Usage = T("skyloft catalog service-broker-delete SERVICE_BROKER_NAME [-f]"),
-      .Flags = std::vector<sdk::common::cli::Flag>{
-      {"f", T("Force deletion without confirmation"), false},
-  },
+      .Flags =
+          std::vector<sdk::common::cli::Flag>{
+              {"f", T("Force deletion without confirmation"), false},
+          },
   };
 }
 
@@ -24,6 +25,8 @@ void ServiceBrokerDelete::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::Plu
   context_ = &context;
 }
 
-sdk::common::Error ServiceBrokerDelete::Run(const sdk::common::cli::Context&) { return NotAvailable("service-broker-delete"); }
+sdk::common::Error ServiceBrokerDelete::Run(const sdk::common::cli::Context&) {
+  return NotAvailable("service-broker-delete");
+}
 
 }  // namespace plugin::commands

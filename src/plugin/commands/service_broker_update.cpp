@@ -12,12 +12,17 @@ command::CommandMetadata ServiceBrokerUpdate::GetMetadata() {
       .Namespace = "catalog",
       .Name = "service-broker-update",
       .Description = T("Update an existing service broker"),
-      .Usage = T("skyloft catalog service-broker-update ORIGINAL_BROKER_NAME SERVICE_BROKER_JSON_TEXT | SERVICE_BROKER_JSON_FILE "
-         "[--allow-rename] [--no-syndication]"),
-      .Flags = std::vector<sdk::common::cli::Flag>{
-      {"allow-rename", T("If set, in the JSON playload, a new servic broker name can be set through 'name' property."), false},
-      {"no-syndication", T("Specifies if disable syndication when update a service broker."), false},
-  },
+      .Usage = T("skyloft catalog service-broker-update ORIGINAL_BROKER_NAME SERVICE_BROKER_JSON_TEXT | "
+                 "SERVICE_BROKER_JSON_FILE "
+                 "[--allow-rename] [--no-syndication]"),
+      .Flags =
+          std::vector<sdk::common::cli::Flag>{
+              {"allow-rename",
+               T("If set, in the JSON playload, a new servic broker name can be set through 'name' "
+                 "property."),
+               false},
+              {"no-syndication", T("Specifies if disable syndication when update a service broker."), false},
+          },
   };
 }
 
@@ -26,6 +31,8 @@ void ServiceBrokerUpdate::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::Plu
   context_ = &context;
 }
 
-sdk::common::Error ServiceBrokerUpdate::Run(const sdk::common::cli::Context&) { return NotAvailable("service-broker-update"); }
+sdk::common::Error ServiceBrokerUpdate::Run(const sdk::common::cli::Context&) {
+  return NotAvailable("service-broker-update");
+}
 
 }  // namespace plugin::commands

@@ -22,6 +22,8 @@ void ServiceOffering::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginC
   context_ = &context;
 }
 
-sdk::common::Error ServiceOffering::Run(const sdk::common::cli::Context&) { return NotAvailable("service-offering"); }
+sdk::common::Error ServiceOffering::Run(const sdk::common::cli::Context&) {
+  return NotAvailable("service-offering");
+}
 
 }  // namespace plugin::commands

@@ -13,9 +13,10 @@ command::CommandMetadata ServiceOfferingDelete::GetMetadata() {
       .Name = "service-offering-delete",
       .Description = T("Delete the specified service offering"),
       .Usage = T("skyloft catalog service-offering-delete SERVICE_OFFERING_LABEL [-f]"),
-      .Flags = std::vector<sdk::common::cli::Flag>{
-      {"f", T("Force deletion without confirmation"), false},
-  },
+      .Flags =
+          std::vector<sdk::common::cli::Flag>{
+              {"f", T("Force deletion without confirmation"), false},
+          },
   };
 }
 
@@ -24,6 +25,8 @@ void ServiceOfferingDelete::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::P
   context_ = &context;
 }
 
-sdk::common::Error ServiceOfferingDelete::Run(const sdk::common::cli::Context&) { return NotAvailable("service-offering-delete"); }
+sdk::common::Error ServiceOfferingDelete::Run(const sdk::common::cli::Context&) {
+  return NotAvailable("service-offering-delete");
+}
 
 }  // namespace plugin::commands

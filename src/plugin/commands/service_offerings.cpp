@@ -13,9 +13,10 @@ command::CommandMetadata ServiceOfferings::GetMetadata() {
       .Name = "service-offerings",
       .Description = T("View public service offerings on Skyloft"),
       .Usage = "skyloft catalog service-offerings [-d]",
-      .Flags = std::vector<sdk::common::cli::Flag>{
-      {"d", T("Show the description for each public service offering"), false},
-  },
+      .Flags =
+          std::vector<sdk::common::cli::Flag>{
+              {"d", T("Show the description for each public service offering"), false},
+          },
   };
 }
 
@@ -24,6 +25,8 @@ void ServiceOfferings::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::Plugin
   context_ = &context;
 }
 
-sdk::common::Error ServiceOfferings::Run(const sdk::common::cli::Context&) { return NotAvailable("service-offerings"); }
+sdk::common::Error ServiceOfferings::Run(const sdk::common::cli::Context&) {
+  return NotAvailable("service-offerings");
+}
 
 }  // namespace plugin::commands

@@ -12,12 +12,15 @@ command::CommandMetadata TemplateDeregister::GetMetadata() {
   return {
       .Namespace = "catalog",
       .Name = "template-deregister",
-      .Description = T("Deregister an existing template from the Skyloft template registry (admin only). Deprecated. Please refer to resource catalog commands for replacement."),
-      .Usage = T("skyloft catalog template-deregister TEMPLATE_ID [-f]\n\nTEMPLATE_ID is required. Use '{{.Command}}' to view all of the template IDs.",
-         {{"Command", sdk::skyloft::terminal::CommandColor("skyloft catalog template-registry")}}),
-      .Flags = std::vector<sdk::common::cli::Flag>{
-      {"f", T("Force deregistration without confirmation"), false},
-  },
+      .Description = T("Deregister an existing template from the Skyloft template registry (admin only). "
+                       "Deprecated. Please refer to resource catalog commands for replacement."),
+      .Usage = T("skyloft catalog template-deregister TEMPLATE_ID [-f]\n\nTEMPLATE_ID is required. Use "
+                 "'{{.Command}}' to view all of the template IDs.",
+                 {{"Command", sdk::skyloft::terminal::CommandColor("skyloft catalog template-registry")}}),
+      .Flags =
+          std::vector<sdk::common::cli::Flag>{
+              {"f", T("Force deregistration without confirmation"), false},
+          },
   };
 }
 
@@ -26,6 +29,8 @@ void TemplateDeregister::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::Plug
   context_ = &context;
 }
 
-sdk::common::Error TemplateDeregister::Run(const sdk::common::cli::Context&) { return NotAvailable("template-deregister"); }
+sdk::common::Error TemplateDeregister::Run(const sdk::common::cli::Context&) {
+  return NotAvailable("template-deregister");
+}
 
 }  // namespace plugin::commands

@@ -11,8 +11,10 @@ command::CommandMetadata TemplateRegister::GetMetadata() {
   return {
       .Namespace = "catalog",
       .Name = "template-register",
-      .Description = T("Register a new template in Skyloft template registry (admin only). Deprecated. Please refer to resource catalog commands for replacement."),
-      .Usage = T("skyloft catalog template-register TEMPLATE_ID TEMPLATE_URL\n\nTEMPLATE_URL points to a URL which hosts the metadata of new template."),
+      .Description = T("Register a new template in Skyloft template registry (admin only). Deprecated. "
+                       "Please refer to resource catalog commands for replacement."),
+      .Usage = T("skyloft catalog template-register TEMPLATE_ID TEMPLATE_URL\n\nTEMPLATE_URL points to a URL "
+                 "which hosts the metadata of new template."),
       .Flags = std::nullopt,
   };
 }
@@ -22,6 +24,8 @@ void TemplateRegister::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::Plugin
   context_ = &context;
 }
 
-sdk::common::Error TemplateRegister::Run(const sdk::common::cli::Context&) { return NotAvailable("template-register"); }
+sdk::common::Error TemplateRegister::Run(const sdk::common::cli::Context&) {
+  return NotAvailable("template-register");
+}
 
 }  // namespace plugin::commands

@@ -11,7 +11,8 @@ command::CommandMetadata TemplateRegistry::GetMetadata() {
   return {
       .Namespace = "catalog",
       .Name = "template-registry",
-      .Description = T("View the Skyloft template registry. Deprecated. Please refer to resource catalog commands for replacement."),
+      .Description = T("View the Skyloft template registry. Deprecated. Please refer to resource catalog "
+                       "commands for replacement."),
       .Usage = "skyloft catalog template-registry",
       .Flags = std::nullopt,
   };
@@ -22,6 +23,8 @@ void TemplateRegistry::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::Plugin
   context_ = &context;
 }
 
-sdk::common::Error TemplateRegistry::Run(const sdk::common::cli::Context&) { return NotAvailable("template-registry"); }
+sdk::common::Error TemplateRegistry::Run(const sdk::common::cli::Context&) {
+  return NotAvailable("template-registry");
+}
 
 }  // namespace plugin::commands

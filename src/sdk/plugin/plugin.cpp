@@ -1,11 +1,11 @@
 #include "sdk/plugin/plugin.h"
 
+#include "sdk/common/json/host_json.h"
+#include "sdk/i18n/i18n.h"
+
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
-
-#include "sdk/common/json/host_json.h"
-#include "sdk/i18n/i18n.h"
 
 namespace sdk::plugin {
 namespace {
@@ -65,7 +65,8 @@ std::string EncodeMetadata(const PluginMetadata& m) {
     cmd["Description"] = c.Description;
     cmd["Usage"] = c.Usage;
     cmd["Flags"] = ListJSON(c.Flags, [](const Flag& f) {
-      return nlohmann::ordered_json{{"Name", f.Name}, {"Description", f.Description}, {"HasValue", f.HasValue}};
+      return nlohmann::ordered_json{
+          {"Name", f.Name}, {"Description", f.Description}, {"HasValue", f.HasValue}};
     });
     return cmd;
   });

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "sdk/plugin/plugin_context.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "sdk/plugin/plugin_context.h"
 
 namespace sdk::plugin {
 

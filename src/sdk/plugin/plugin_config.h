@@ -1,14 +1,14 @@
 #pragma once
 
+#include "sdk/common/error.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "sdk/common/error.h"
 
 namespace sdk::plugin {
 
@@ -29,12 +29,15 @@ class PluginConfig {
   virtual std::pair<double, common::Error> GetFloatWithDefault(std::string_view key, double def) = 0;
   virtual std::pair<std::int64_t, common::Error> GetInt(std::string_view key) = 0;
   virtual std::pair<std::vector<std::int64_t>, common::Error> GetIntSlice(std::string_view key) = 0;
-  virtual std::pair<std::int64_t, common::Error> GetIntWithDefault(std::string_view key, std::int64_t def) = 0;
+  virtual std::pair<std::int64_t, common::Error> GetIntWithDefault(std::string_view key,
+                                                                   std::int64_t def) = 0;
   virtual std::pair<std::string, common::Error> GetString(std::string_view key) = 0;
   virtual std::pair<nlohmann::json, common::Error> GetStringMap(std::string_view key) = 0;
-  virtual std::pair<std::map<std::string, std::string>, common::Error> GetStringMapString(std::string_view key) = 0;
+  virtual std::pair<std::map<std::string, std::string>, common::Error> GetStringMapString(
+      std::string_view key) = 0;
   virtual std::pair<std::vector<std::string>, common::Error> GetStringSlice(std::string_view key) = 0;
-  virtual std::pair<std::string, common::Error> GetStringWithDefault(std::string_view key, std::string_view def) = 0;
+  virtual std::pair<std::string, common::Error> GetStringWithDefault(std::string_view key,
+                                                                     std::string_view def) = 0;
   virtual nlohmann::json GetWithDefault(std::string_view key, const nlohmann::json& def) = 0;
   virtual common::Error Set(std::string_view key, const nlohmann::json& value) = 0;
 };

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "sdk/common/error.h"
 #include "sdk/plugin/plugin_config.h"
 #include "sdk/skyloft/models/models.h"
+
+#include <cstdint>
+#include <string>
 
 namespace sdk::plugin {
 

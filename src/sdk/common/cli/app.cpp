@@ -202,8 +202,8 @@ std::string App::CommandHelp(const CommandSpec& c) const {
 
 std::string App::AppHelp() const {
   std::string text = "NAME:\n   " + name_ + " - A new cli application\n\nUSAGE:\n   " + name_ +
-                     " [global options] command [command options] [arguments...]\n\nVERSION:\n   " + version_ +
-                     "\n\nCOMMANDS:\n";
+                     " [global options] command [command options] [arguments...]\n\nVERSION:\n   " +
+                     version_ + "\n\nCOMMANDS:\n";
   for (const CommandSpec& c : commands_) {
     std::string names = c.Name == "help" ? "help, h" : c.Name;
     text += "   " + names + "\t" + c.Description + "\n";

@@ -87,8 +87,8 @@ class App {
 struct ParseResult {
   std::vector<std::string> args;
   std::map<std::string, std::string, std::less<>> values;
-  bool help = false;   // -h/--help given
-  std::string error;   // empty on success
+  bool help = false;  // -h/--help given
+  std::string error;  // empty on success
 };
 
 // Parses a command's arguments: reorders positional arguments that stand

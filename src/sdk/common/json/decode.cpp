@@ -1,8 +1,8 @@
 #include "sdk/common/json/decode.h"
 
-#include <limits>
-
 #include <nlohmann/json.hpp>
+
+#include <limits>
 
 namespace sdk::common::json {
 namespace {
@@ -43,12 +43,18 @@ const nlohmann::json* Field(const nlohmann::json& object, std::string_view key) 
 
 std::string KindName(const nlohmann::json& v) {
   switch (v.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "bool";
-    case nlohmann::json::value_t::string: return "string";
-    case nlohmann::json::value_t::array: return "array";
-    case nlohmann::json::value_t::object: return "object";
-    default: return "number";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "bool";
+    case nlohmann::json::value_t::string:
+      return "string";
+    case nlohmann::json::value_t::array:
+      return "array";
+    case nlohmann::json::value_t::object:
+      return "object";
+    default:
+      return "number";
   }
 }
 
@@ -105,8 +111,9 @@ RecordDecoder& RecordDecoder::Bool(std::string_view key, bool& out) {
 
 RecordDecoder& RecordDecoder::Int(std::string_view key, std::int64_t& out) {
   if (const nlohmann::json* v = Member(key)) {
-    if (v->is_number_integer() && !(v->is_number_unsigned() &&
-                                    v->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))) {
+    if (v->is_number_integer() &&
+        !(v->is_number_unsigned() &&
+          v->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))) {
       out = v->get<std::int64_t>();
     } else {
       Mismatch(key, *v, "int64");

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "sdk/common/error.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "sdk/common/error.h"
 
 namespace sdk::common::json {
 

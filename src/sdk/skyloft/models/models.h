@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "sdk/common/error.h"
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "sdk/common/error.h"
+#include <cstdint>
+#include <string>
 
 namespace sdk::skyloft::models {
 

@@ -1,9 +1,9 @@
 #include "plugin/commands/guards.h"
 
-#include <gtest/gtest.h>
-
 #include "sdk/skyloft/terminal/color.h"
 #include "support/fake_context.h"
+
+#include <gtest/gtest.h>
 
 namespace plugin::commands {
 namespace {
@@ -13,7 +13,8 @@ TEST(Guards, Messages) {
   sdk::skyloft::terminal::InitColorSupport();
   const std::string no_api = "No API endpoint set. Use 'sk api' to set an endpoint.";
   const std::string no_login = "Not logged in. Use 'sk login' to log in.";
-  const std::string no_iam = "The remote API does not support the operation. IAM token service is not available.";
+  const std::string no_iam =
+      "The remote API does not support the operation. IAM token service is not available.";
   const std::string not_public = "This command is only available for public cloud.";
   struct Case {
     bool api, login;

@@ -3,12 +3,12 @@
 // temporary directory.
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "sdk/plugin/plugin_config_store.h"
 #include "support/fake_context.h"
 #include "support/temp_dir.h"
+
+#include <memory>
+#include <string>
 
 namespace plugin::fakes {
 

@@ -1,9 +1,9 @@
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 
+#include "sdk/common/file_helpers/file_helpers.h"
+
 #include <cstdlib>
 #include <vector>
-
-#include "sdk/common/file_helpers/file_helpers.h"
 
 namespace sdk::skyloft::configuration::config_helpers {
 namespace {

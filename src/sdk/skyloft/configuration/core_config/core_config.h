@@ -1,15 +1,15 @@
 #pragma once
 
+#include "sdk/common/error.h"
+#include "sdk/skyloft/configuration/persistor.h"
+#include "sdk/skyloft/models/models.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "sdk/common/error.h"
-#include "sdk/skyloft/configuration/persistor.h"
-#include "sdk/skyloft/models/models.h"
 
 namespace sdk::skyloft::configuration::core_config {
 

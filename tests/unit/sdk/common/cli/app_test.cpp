@@ -1,8 +1,8 @@
 #include "sdk/common/cli/app.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace sdk::common::cli {
 namespace {
@@ -117,7 +117,8 @@ TEST(App, HelpVersionAndRejectedInput) {
 }
 
 TEST(App, ApplicationHelpListsCommands) {
-  for (const auto& argv : std::vector<std::vector<std::string>>{{"catalog"}, {"catalog", "help"}, {"catalog", "-h"}}) {
+  for (const auto& argv :
+       std::vector<std::vector<std::string>>{{"catalog"}, {"catalog", "help"}, {"catalog", "-h"}}) {
     Outcome o = RunApp(argv);
     EXPECT_EQ(o.status, 0);
     EXPECT_FALSE(o.ran);

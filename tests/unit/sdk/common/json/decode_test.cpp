@@ -29,7 +29,11 @@ Error DecodeRecord(std::string_view text, Record& r) {
   auto parsed = Parse(text);
   if (!parsed) return parsed.error();
   RecordDecoder d(*parsed, "Record");
-  d.Str("Name", r.Name).Bool("Enabled", r.Enabled).Int("Count", r.Count).Int("Small", r.Small).Double("Ratio", r.Ratio);
+  d.Str("Name", r.Name)
+      .Bool("Enabled", r.Enabled)
+      .Int("Count", r.Count)
+      .Int("Small", r.Small)
+      .Double("Ratio", r.Ratio);
   d.StrList("Tags", r.Tags);
   d.List("Repos", r.Repos, Repo{}, DecodeRepo);
   d.Nested("Main", [&](const nlohmann::json& v) { return DecodeRepo(v, r.Main); });
@@ -75,7 +79,8 @@ TEST(RecordDecoder, WrongKindsReportFirstErrorAndDecodeTheRest) {
   const Case cases[] = {
       {R"({"Enabled":"yes","Name":"n"})", "cannot decode JSON string into field Record.Enabled of type bool"},
       {R"({"Count":1.5,"Name":"n"})", "cannot decode number 1.5 into field Record.Count of type int64"},
-      {R"({"Small":4294967296,"Name":"n"})", "cannot decode number 4294967296 into field Record.Small of type int"},
+      {R"({"Small":4294967296,"Name":"n"})",
+       "cannot decode number 4294967296 into field Record.Small of type int"},
       {R"({"Name":"n","Tags":"x"})", "cannot decode JSON string into field Record.Tags of type []string"},
       {R"({"Name":"n","Main":[1]})", "cannot decode JSON array into record Repo"},
   };
