@@ -119,6 +119,26 @@ TEST_F(LocaleE2ETest, HostLocaleWinsAndFallsBackWhenThePluginHasNoSuchCatalog) {
   }
 }
 
+TEST_F(LocaleE2ETest, FrameworkTextsFollowTheHostLocaleDuringACommandRun) {
+  struct Case {
+    const char* host;
+    const char* out;
+  };
+  const Case cases[] = {
+      // Framework catalog ja_JP for the banner; plug-in catalog ja_JA for the guard's message.
+      {"ja_JP",
+       "失敗\nAPI エンドポイントが設定されていません。'sk api' "
+       "を使用してエンドポイントを設定してください。\n\n"},
+      {"xx_YY", "FAILED\nNo API endpoint set. Use 'sk api' to set an endpoint.\n\n"},
+  };
+  for (const Case& c : cases) {
+    HostLocale(c.host);
+    Outcome run = Run("SKYLOFT_COLOR=false", "reload-from-cf some-id");
+    EXPECT_EQ(run.status, 1) << c.host;
+    EXPECT_EQ(run.out, c.out) << c.host;
+  }
+}
+
 TEST_F(LocaleE2ETest, DamagedHostFileDoesNotStopTheProgram) {
   std::ofstream(home_ / ".skyloft" / "config.json") << "{ not json";
   Outcome metadata = Run("LANG=it_IT.UTF-8", "SendMetadata");
