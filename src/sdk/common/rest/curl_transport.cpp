@@ -173,23 +173,6 @@ std::string ProxyFor(const URL& u) {
   return FirstEnv("HTTP_PROXY", "http_proxy");
 }
 
-// Escapes the bytes that may not appear in a request target as written.
-std::string EscapeTarget(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (c <= 0x20 || c >= 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
-        c == '{' || c == '|' || c == '}') {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
-
 std::string TitleCase(std::string_view method) {
   std::string out(method);
   for (size_t i = 0; i < out.size(); ++i) {
@@ -245,86 +228,160 @@ struct Exchange {
   }
 };
 
+// An easy handle taken from the pool, given back (reset) when it goes.
+class EasyHandle {
+ public:
+  explicit EasyHandle(Curl& curl) : curl_(curl), handle_(curl.Take()) {}
+  ~EasyHandle() {
+    if (handle_) curl_.Give(handle_);
+  }
+  EasyHandle(const EasyHandle&) = delete;
+  EasyHandle& operator=(const EasyHandle&) = delete;
+
+  CURL* get() const { return handle_; }
+
+ private:
+  Curl& curl_;
+  CURL* handle_;
+};
+
+// A libcurl header list, freed when it goes.
+class HeaderList {
+ public:
+  explicit HeaderList(const CurlAPI& api) : api_(api) {}
+  ~HeaderList() {
+    if (list_) api_.slist_free_all(list_);
+  }
+  HeaderList(const HeaderList&) = delete;
+  HeaderList& operator=(const HeaderList&) = delete;
+
+  void Append(const std::string& line) {
+    if (curl_slist* grown = api_.slist_append(list_, line.c_str())) list_ = grown;
+  }
+  curl_slist* get() const { return list_; }
+
+ private:
+  const CurlAPI& api_;
+  curl_slist* list_ = nullptr;
+};
+
+// What libcurl reads from while a request runs; lives until it has run.
+struct Transfer {
+  std::string url;
+  std::string proxy;
+  std::string no_proxy;
+  char error_buffer[CURL_ERROR_SIZE] = {0};
+  Exchange exchange;
+};
+
+// The scheme, host and header rules a request must meet before it is sent.
+Error Validate(const HTTPRequest& request) {
+  const URL& u = request.URL;
+  if (u.Scheme != "http" && u.Scheme != "https") {
+    return NewError("unsupported protocol scheme \"" + u.Scheme + "\"");
+  }
+  if (u.Host.empty()) return NewError("http: no Host in request URL");
+  for (const auto& [name, values] : request.Header) {
+    if (name.empty() || name.find_first_of(" :\t\r\n") != std::string::npos) {
+      return NewError("net/http: invalid header field name \"" + name + "\"");
+    }
+    for (const std::string& v : values) {
+      if (v.find_first_of("\r\n") != std::string::npos) {
+        return NewError("net/http: invalid header field value for \"" + name + "\"");
+      }
+    }
+  }
+  return nullptr;
+}
+
+void FillHeaders(HeaderList& headers, const Header& header) {
+  for (const auto& [name, values] : header) {
+    for (const std::string& v : values) {
+      // "Name;" is libcurl's way of sending a header with an empty value.
+      headers.Append(v.empty() ? name + ";" : name + ": " + v);
+    }
+  }
+  // Leave out what libcurl would add on its own.
+  for (const char* name : {"Accept", "Content-Type", "Expect"}) {
+    if (!header.Has(name)) headers.Append(std::string(name) + ":");
+  }
+}
+
 class CurlTransport : public Transport {
  public:
   explicit CurlTransport(TransportOptions options) : options_(options) {}
 
   Result<HTTPResponse> RoundTrip(const HTTPRequest& request) override {
-    Result<URL> u = ParseURL(request.URL);
-    if (!u) return Fail(u.error());
-    if (u->Scheme != "http" && u->Scheme != "https") {
-      return Fail(NewError("unsupported protocol scheme \"" + u->Scheme + "\""));
-    }
-    if (u->Host.empty()) return Fail(NewError("http: no Host in request URL"));
-    for (const auto& [name, values] : request.Header) {
-      if (name.empty() || name.find_first_of(" :\t\r\n") != std::string::npos) {
-        return Fail(NewError("net/http: invalid header field name \"" + name + "\""));
-      }
-      for (const std::string& v : values) {
-        if (v.find_first_of("\r\n") != std::string::npos) {
-          return Fail(NewError("net/http: invalid header field value for \"" + name + "\""));
-        }
-      }
-    }
-
+    if (Error err = Validate(request)) return Fail(err);
     Result<Curl*> curl = Curl::Get();
     if (!curl) return Fail(curl.error());
     const CurlAPI& api = (*curl)->api();
-    CURL* h = (*curl)->Take();
-    if (!h) return Fail(NewError("libcurl could not create a request handle"));
+    EasyHandle handle(**curl);
+    if (!handle.get()) return Fail(NewError("libcurl could not create a request handle"));
 
-    std::string url = u->Scheme + "://" + u->Authority + EscapeTarget(u->Path.empty() ? "/" : u->Path);
-    if (!u->RawQuery.empty()) url += "?" + EscapeTarget(u->RawQuery);
-    std::string proxy = ProxyFor(*u);
-    std::string no_proxy = FirstEnv("NO_PROXY", "no_proxy");
+    HeaderList headers(api);
+    FillHeaders(headers, request.Header);
+    Transfer transfer;
+    SetOptions(**curl, handle.get(), request, headers, transfer);
 
-    curl_slist* headers = nullptr;
-    for (const auto& [name, values] : request.Header) {
-      for (const std::string& v : values) {
-        // "Name;" is libcurl's way of sending a header with an empty value.
-        std::string line = v.empty() ? name + ";" : name + ": " + v;
-        headers = api.slist_append(headers, line.c_str());
-      }
+    CURLcode rc = api.easy_perform(handle.get());
+    if (rc != CURLE_OK) {
+      std::string why = transfer.error_buffer[0] ? transfer.error_buffer : api.easy_strerror(rc);
+      return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() + "\": " + why));
     }
-    // Leave out what libcurl would add on its own.
-    if (!request.Header.Has("Accept")) headers = api.slist_append(headers, "Accept:");
-    if (!request.Header.Has("Content-Type")) headers = api.slist_append(headers, "Content-Type:");
-    if (!request.Header.Has("Expect")) headers = api.slist_append(headers, "Expect:");
+    return std::move(transfer.exchange.response);
+  }
 
-    Exchange x;
-    char error_buffer[CURL_ERROR_SIZE] = {0};
-    api.easy_setopt(h, CURLOPT_SHARE, (*curl)->share());
-    api.easy_setopt(h, CURLOPT_URL, url.c_str());
+ private:
+  void SetOptions(Curl& curl, CURL* h, const HTTPRequest& request, const HeaderList& headers,
+                  Transfer& transfer) {
+    const CurlAPI& api = curl.api();
+    const URL& u = request.URL;
+    transfer.url = u.Scheme + "://" + u.Authority + EscapeTarget(u.Path.empty() ? "/" : u.Path);
+    if (!u.RawQuery.empty()) transfer.url += "?" + EscapeTarget(u.RawQuery);
+    transfer.proxy = ProxyFor(u);
+    transfer.no_proxy = FirstEnv("NO_PROXY", "no_proxy");
+
+    api.easy_setopt(h, CURLOPT_SHARE, curl.share());
+    api.easy_setopt(h, CURLOPT_URL, transfer.url.c_str());
     api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    api.easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+    api.easy_setopt(h, CURLOPT_ERRORBUFFER, transfer.error_buffer);
     api.easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     api.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     api.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    api.easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
-    api.easy_setopt(h, CURLOPT_NOPROXY, no_proxy.c_str());
+    api.easy_setopt(h, CURLOPT_PROXY, transfer.proxy.c_str());
+    api.easy_setopt(h, CURLOPT_NOPROXY, transfer.no_proxy.c_str());
     api.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    api.easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    api.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     api.easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::OnHeader);
-    api.easy_setopt(h, CURLOPT_HEADERDATA, &x);
+    api.easy_setopt(h, CURLOPT_HEADERDATA, &transfer.exchange);
     api.easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::OnBody);
-    api.easy_setopt(h, CURLOPT_WRITEDATA, &x);
+    api.easy_setopt(h, CURLOPT_WRITEDATA, &transfer.exchange);
     if (options_.Timeout.count() > 0) {
       api.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.Timeout.count()));
     }
+    SetTrust(api, h);
+    SetMethodAndBody(api, h, request);
+  }
+
+  void SetTrust(const CurlAPI& api, CURL* h) {
     if (options_.SkipSSLValidation) {
       api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
       api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
-    } else {
-      const ExtraTrust& trust = Trust(api, h);
-      if (!trust.pem.empty()) {
-        curl_blob blob{const_cast<char*>(trust.pem.data()), trust.pem.size(), CURL_BLOB_NOCOPY};
-        api.easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
-      }
-      if (!trust.dir.empty()) api.easy_setopt(h, CURLOPT_CAPATH, trust.dir.c_str());
+      return;
     }
+    const ExtraTrust& trust = Trust(api, h);
+    if (!trust.pem.empty()) {
+      curl_blob blob{const_cast<char*>(trust.pem.data()), trust.pem.size(), CURL_BLOB_NOCOPY};
+      api.easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    if (!trust.dir.empty()) api.easy_setopt(h, CURLOPT_CAPATH, trust.dir.c_str());
+  }
 
+  // The body is not copied: it must outlive the transfer, as the request does.
+  static void SetMethodAndBody(const CurlAPI& api, CURL* h, const HTTPRequest& request) {
     const std::string& m = request.Method;
     bool body = !request.Body.empty() || m == "POST" || m == "PUT" || m == "PATCH";
     if (m == "HEAD") {
@@ -338,15 +395,6 @@ class CurlTransport : public Transport {
       api.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
       api.easy_setopt(h, CURLOPT_POSTFIELDS, request.Body.data());
     }
-
-    CURLcode rc = api.easy_perform(h);
-    api.slist_free_all(headers);
-    (*curl)->Give(h);
-    if (rc != CURLE_OK) {
-      std::string why = error_buffer[0] ? error_buffer : api.easy_strerror(rc);
-      return Fail(NewError(TitleCase(m) + " \"" + request.URL + "\": " + why));
-    }
-    return std::move(x.response);
   }
 
  private:

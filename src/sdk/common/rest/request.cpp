@@ -88,7 +88,11 @@ class MultipartWriter {
 
 Request::Request(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {}
 
+Request::Request(std::string method, URL url) : method_(std::move(method)), url_(std::move(url)) {}
+
 Request NewRequest(std::string method, std::string url) { return Request(std::move(method), std::move(url)); }
+
+Request NewRequest(std::string method, URL url) { return Request(std::move(method), std::move(url)); }
 
 Request& Request::Method(std::string method) {
   method_ = std::move(method);
@@ -165,19 +169,21 @@ Result<HTTPRequest> Request::Build() const {
     }
   } close_files{files_};
 
-  Result<URL> parsed = ParseURL(url_);
-  if (!parsed) return Fail(parsed.error());
-  if (!url_.empty() && !query_.empty()) {
-    Values merged = ParseQuery(parsed->RawQuery);
+  if (const URL* parsed = std::get_if<URL>(&url_)) {
+    out.URL = *parsed;
+  } else {
+    Result<URL> u = ParseURL(std::get<std::string>(url_));
+    if (!u) return Fail(u.error());
+    out.URL = std::move(*u);
+  }
+  if (!query_.empty() && !out.URL.String().empty()) {
+    Values merged = ParseQuery(out.URL.RawQuery);
     for (const auto& [name, values] : query_) {
       std::vector<std::string>& to = merged[name];
       to.insert(to.end(), values.begin(), values.end());
     }
-    parsed->RawQuery = EncodeValues(merged);
-    parsed->ForceQuery = false;
-    out.URL = parsed->String();
-  } else {
-    out.URL = url_;
+    out.URL.RawQuery = EncodeValues(merged);
+    out.URL.ForceQuery = false;
   }
 
   if (!files_.empty()) {

@@ -33,6 +33,8 @@ struct File {
 class Request {
  public:
   Request(std::string method, std::string url);
+  // The same with a URL already parsed, which Build does not parse again.
+  Request(std::string method, rest::URL url);
 
   // Replaces the method.
   Request& Method(std::string method);
@@ -71,7 +73,6 @@ class Request {
   Result<HTTPRequest> Build() const;
 
   const std::string& method() const { return method_; }
-  const std::string& url() const { return url_; }
   const rest::Header& header() const { return header_; }
   rest::Header& header() { return header_; }
 
@@ -83,7 +84,7 @@ class Request {
   using BodyValue = std::variant<std::monostate, std::string, std::shared_ptr<std::istream>, JSONError>;
 
   std::string method_;
-  std::string url_;
+  std::variant<std::string, rest::URL> url_;
   rest::Header header_;
   Values query_;
   Values form_;
@@ -94,5 +95,6 @@ class Request {
 // A request with the method and URL and no headers, parameters, fields,
 // files or body.
 Request NewRequest(std::string method, std::string url);
+Request NewRequest(std::string method, URL url);
 
 }  // namespace sdk::common::rest

@@ -2,6 +2,7 @@
 
 #include "sdk/common/error.h"
 #include "sdk/common/rest/header.h"
+#include "sdk/common/rest/url.h"
 
 #include <chrono>
 #include <memory>
@@ -12,8 +13,8 @@ namespace sdk::common::rest {
 // One HTTP request as it goes on the wire. The body is held whole in memory.
 struct HTTPRequest {
   std::string Method;
-  // Absolute http or https URL.
-  std::string URL;
+  // Absolute http or https URL, parsed once when the request was built.
+  rest::URL URL;
   rest::Header Header;
   std::string Body;
 };

@@ -1,9 +1,17 @@
 #include "sdk/common/rest/url.h"
 
+#include <vector>
+
 namespace sdk::common::rest {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
+
+void AppendEscaped(std::string& out, unsigned char c) {
+  out.push_back('%');
+  out.push_back(kHex[c >> 4]);
+  out.push_back(kHex[c & 15]);
+}
 
 bool Unreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -33,6 +41,60 @@ bool ValidScheme(std::string_view s) {
   return true;
 }
 
+// The segments of a slash-separated path after "." segments are dropped and
+// each ".." has removed the segment before it (never above the first).
+// Empty segments (from "//", a leading or a trailing "/") are kept only when
+// `keepEmpty` is set.
+std::vector<std::string_view> RemoveDotSegments(std::string_view path, bool keepEmpty) {
+  std::vector<std::string_view> segments;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string_view::npos) slash = path.size();
+    std::string_view segment = path.substr(pos, slash - pos);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (segment != "." && (keepEmpty || !segment.empty())) {
+      segments.push_back(segment);
+    }
+    pos = slash + 1;
+  }
+  return segments;
+}
+
+std::string JoinSegments(const std::vector<std::string_view>& segments) {
+  std::string out;
+  for (std::string_view segment : segments) {
+    out += '/';
+    out += segment;
+  }
+  return out;
+}
+
+// The path of a reference merged with the base path (RFC 3986, 5.2.3 and
+// 5.2.4): a relative reference replaces the base's last segment, then dot
+// segments are removed; empty segments stay, and a path ending in "." or
+// ".." keeps its trailing "/".
+std::string ResolvePath(std::string_view base, std::string_view ref) {
+  std::string full;
+  if (ref.empty()) {
+    full = base;
+  } else if (ref.front() != '/') {
+    size_t i = base.rfind('/');
+    full = std::string(i == std::string_view::npos ? std::string_view() : base.substr(0, i + 1));
+    full += ref;
+  } else {
+    full = ref;
+  }
+  if (full.empty()) return "";
+  std::string_view last = std::string_view(full).substr(full.rfind('/') + 1);
+  std::string out = JoinSegments(RemoveDotSegments(full, true));
+  if (out.empty() || last == "." || last == "..") out += '/';
+  // A path that started with "/" has its first, empty segment doubled the slash.
+  if (out.size() > 1 && out[1] == '/') out.erase(0, 1);
+  return out;
+}
+
 }  // namespace
 
 std::string QueryEscape(std::string_view text) {
@@ -44,9 +106,21 @@ std::string QueryEscape(std::string_view text) {
     } else if (c == ' ') {
       out.push_back('+');
     } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
+      AppendEscaped(out, c);
+    }
+  }
+  return out;
+}
+
+std::string EscapeTarget(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c <= 0x20 || c >= 0x7f ||
+        std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) != std::string_view::npos) {
+      AppendEscaped(out, c);
+    } else {
+      out.push_back(static_cast<char>(c));
     }
   }
   return out;
@@ -172,6 +246,34 @@ Result<URL> ParseURL(std::string_view raw) {
   }
   u.Path = std::string(rest);
   return u;
+}
+
+std::string cleanPath(std::string_view path) {
+  std::string out = JoinSegments(RemoveDotSegments(path, false));
+  return out.empty() ? "/" : out;
+}
+
+Result<URL> ResolveReference(const URL& base, std::string_view reference) {
+  Result<URL> r = ParseURL(reference);
+  if (!r) return r;
+  URL out = std::move(*r);
+  out.Fragment.clear();
+  out.HasFragment = false;
+  if (!out.Scheme.empty() || out.HasAuthority) {
+    if (out.Scheme.empty()) out.Scheme = base.Scheme;
+    out.Path = ResolvePath(out.Path, "");
+    return out;
+  }
+  out.Scheme = base.Scheme;
+  if (out.Path.empty() && !out.ForceQuery && out.RawQuery.empty()) {
+    out.RawQuery = base.RawQuery;
+    out.ForceQuery = base.ForceQuery;
+  }
+  out.HasAuthority = base.HasAuthority;
+  out.Authority = base.Authority;
+  out.Host = base.Host;
+  out.Path = ResolvePath(base.Path, out.Path);
+  return out;
 }
 
 }  // namespace sdk::common::rest

@@ -18,6 +18,11 @@ using Values = std::map<std::string, std::vector<std::string>>;
 // (upper-case hex).
 std::string QueryEscape(std::string_view text);
 
+// Escapes the bytes that may not stand in an HTTP request target as written
+// as %XX: control bytes, space, bytes from 0x7F up and " < > \ ^ ` { | }.
+// Every other byte, '%' included, stays.
+std::string EscapeTarget(std::string_view text);
+
 // The reverse of QueryEscape ('+' gives a space); a malformed escape is an error.
 Result<std::string> QueryUnescape(std::string_view text);
 
@@ -48,9 +53,21 @@ struct URL {
   std::string String() const;
 };
 
+// The path made absolute and cleaned lexically: "/" in front when missing,
+// runs of "/" as one, "." segments removed, ".." removing the segment before
+// it (never above the root), no trailing "/" except for the root itself. The
+// whole text is cleaned, a query part included. An empty path gives "/".
+std::string cleanPath(std::string_view path);
+
 // Parses a URL. A control character or a space anywhere, a malformed
 // percent escape in the host, or a scheme that is not a valid scheme name is
 // an error whose text starts with `parse "<url>": `.
 Result<URL> ParseURL(std::string_view raw);
+
+// The reference resolved against the base, as a browser resolves a link: an
+// absolute reference replaces the base, a path or query is taken relative to
+// it, dot segments are removed and the fragment is dropped. A reference that
+// does not parse is an error.
+Result<URL> ResolveReference(const URL& base, std::string_view reference);
 
 }  // namespace sdk::common::rest

@@ -76,8 +76,7 @@ bool BodyAllowed(int code) { return !(code >= 100 && code < 200) && code != 204 
 }  // namespace
 
 common::Result<std::string> DumpRequest(const common::rest::HTTPRequest& request, bool body) {
-  common::Result<common::rest::URL> u = common::rest::ParseURL(request.URL);
-  if (!u) return common::Fail(u.error());
+  const common::rest::URL* u = &request.URL;
   std::string out = request.Method + " " + u->RequestURI() + " HTTP/1.1\r\n";
   std::string host = request.Header.Has("Host") ? request.Header.Get("Host") : u->Host;
   if (!host.empty()) out += "Host: " + host + "\r\n";

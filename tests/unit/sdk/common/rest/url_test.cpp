@@ -35,6 +35,54 @@ TEST(RestEncoding, ParsesURLsAsWritten) {
   EXPECT_FALSE(ParseURL(":nothing"));
 }
 
+TEST(RestEncoding, EscapesRequestTargets) {
+  EXPECT_EQ(EscapeTarget("/a b/%2F\"<>\\^`{|}\x7f\xc3\xa9?q=1&r=/"),
+            "/a%20b/%2F%22%3C%3E%5C%5E%60%7B%7C%7D%7F%C3%A9?q=1&r=/");
+}
+
+TEST(CleanPath, Cases) {
+  struct Case {
+    std::string in, want;
+  };
+  const Case cases[] = {
+      {"", "/"},
+      {"a//b/", "/a/b"},
+      {"services/x/", "/services/x"},
+      {"/a/./b/../c", "/a/c"},
+      {"../../x", "/x"},
+      {"/", "/"},
+      {"/v2/brokers?page=2", "/v2/brokers?page=2"},
+      {"/v2/brokers/?q=a//b", "/v2/brokers/?q=a/b"},  // the query is cleaned too
+  };
+  for (const Case& c : cases) EXPECT_EQ(cleanPath(c.in), c.want) << c.in;
+}
+
+TEST(ResolveReference, FollowsURLReferenceRules) {
+  struct Case {
+    std::string base, ref, want;
+  };
+  const Case cases[] = {
+      {"http://h:1/a/b?x=1", "c?y=2", "http://h:1/a/c?y=2"},
+      {"http://h:1/a/b?x=1", "/c", "http://h:1/c"},
+      {"http://h:1/a/b?x=1", "?y=2", "http://h:1/a/b?y=2"},
+      {"http://h:1/a/b?x=1", "../c", "http://h:1/c"},
+      {"http://h:1/a/b", "https://o:2/p?q=1", "https://o:2/p?q=1"},
+      {"http://h:1/a/b", "//o:2/p", "http://o:2/p"},
+      {"http://h:1/a/b?x=1#f", "", "http://h:1/a/b?x=1"},
+      {"http://h:1/a/b/", "./", "http://h:1/a/b/"},
+      {"http://h:1/a/b", "c/..", "http://h:1/a/"},
+      {"http://h:1/a/b", "../../..", "http://h:1/"},
+      {"http://h:1/a", "x//y/./", "http://h:1/x//y/"},
+      {"http://h:1", "p", "http://h:1/p"},
+  };
+  for (const Case& c : cases) {
+    Result<URL> got = ResolveReference(*ParseURL(c.base), c.ref);
+    ASSERT_TRUE(got) << c.ref;
+    EXPECT_EQ(got->String(), c.want) << c.base << " + " << c.ref;
+  }
+  EXPECT_FALSE(ResolveReference(*ParseURL("http://h/"), "http://bad host/"));
+}
+
 TEST(RestHeader, NamesAreCanonical) {
   EXPECT_EQ(CanonicalHeaderKey("content-TYPE"), "Content-Type");
   EXPECT_EQ(CanonicalHeaderKey("x-auth-token"), "X-Auth-Token");

@@ -100,7 +100,7 @@ TEST_F(TraceTransportTest, WritesMaskedRequestAndResponseDumps) {
 
   HTTPRequest req;
   req.Method = "POST";
-  req.URL = "https://iam.example:8443/identity/token?x=1";
+  req.URL = *common::rest::ParseURL("https://iam.example:8443/identity/token?x=1");
   req.Header.Add("Authorization", "Basic c2s6c2s=");
   req.Header.Add("Content-Type", "application/x-www-form-urlencoded");
   req.Body = "grant_type=password&password=pw&username=me";
@@ -132,7 +132,7 @@ TEST_F(TraceTransportTest, MultipartBodyIsHidden) {
   auto inner = std::make_shared<CannedTransport>();
   inner->answer = HTTPResponse{201, "201 Created", "HTTP/1.1", {}, "", false};
   TraceLoggingTransport transport(inner, SteppingClock());
-  HTTPRequest req{"POST", "http://h/upload", {}, "--b\r\nsecret file\r\n--b--\r\n"};
+  HTTPRequest req{"POST", *common::rest::ParseURL("http://h/upload"), {}, "--b\r\nsecret file\r\n--b--\r\n"};
   req.Header.Add("Content-Type", "multipart/form-data; boundary=b");
   ASSERT_TRUE(transport.RoundTrip(req));
   std::vector<std::string> calls = printer_->calls();
@@ -150,24 +150,12 @@ TEST_F(TraceTransportTest, FailedSendIsTracedAsRequestOnly) {
   common::Error refused = common::NewError("connection refused");
   inner->answer = common::Fail(refused);
   TraceLoggingTransport transport(inner, SteppingClock());
-  common::Result<HTTPResponse> got = transport.RoundTrip(HTTPRequest{"GET", "http://h/x", {}, ""});
+  common::Result<HTTPResponse> got =
+      transport.RoundTrip(HTTPRequest{"GET", *common::rest::ParseURL("http://h/x"), {}, ""});
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), refused);
   ASSERT_EQ(printer_->calls().size(), 1u);
   EXPECT_THAT(printer_->calls()[0], testing::StartsWith("\nREQUEST: ["));
-}
-
-TEST_F(TraceTransportTest, DumpFailureIsReportedAndTheRequestStillGoes) {
-  auto inner = std::make_shared<CannedTransport>();
-  inner->answer = HTTPResponse{200, "200 OK", "HTTP/1.1", {}, "{}", false};
-  TraceLoggingTransport transport(inner, SteppingClock());
-  ASSERT_TRUE(transport.RoundTrip(HTTPRequest{"GET", "http://bad host/x", {}, ""}));
-  EXPECT_EQ(inner->sent.size(), 1u);
-  ASSERT_EQ(printer_->calls().size(), 2u);
-  EXPECT_EQ(printer_->calls()[0],
-            "An error occurred while dumping request:\nparse \"http://bad host/x\": invalid "
-            "character \" \" in host name\n");
-  EXPECT_THAT(printer_->calls()[1], testing::StartsWith("\nRESPONSE: "));
 }
 
 TEST_F(TraceTransportTest, NothingIsWrittenWithTracingOff) {
@@ -175,7 +163,8 @@ TEST_F(TraceTransportTest, NothingIsWrittenWithTracingOff) {
   auto inner = std::make_shared<CannedTransport>();
   inner->answer = HTTPResponse{200, "200 OK", "HTTP/1.1", {}, "{}", false};
   TraceLoggingTransport transport(inner, SteppingClock());
-  common::Result<HTTPResponse> got = transport.RoundTrip(HTTPRequest{"GET", "http://h/x", {}, ""});
+  common::Result<HTTPResponse> got =
+      transport.RoundTrip(HTTPRequest{"GET", *common::rest::ParseURL("http://h/x"), {}, ""});
   ASSERT_TRUE(got);
   EXPECT_EQ(got->Body, "{}");
   EXPECT_TRUE(printer_->calls().empty());
