@@ -1,7 +1,6 @@
 #include "plugin/api/client.h"
 
 #include "plugin/api/accept_langs.h"
-#include "plugin/api/clean_path.h"
 #include "plugin/i18n/detection/detection.h"
 #include "plugin/i18n/i18n.h"
 #include "plugin/version/version.h"
@@ -65,10 +64,14 @@ std::shared_ptr<rest::Transport> httpClient(bool skipSSLValidation, sdk::plugin:
   return sdk::skyloft::http::NewTraceLoggingTransport(rest::NewHTTPTransport(options));
 }
 
+std::string userAgent() {
+  return std::string(kUserAgentPrefix) + " " + version::PLUGIN_VERSION.String() + " /" +
+         std::string(osName());
+}
+
 rest::Header defaultHeader(sdk::plugin::PluginContext& context) {
   rest::Header header;
-  header.Set("User-Agent", std::string(kUserAgentPrefix) + " " + version::PLUGIN_VERSION.String() + " /" +
-                               std::string(osName()));
+  header.Set("User-Agent", userAgent());
   // The stored token carries its own scheme word.
   if (std::string token = context.UAAToken(); !token.empty()) header.Set("Authorization", token);
   for (std::string& tag :
@@ -97,46 +100,16 @@ ClientResult Client::Send(rest::Request request, rest::BodyTarget result) {
   if (before) {
     if (Error err = before(request)) return {rest::HTTPResponse{}, err};
   }
-  rest::DoResult attempt = client.Do(request, result);
-  if (attempt.Response && attempt.Response->StatusCode == 401) {
-    sdk::common::Result<std::string> token = context->RefreshUAAToken();
-    if (!token) {
-      return {*attempt.Response,
-              sdk::common::NewError(i18n::T("Login expired. Use 'sk login' to relogin and try again.\n"))};
-    }
-    client.DefaultHeader.Set("Authorization", *token);
-    attempt = client.Do(request, result);
-  }
-  ClientResult out{attempt.Response.value_or(rest::HTTPResponse{}), attempt.Err};
-  if (auto answer = sdk::common::As<rest::ErrorResponse>(attempt.Err))
-    out.Err = onError(ErrorResponse{answer->StatusCode, answer->Message});
-  return out;
+  return sendWithRefresh(
+      client, request, result, [this] { return context->RefreshUAAToken(); }, onError);
 }
-
-ClientResult Client::Get(std::string_view path, rest::BodyTarget result) {
-  return Send(rest::NewRequest("GET", URL(path)), std::move(result));
-}
-
-ClientResult Client::Put(std::string_view path, const nlohmann::json& body, rest::BodyTarget result) {
-  return Send(std::move(rest::NewRequest("PUT", URL(path)).Body(body)), std::move(result));
-}
-
-ClientResult Client::Patch(std::string_view path, const nlohmann::json& body, rest::BodyTarget result) {
-  return Send(std::move(rest::NewRequest("PATCH", URL(path)).Body(body)), std::move(result));
-}
-
-ClientResult Client::Post(std::string_view path, const nlohmann::json& body, rest::BodyTarget result) {
-  return Send(std::move(rest::NewRequest("POST", URL(path)).Body(body)), std::move(result));
-}
-
-ClientResult Client::Delete(std::string_view path) { return Send(rest::NewRequest("DELETE", URL(path))); }
 
 std::string Client::URL(std::string_view path) const {
   if (endpoint.empty()) return std::string(path);
-  return endpoint + cleanPath(path);
+  return endpoint + rest::cleanPath(path);
 }
 
-ClientResult Client::walkPages(std::string_view path, const PageHandler& page) {
+ClientResult Client::walkPages(std::string_view path, ResourceSink& sink) {
   std::string current(path);
   ClientResult last;
   while (!current.empty()) {
@@ -155,12 +128,11 @@ ClientResult Client::walkPages(std::string_view path, const PageHandler& page) {
       last.Err = parsingError("resources: expected an array, got " + sdk::common::json::KindName(list));
       return last;
     }
-    PageOutcome outcome = page(elements);
-    if (outcome.err) {
-      last.Err = parsingError(outcome.err->Error());
+    if (Error err = sink.Decode(elements)) {
+      last.Err = parsingError(err->Error());
       return last;
     }
-    if (outcome.stop) return last;
+    if (!sink.HandOut()) return last;
     current = resources.NextURL;
   }
   return last;

@@ -1,21 +1,18 @@
 #include "plugin/api/escape.h"
 
+#include "sdk/common/rest/url.h"
+
 namespace plugin::api {
 
 std::string escape(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  // The query encoder writes a space as "+" and a literal "+" as %2B, so
+  // every "+" left stands for a space, which a path segment writes as %20.
   std::string out;
-  out.reserve(name.size());
-  for (unsigned char c : name) {
-    bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '_' || c == '.' || c == '~';
-    if (unreserved) {
-      out += static_cast<char>(c);
+  for (char c : sdk::common::rest::QueryEscape(name)) {
+    if (c == '+') {
+      out += "%20";
     } else {
-      // A space would be "+" in query form; in a path segment it must be %20.
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      out += c;
     }
   }
   return out;

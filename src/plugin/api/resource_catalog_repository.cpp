@@ -18,20 +18,12 @@ namespace rest = sdk::common::rest;
 
 const std::string kAPIPath = std::string("/api/") + apiVersion;
 
-Result<std::any> decodeEntry(const nlohmann::json& element) {
-  Entry e;
-  if (Error err = models::DecodeEntry(element, e)) return Fail(err);
-  return std::any(std::move(e));
-}
-
-// The paging callback of Search and GetChildren: keeps every entry.
-auto appendEntries(std::vector<Entry>& out) {
-  return [&out](std::any&& element) {
-    Entry* e = std::any_cast<Entry>(&element);
-    if (!e) return false;
-    out.push_back(std::move(*e));
+// The paging of Search and GetChildren: every entry of every page, in order.
+ClientResult getAllEntries(client::ResourceCatalogClient& client, rest::URL url, std::vector<Entry>& out) {
+  return client.GetPaginated<Entry>(std::move(url), models::DecodeEntry, [&out](Entry&& e) {
+    out.push_back(std::move(e));
     return true;
-  };
+  });
 }
 
 class resourceCatalogRepository : public ResourceCatalogRepository {
@@ -44,8 +36,9 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     request.Query("include", "*").Query("depth", depth < 0 ? "*" : std::to_string(depth));
     if (global) request.Query("account", "global");
     Entry entry;
-    client::Response res = client_->Send(
-        request, [&entry](const nlohmann::json& body) { return models::DecodeEntry(body, entry); });
+    ClientResult res = client_->Send(std::move(request), [&entry](const nlohmann::json& body) {
+      return models::DecodeEntry(body, entry);
+    });
     if (res.Err) return Fail(res.Err);
     return entry;
   }
@@ -60,8 +53,7 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     u->RawQuery = rest::EncodeValues(query);
 
     std::vector<Entry> children;
-    client::Response res = client_->GetPaginated(u->String(), decodeEntry, appendEntries(children));
-    if (res.Err) return Fail(res.Err);
+    if (Error err = getAllEntries(*client_, std::move(*u), children).Err) return Fail(err);
     return children;
   }
 
@@ -77,11 +69,11 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     rest::Values params{{"include", {"*"}}};
     if (option) makeRequest(*option, params);
     if (global) params["account"] = {"global"};
-    const std::string address = client_->URL(kAPIPath) + "?" + rest::EncodeValues(params);
+    Result<rest::URL> address = rest::ParseURL(client_->URL(kAPIPath) + "?" + rest::EncodeValues(params));
+    if (!address) return Fail(address.error());
 
     std::vector<Entry> entries;
-    client::Response res = client_->GetPaginated(address, decodeEntry, appendEntries(entries));
-    if (res.Err) return Fail(res.Err);
+    if (Error err = getAllEntries(*client_, std::move(*address), entries).Err) return Fail(err);
     if (raw) return entries;
     return flattenSearchResult(std::move(entries));
   }

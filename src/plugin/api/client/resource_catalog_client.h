@@ -1,13 +1,15 @@
 #pragma once
 
+#include "plugin/api/paging.h"
+#include "plugin/api/send.h"
 #include "sdk/common/error.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/common/rest/request.h"
+#include "sdk/common/rest/url.h"
 #include "sdk/plugin/plugin_context.h"
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,21 +53,10 @@ sdk::common::Error handleErrorResponse(int statusCode, const std::string& body);
 // without an API endpoint).
 std::string ResourceCatalogEndpoint(sdk::plugin::PluginContext& context);
 
-// What Send and the other calls give back. Response is always present: a
-// transport failure leaves an empty response with status 0.
-struct Response {
-  sdk::common::rest::HTTPResponse Response;
-  sdk::common::Error Err;
-};
-
-// Decodes one element of a page's "resources" into a value handed to the
-// paging callback.
-using ResourceDecoder = std::function<sdk::common::Result<std::any>(const nlohmann::json& element)>;
-
 // A small HTTP client bound to the resource catalog. It sends the IAM token,
 // "Accept-Language: *" and the plug-in's User-Agent with every request that
 // does not set them itself, and refreshes an expired IAM token once.
-class ResourceCatalogClient {
+class ResourceCatalogClient : public RequestVerbs<ResourceCatalogClient, nlohmann::ordered_json> {
  public:
   // Builds the transport (proxy from the environment, certificate checks off
   // exactly when the context disables SSL validation, the context's time
@@ -75,32 +66,22 @@ class ResourceCatalogClient {
   ResourceCatalogClient(std::string endpoint, sdk::plugin::PluginContext& context,
                         std::shared_ptr<sdk::common::rest::Transport> transport);
 
-  // Sends the request, decoding a 2xx JSON body into result when given. A
-  // 401 makes the client refresh the IAM token through the context and send
-  // the request once more with the new token, which it keeps for later
-  // requests; a failed refresh gives the login-expired error. A non-2xx
-  // answer becomes the catalog's error (handleErrorResponse); any other
-  // error is returned unchanged.
-  Response Send(const sdk::common::rest::Request& request, sdk::common::rest::BodyTarget result = {});
+  // sendWithRefresh with the IAM token refresh and handleErrorResponse.
+  ClientResult Send(sdk::common::rest::Request request, sdk::common::rest::BodyTarget result = {});
 
-  // One request with the method to URL(url), the body sent as JSON.
-  Response Get(const std::string& url, sdk::common::rest::BodyTarget result = {});
-  Response Put(const std::string& url, const nlohmann::ordered_json& body,
-               sdk::common::rest::BodyTarget result = {});
-  Response Patch(const std::string& url, const nlohmann::ordered_json& body,
-                 sdk::common::rest::BodyTarget result = {});
-  Response Post(const std::string& url, const nlohmann::ordered_json& body,
-                sdk::common::rest::BodyTarget result = {});
-  Response Delete(const std::string& url);
-
-  // Walks the pages starting at the absolute address url: every element of a
-  // page's "resources" is decoded with `decode` and the page's elements are
-  // handed to the callback in order; a false from the callback ends the
-  // walk. The walk also ends on an empty or absent "resources", on an empty
-  // "next", and on the first error. "next" is resolved as a URL reference
-  // against the page's own address.
-  Response GetPaginated(const std::string& url, const ResourceDecoder& decode,
-                        const std::function<bool(std::any&&)>& callback);
+  // Walks the pages starting at the absolute address `url` (URL is not
+  // applied): every element of a page's "resources" is decoded with
+  // `decode`, then the page's elements are handed to `callback` in order; a
+  // false from the callback ends the walk. The walk also ends on an empty or
+  // absent "resources", on an empty "next", and on the first error (an
+  // element that does not decode gives the decoder's error). "next" is
+  // resolved as a URL reference against the page's own address.
+  template <typename T>
+  ClientResult GetPaginated(sdk::common::rest::URL url, const ResourceDecoder<T>& decode,
+                            const ResourceCallback<T>& callback) {
+    TypedResourceSink<T> sink(decode, callback);
+    return walkPages(std::move(url), sink);
+  }
 
   // The absolute address of a path: the path unchanged when the client has
   // no endpoint, else the base (RESOURCE_CATALOG_ENDPOINT when set, even
@@ -108,6 +89,8 @@ class ResourceCatalogClient {
   std::string URL(std::string_view path) const;
 
  private:
+  ClientResult walkPages(sdk::common::rest::URL url, ResourceSink& sink);
+
   std::string endpoint_;
   sdk::plugin::PluginContext& context_;
   sdk::common::rest::Client client_;
@@ -115,10 +98,5 @@ class ResourceCatalogClient {
 
 std::unique_ptr<ResourceCatalogClient> NewResourceCatalogClient(std::string endpoint,
                                                                 sdk::plugin::PluginContext& context);
-
-// The reference resolved against the base address, as a browser would: an
-// absolute reference replaces the base, a path or query is taken relative
-// to it, and dot segments are removed.
-sdk::common::Result<std::string> resolveReference(std::string_view base, std::string_view reference);
 
 }  // namespace plugin::api::client

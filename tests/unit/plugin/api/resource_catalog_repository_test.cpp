@@ -289,24 +289,5 @@ TEST(ResourceCatalogClient, EndpointByVariableCloudAndAPIEndpoint) {
   }
 }
 
-TEST(ResolveReference, FollowsURLReferenceRules) {
-  struct Case {
-    std::string base, ref, want;
-  };
-  const Case cases[] = {
-      {"http://h:1/a/b?x=1", "c?y=2", "http://h:1/a/c?y=2"},
-      {"http://h:1/a/b?x=1", "/c", "http://h:1/c"},
-      {"http://h:1/a/b?x=1", "?y=2", "http://h:1/a/b?y=2"},
-      {"http://h:1/a/b?x=1", "../c", "http://h:1/c"},
-      {"http://h:1/a/b", "https://o:2/p?q=1", "https://o:2/p?q=1"},
-      {"http://h:1/a/b", "//o:2/p", "http://o:2/p"},
-  };
-  for (const Case& c : cases) {
-    auto got = client::resolveReference(c.base, c.ref);
-    ASSERT_TRUE(got) << c.ref;
-    EXPECT_EQ(*got, c.want) << c.ref;
-  }
-}
-
 }  // namespace
 }  // namespace plugin::api

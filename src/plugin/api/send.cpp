@@ -1,0 +1,28 @@
+#include "plugin/api/send.h"
+
+#include "plugin/i18n/i18n.h"
+
+namespace plugin::api {
+namespace rest = sdk::common::rest;
+
+ClientResult sendWithRefresh(rest::Client& client, const rest::Request& request,
+                             const rest::BodyTarget& result, const TokenRefresher& refresh,
+                             const ErrorHandler& onError) {
+  rest::DoResult attempt = client.Do(request, result);
+  if (attempt.Response && attempt.Response->StatusCode == 401) {
+    sdk::common::Result<std::string> token = refresh();
+    if (!token) {
+      return {std::move(*attempt.Response),
+              sdk::common::NewError(i18n::T("Login expired. Use 'sk login' to relogin and try again.\n"))};
+    }
+    client.DefaultHeader.Set("Authorization", *token);
+    attempt = client.Do(request, result);
+  }
+  ClientResult out{attempt.Response ? std::move(*attempt.Response) : rest::HTTPResponse{},
+                   std::move(attempt.Err)};
+  if (auto answer = sdk::common::As<rest::ErrorResponse>(out.Err))
+    out.Err = onError(ErrorResponse{answer->StatusCode, answer->Message});
+  return out;
+}
+
+}  // namespace plugin::api

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "sdk/common/error.h"
+#include "sdk/common/rest/client.h"
+#include "sdk/common/rest/request.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace plugin::api {
+
+// An error answer of a service, as handed to an ErrorHandler.
+struct ErrorResponse {
+  int StatusCode = 0;
+  std::string ResponseText;
+};
+
+// Turns a service's error answer into the error returned to the caller.
+using ErrorHandler = std::function<sdk::common::Error(const ErrorResponse&)>;
+
+// Asks the token service for a new token and stores it; gives the token as
+// the Authorization header carries it.
+using TokenRefresher = std::function<sdk::common::Result<std::string>()>;
+
+// The outcome of one call of a service client. Response is always there:
+// when nothing was received (a hook failed, the transport failed) it is an
+// empty answer with status 0. Callers may read the status even when Err is
+// set.
+struct ClientResult {
+  sdk::common::rest::HTTPResponse Response;
+  sdk::common::Error Err;
+};
+
+// The send path of every service client. Sends the request through
+// `client`, decoding a success body into `result`. After a 401 answer the
+// token is renewed with `refresh`, made the client's default Authorization
+// (so every later call carries it) and the same request is sent once more;
+// its outcome replaces the first. A failed refresh gives "Login expired..."
+// with the 401 answer. An error answer of the last attempt goes through
+// `onError`; any other error (transport, decoding) comes back unchanged.
+ClientResult sendWithRefresh(sdk::common::rest::Client& client, const sdk::common::rest::Request& request,
+                             const sdk::common::rest::BodyTarget& result, const TokenRefresher& refresh,
+                             const ErrorHandler& onError);
+
+// The one-request calls of a service client: each sends a request with the
+// method to Derived::URL(path), with the body encoded as JSON, through
+// Derived::Send.
+template <typename Derived, typename JSON>
+class RequestVerbs {
+ public:
+  ClientResult Get(std::string_view path, sdk::common::rest::BodyTarget result = {}) {
+    return call("GET", path, nullptr, std::move(result));
+  }
+  ClientResult Put(std::string_view path, const JSON& body, sdk::common::rest::BodyTarget result = {}) {
+    return call("PUT", path, &body, std::move(result));
+  }
+  ClientResult Patch(std::string_view path, const JSON& body, sdk::common::rest::BodyTarget result = {}) {
+    return call("PATCH", path, &body, std::move(result));
+  }
+  ClientResult Post(std::string_view path, const JSON& body, sdk::common::rest::BodyTarget result = {}) {
+    return call("POST", path, &body, std::move(result));
+  }
+  ClientResult Delete(std::string_view path) { return call("DELETE", path, nullptr, {}); }
+
+ private:
+  ClientResult call(const char* method, std::string_view path, const JSON* body,
+                    sdk::common::rest::BodyTarget result) {
+    Derived& self = static_cast<Derived&>(*this);
+    sdk::common::rest::Request request(method, self.URL(path));
+    if (body) request.Body(*body);
+    return self.Send(std::move(request), std::move(result));
+  }
+};
+
+}  // namespace plugin::api
