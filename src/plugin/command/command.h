@@ -33,4 +33,41 @@ class Command {
   virtual void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) = 0;
 };
 
+// The shape of every command that does work:
+//
+//   struct ServiceBrokerOptions { std::string Name; };
+//
+//   class ServiceBroker : public command::CommandWithOptions<ServiceBrokerOptions> {
+//    public:
+//     CommandMetadata GetMetadata() override;
+//     void Setup(UI& ui, PluginContext& context) override;  // ui_ = &ui; context_ = &context;
+//                                                           // then the repositories
+//     Result<ServiceBrokerOptions> parseArgs(const cli::Context& c) const override;
+//     Error run(const ServiceBrokerOptions& options) override;
+//    private:
+//     UI* ui_ = nullptr;                                    // set by Setup, never null in run
+//     PluginContext* context_ = nullptr;
+//     std::unique_ptr<api::ServiceBrokers> serviceBrokers_;
+//   };
+//
+// parseArgs only reads the command line: it checks the positional
+// arguments and flags and gives the options, or ErrInvalidUsage when they do
+// not fit the usage; it touches neither the UI nor the context. run does the
+// work in the order the command's behaviour fixes (guard, progress message,
+// repository call, result) through ui_ and the repositories. Run is parseArgs
+// then run. Tests check the argument rules through parseArgs as one table
+// and the behaviour through run or Run.
+template <typename Options>
+class CommandWithOptions : public Command {
+ public:
+  sdk::common::Error Run(const sdk::common::cli::Context& c) final {
+    sdk::common::Result<Options> options = parseArgs(c);
+    if (!options) return options.error();
+    return run(*options);
+  }
+
+  virtual sdk::common::Result<Options> parseArgs(const sdk::common::cli::Context& c) const = 0;
+  virtual sdk::common::Error run(const Options& options) = 0;
+};
+
 }  // namespace plugin::command

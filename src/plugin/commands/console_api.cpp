@@ -37,57 +37,63 @@ command::CommandMetadata ConsoleAPI::GetMetadata() {
 }
 
 void ConsoleAPI::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  UI = &ui;
-  Context = &context;
+  ui_ = &ui;
+  context_ = &context;
 }
 
-Error ConsoleAPI::Run(const sdk::common::cli::Context& c) {
-  sdk::plugin::PluginConfig& config = Context->PluginConfig();
-
+sdk::common::Result<ConsoleAPIOptions> ConsoleAPI::parseArgs(const sdk::common::cli::Context& c) const {
+  ConsoleAPIOptions options;
   if (c.Bool("unset")) {
-    UI->Say(T("Unsetting console api endpoint..."));
-    if (Error err = config.Erase(kEndpointKey)) return err;
-    if (Error err = config.Erase(kSkipSSLKey)) return err;
-    UI->Ok();
-    UI->Say("\n" + T("No console api endpoint set."));
-    return nullptr;
+    options.Unset = true;
+    return options;
   }
+  if (c.Args().size() > 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  if (c.Args().size() == 1) options.Endpoint = c.Args()[0];
+  options.SkipSSLValidation = c.Bool("skip-ssl-validation");
+  return options;
+}
 
-  switch (c.Args().size()) {
-    case 0:
-      return showAPIEndpoint(config);
-    case 1:
-      return setAPIEndpoint(c.Args()[0], c.Bool("skip-ssl-validation"));
-    default:
-      return errors::ErrInvalidUsage;
-  }
+Error ConsoleAPI::run(const ConsoleAPIOptions& options) {
+  sdk::plugin::PluginConfig& config = context_->PluginConfig();
+  if (options.Unset) return unsetAPIEndpoint(config);
+  if (options.Endpoint) return setAPIEndpoint(*options.Endpoint, options.SkipSSLValidation);
+  return showAPIEndpoint(config);
+}
+
+Error ConsoleAPI::unsetAPIEndpoint(sdk::plugin::PluginConfig& config) {
+  ui_->Say(T("Unsetting console api endpoint..."));
+  if (Error err = config.Erase(kEndpointKey)) return err;
+  if (Error err = config.Erase(kSkipSSLKey)) return err;
+  ui_->Ok();
+  ui_->Say("\n" + T("No console api endpoint set."));
+  return nullptr;
 }
 
 Error ConsoleAPI::showAPIEndpoint(sdk::plugin::PluginConfig& config) {
   if (!config.Exists(kEndpointKey)) {
-    UI->Say(T("No console api endpoint set. Use '{{.Command}}' to set a console endpoint.",
-              {{"Command", terminal::CommandColor("sk catalog console-api")}}));
+    ui_->Say(T("No console api endpoint set. Use '{{.Command}}' to set a console endpoint.",
+               {{"Command", terminal::CommandColor("sk catalog console-api")}}));
     return nullptr;
   }
   auto [endpoint, err] = config.GetString(kEndpointKey);
   if (err) return err;
-  UI->Say(T("Console API endpoint: ") + terminal::EntityNameColor(endpoint));
+  ui_->Say(T("Console API endpoint: ") + terminal::EntityNameColor(endpoint));
   return nullptr;
 }
 
 Error ConsoleAPI::setAPIEndpoint(const std::string& endpoint, bool skipSSLValidation) {
-  UI->Say(T("Setting console api endpoint to {{.Endpoint}}...",
-            {{"Endpoint", terminal::EntityNameColor(endpoint)}}));
+  ui_->Say(T("Setting console api endpoint to {{.Endpoint}}...",
+             {{"Endpoint", terminal::EntityNameColor(endpoint)}}));
   std::string normalized = helpers::NormalizeEndpoint(endpoint);
 
-  sdk::common::rest::Client probe = api::NewConsoleProbeClient(skipSSLValidation, *Context);
+  sdk::common::rest::Client probe = api::NewConsoleProbeClient(skipSSLValidation, *context_);
   if (Error err = probe.Do(sdk::common::rest::NewRequest("GET", normalized)).Err) return err;
 
-  sdk::plugin::PluginConfig& config = Context->PluginConfig();
+  sdk::plugin::PluginConfig& config = context_->PluginConfig();
   if (Error err = config.Set(kEndpointKey, normalized)) return err;
   if (Error err = config.Set(kSkipSSLKey, skipSSLValidation)) return err;
-  UI->Ok();
-  UI->Say(T("Console API endpoint: ") + terminal::EntityNameColor(normalized));
+  ui_->Ok();
+  ui_->Say(T("Console API endpoint: ") + terminal::EntityNameColor(normalized));
   return nullptr;
 }
 

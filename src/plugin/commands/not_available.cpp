@@ -9,4 +9,10 @@ sdk::common::Error NotAvailable(std::string_view command_name) {
                                "' is not available in this build.");
 }
 
+sdk::common::Error NotAvailableCommand::Run(const sdk::common::cli::Context&) {
+  return NotAvailable(GetMetadata().Name);
+}
+
+void NotAvailableCommand::Setup(sdk::skyloft::terminal::UI&, sdk::plugin::PluginContext&) {}
+
 }  // namespace plugin::commands

@@ -30,28 +30,33 @@ command::CommandMetadata ReloadCFService::GetMetadata() {
 void ReloadCFService::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
   ui_ = &ui;
   context_ = &context;
-  catalogRepo_ = factory_(context);
+  catalogRepository_ = factory_(context);
 }
 
-Error ReloadCFService::Run(const sdk::common::cli::Context& c) {
+sdk::common::Result<ReloadCFServiceOptions> ReloadCFService::parseArgs(
+    const sdk::common::cli::Context& c) const {
   // Both usage texts are plain errors on purpose: the command fails with
   // status 1 and shows no help.
-  if (c.Args().size() > 1) return NewError("Invalid usage");
+  if (c.Args().size() > 1) return sdk::common::Fail(NewError("Invalid usage"));
+  return ReloadCFServiceOptions{
+      .ID = c.Args().empty() ? "" : c.Args()[0],
+      .Global = c.Bool("global"),
+  };
+}
+
+Error ReloadCFService::run(const ReloadCFServiceOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
+  if (options.ID.empty()) return NewError("Incorrect usage. Must specify entry ID");
 
-  const std::string id = c.Args().empty() ? "" : c.Args()[0];
-  if (id.empty()) return NewError("Incorrect usage. Must specify entry ID");
-  const bool global = c.Bool("global");
-
-  sdk::common::Result<models::Entry> entry = catalogRepo_->Get(id, global);
+  sdk::common::Result<models::Entry> entry = catalogRepository_->Get(options.ID, options.Global);
   if (!entry) return entry.error();
 
   models::ServiceIdentification body{
       .ServiceName = entry->Metadata.OriginalName.empty() ? entry->Name : entry->Metadata.OriginalName,
-      .ServiceID = id,
+      .ServiceID = options.ID,
   };
   ui_->Say(T("Refreshing service details..."));
-  if (Error err = catalogRepo_->ReloadFromCF(body, global)) return err;
+  if (Error err = catalogRepository_->ReloadFromCF(body, options.Global)) return err;
 
   ui_->Ok();
   ui_->Say(T("Update is successful"));

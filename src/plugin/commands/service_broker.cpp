@@ -1,6 +1,5 @@
 #include "plugin/commands/service_broker.h"
 
-#include "plugin/commands/not_available.h"
 #include "plugin/i18n/i18n.h"
 
 namespace plugin::commands {
@@ -15,15 +14,6 @@ command::CommandMetadata ServiceBroker::GetMetadata() {
       .Usage = T("skyloft catalog service-broker SERVICE_BROKER_NAME"),
       .Flags = std::nullopt,
   };
-}
-
-void ServiceBroker::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-}
-
-sdk::common::Error ServiceBroker::Run(const sdk::common::cli::Context&) {
-  return NotAvailable("service-broker");
 }
 
 }  // namespace plugin::commands

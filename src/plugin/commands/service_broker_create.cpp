@@ -1,6 +1,5 @@
 #include "plugin/commands/service_broker_create.h"
 
-#include "plugin/commands/not_available.h"
 #include "plugin/i18n/i18n.h"
 
 namespace plugin::commands {
@@ -19,15 +18,6 @@ command::CommandMetadata ServiceBrokerCreate::GetMetadata() {
               {"no-billing", T("No billing for this service broker"), false},
           },
   };
-}
-
-void ServiceBrokerCreate::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-}
-
-sdk::common::Error ServiceBrokerCreate::Run(const sdk::common::cli::Context&) {
-  return NotAvailable("service-broker-create");
 }
 
 }  // namespace plugin::commands

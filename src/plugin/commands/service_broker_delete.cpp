@@ -1,6 +1,5 @@
 #include "plugin/commands/service_broker_delete.h"
 
-#include "plugin/commands/not_available.h"
 #include "plugin/i18n/i18n.h"
 
 namespace plugin::commands {
@@ -18,15 +17,6 @@ command::CommandMetadata ServiceBrokerDelete::GetMetadata() {
               {"f", T("Force deletion without confirmation"), false},
           },
   };
-}
-
-void ServiceBrokerDelete::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-}
-
-sdk::common::Error ServiceBrokerDelete::Run(const sdk::common::cli::Context&) {
-  return NotAvailable("service-broker-delete");
 }
 
 }  // namespace plugin::commands

@@ -1,6 +1,5 @@
 #include "plugin/commands/service_broker_update.h"
 
-#include "plugin/commands/not_available.h"
 #include "plugin/i18n/i18n.h"
 
 namespace plugin::commands {
@@ -24,15 +23,6 @@ command::CommandMetadata ServiceBrokerUpdate::GetMetadata() {
               {"no-syndication", T("Specifies if disable syndication when update a service broker."), false},
           },
   };
-}
-
-void ServiceBrokerUpdate::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-}
-
-sdk::common::Error ServiceBrokerUpdate::Run(const sdk::common::cli::Context&) {
-  return NotAvailable("service-broker-update");
 }
 
 }  // namespace plugin::commands

@@ -134,16 +134,23 @@ command::CommandMetadata ServiceMetadataVerify::GetMetadata() {
 
 void ServiceMetadataVerify::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
   ui_ = &ui;
-  pluginContext_ = &context;
+  context_ = &context;
   catalogRepository_ = factory_(context);
 }
 
-Error ServiceMetadataVerify::Run(const sdk::common::cli::Context& c) {
-  if (!c.Args().empty()) return errors::ErrInvalidUsage;
-  if (Error err = checkRCAvailability(*pluginContext_)) return err;
+Result<ServiceMetadataVerifyOptions> ServiceMetadataVerify::parseArgs(
+    const sdk::common::cli::Context& c) const {
+  if (!c.Args().empty()) return Fail(errors::ErrInvalidUsage);
+  ServiceMetadataVerifyOptions options;
+  if (c.IsSet("service")) options.Service = c.String("service");
+  return options;
+}
 
-  if (c.IsSet("service")) {
-    const std::string name = c.String("service");
+Error ServiceMetadataVerify::run(const ServiceMetadataVerifyOptions& options) {
+  if (Error err = checkRCAvailability(*context_)) return err;
+
+  if (options.Service) {
+    const std::string& name = *options.Service;
     ui_->Say(T("Verifying service {{.Name}}...", {{"Name", EntityNameColor(name)}}));
     Result<Entry> service = getService(name);
     if (!service) return service.error();
@@ -227,7 +234,7 @@ Error ServiceMetadataVerify::verifyService(const Entry& service) {
 }
 
 std::string ServiceMetadataVerify::getLanguage() {
-  const std::string locale = pluginContext_->Locale();
+  const std::string locale = context_->Locale();
   const std::string language = locale.substr(0, locale.find('_'));
   for (std::string_view supported : _SupportedLocales) {
     if (language == supported) return language;

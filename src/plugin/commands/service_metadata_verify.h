@@ -5,15 +5,23 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace plugin::commands {
 
+struct ServiceMetadataVerifyOptions {
+  // --service, when given (even empty): verify that service alone.
+  std::optional<std::string> Service;
+
+  bool operator==(const ServiceMetadataVerifyOptions&) const = default;
+};
+
 // service-metadata-verify: checks the rc_compatible flags and per-location
 // broker types of one service (--service) or of every service and
 // infrastructure offering in the resource catalog, and reports hybrid ones.
-class ServiceMetadataVerify : public command::Command {
+class ServiceMetadataVerify : public command::CommandWithOptions<ServiceMetadataVerifyOptions> {
  public:
   using RepositoryFactory =
       std::function<std::unique_ptr<api::ResourceCatalogRepository>(sdk::plugin::PluginContext&)>;
@@ -23,8 +31,11 @@ class ServiceMetadataVerify : public command::Command {
   explicit ServiceMetadataVerify(RepositoryFactory factory);
 
   command::CommandMetadata GetMetadata() override;
-  sdk::common::Error Run(const sdk::common::cli::Context& c) override;
   void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) override;
+  // Any positional argument is invalid usage.
+  sdk::common::Result<ServiceMetadataVerifyOptions> parseArgs(
+      const sdk::common::cli::Context& c) const override;
+  sdk::common::Error run(const ServiceMetadataVerifyOptions& options) override;
 
  private:
   sdk::common::Result<models::Entry> getService(const std::string& name);
@@ -37,7 +48,7 @@ class ServiceMetadataVerify : public command::Command {
 
   RepositoryFactory factory_;
   sdk::skyloft::terminal::UI* ui_ = nullptr;
-  sdk::plugin::PluginContext* pluginContext_ = nullptr;
+  sdk::plugin::PluginContext* context_ = nullptr;
   std::unique_ptr<api::ResourceCatalogRepository> catalogRepository_;
 };
 

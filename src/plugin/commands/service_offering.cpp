@@ -1,6 +1,5 @@
 #include "plugin/commands/service_offering.h"
 
-#include "plugin/commands/not_available.h"
 #include "plugin/i18n/i18n.h"
 
 namespace plugin::commands {
@@ -15,15 +14,6 @@ command::CommandMetadata ServiceOffering::GetMetadata() {
       .Usage = T("skyloft catalog service-offering SERVICE_OFFERING_LABEL"),
       .Flags = std::nullopt,
   };
-}
-
-void ServiceOffering::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-}
-
-sdk::common::Error ServiceOffering::Run(const sdk::common::cli::Context&) {
-  return NotAvailable("service-offering");
 }
 
 }  // namespace plugin::commands

@@ -1,6 +1,5 @@
 #include "plugin/commands/service_offering_delete.h"
 
-#include "plugin/commands/not_available.h"
 #include "plugin/i18n/i18n.h"
 
 namespace plugin::commands {
@@ -18,15 +17,6 @@ command::CommandMetadata ServiceOfferingDelete::GetMetadata() {
               {"f", T("Force deletion without confirmation"), false},
           },
   };
-}
-
-void ServiceOfferingDelete::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-}
-
-sdk::common::Error ServiceOfferingDelete::Run(const sdk::common::cli::Context&) {
-  return NotAvailable("service-offering-delete");
 }
 
 }  // namespace plugin::commands

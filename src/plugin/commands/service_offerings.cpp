@@ -1,6 +1,5 @@
 #include "plugin/commands/service_offerings.h"
 
-#include "plugin/commands/not_available.h"
 #include "plugin/i18n/i18n.h"
 
 namespace plugin::commands {
@@ -18,15 +17,6 @@ command::CommandMetadata ServiceOfferings::GetMetadata() {
               {"d", T("Show the description for each public service offering"), false},
           },
   };
-}
-
-void ServiceOfferings::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-}
-
-sdk::common::Error ServiceOfferings::Run(const sdk::common::cli::Context&) {
-  return NotAvailable("service-offerings");
 }
 
 }  // namespace plugin::commands

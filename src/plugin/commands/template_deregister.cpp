@@ -1,6 +1,5 @@
 #include "plugin/commands/template_deregister.h"
 
-#include "plugin/commands/not_available.h"
 #include "plugin/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
 
@@ -22,15 +21,6 @@ command::CommandMetadata TemplateDeregister::GetMetadata() {
               {"f", T("Force deregistration without confirmation"), false},
           },
   };
-}
-
-void TemplateDeregister::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-}
-
-sdk::common::Error TemplateDeregister::Run(const sdk::common::cli::Context&) {
-  return NotAvailable("template-deregister");
 }
 
 }  // namespace plugin::commands

@@ -1,6 +1,5 @@
 #include "plugin/commands/template_register.h"
 
-#include "plugin/commands/not_available.h"
 #include "plugin/i18n/i18n.h"
 
 namespace plugin::commands {
@@ -17,15 +16,6 @@ command::CommandMetadata TemplateRegister::GetMetadata() {
                  "which hosts the metadata of new template."),
       .Flags = std::nullopt,
   };
-}
-
-void TemplateRegister::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-}
-
-sdk::common::Error TemplateRegister::Run(const sdk::common::cli::Context&) {
-  return NotAvailable("template-register");
 }
 
 }  // namespace plugin::commands

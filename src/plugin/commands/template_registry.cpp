@@ -1,6 +1,5 @@
 #include "plugin/commands/template_registry.h"
 
-#include "plugin/commands/not_available.h"
 #include "plugin/i18n/i18n.h"
 
 namespace plugin::commands {
@@ -16,15 +15,6 @@ command::CommandMetadata TemplateRegistry::GetMetadata() {
       .Usage = "skyloft catalog template-registry",
       .Flags = std::nullopt,
   };
-}
-
-void TemplateRegistry::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-}
-
-sdk::common::Error TemplateRegistry::Run(const sdk::common::cli::Context&) {
-  return NotAvailable("template-registry");
 }
 
 }  // namespace plugin::commands

@@ -110,5 +110,36 @@ TEST_F(ConsoleAPITest, TwoEndpointsAreIncorrectUsage) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
+TEST(ConsoleAPIArgs, Table) {
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string, std::less<>> flags;
+    std::optional<ConsoleAPIOptions> want;  // none: invalid usage
+  };
+  const Case cases[] = {
+      {{}, {}, ConsoleAPIOptions{false, std::nullopt, false}},
+      {{}, {{"skip-ssl-validation", "true"}}, ConsoleAPIOptions{false, std::nullopt, true}},
+      {{"c.example.test"}, {}, ConsoleAPIOptions{false, "c.example.test", false}},
+      {{"c.example.test"},
+       {{"skip-ssl-validation", "true"}},
+       ConsoleAPIOptions{false, "c.example.test", true}},
+      {{"a", "b"}, {}, std::nullopt},
+      // --unset ignores the arguments, however many.
+      {{"a", "b"},
+       {{"unset", "true"}, {"skip-ssl-validation", "true"}},
+       ConsoleAPIOptions{true, std::nullopt, false}},
+  };
+  for (const Case& c : cases) {
+    sdk::common::Result<ConsoleAPIOptions> got = ConsoleAPI().parseArgs(Context(c.args, c.flags));
+    if (!c.want) {
+      ASSERT_FALSE(got) << c.args.size();
+      EXPECT_EQ(got.error(), errors::ErrInvalidUsage);
+      continue;
+    }
+    ASSERT_TRUE(got) << c.args.size();
+    EXPECT_TRUE(*got == *c.want) << c.args.size() << " " << c.flags.size();
+  }
+}
+
 }  // namespace
 }  // namespace plugin::commands

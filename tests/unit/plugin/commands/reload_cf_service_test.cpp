@@ -103,5 +103,34 @@ TEST(ReloadCFService, FailuresAndTheirOrder) {
   }
 }
 
+TEST(ReloadCFServiceArgs, Table) {
+  struct Case {
+    std::vector<std::string> args;
+    bool global;
+    std::optional<ReloadCFServiceOptions> want;  // none: "Invalid usage"
+  };
+  const Case cases[] = {
+      {{"e1"}, false, ReloadCFServiceOptions{"e1", false}},
+      {{"e1"}, true, ReloadCFServiceOptions{"e1", true}},
+      // A missing ID is reported by run, after the login check.
+      {{}, false, ReloadCFServiceOptions{"", false}},
+      {{""}, true, ReloadCFServiceOptions{"", true}},
+      {{"a", "b"}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string, std::less<>> values;
+    if (c.global) values["global"] = "true";
+    sdk::common::Result<ReloadCFServiceOptions> got =
+        ReloadCFService().parseArgs(sdk::common::cli::Context(c.args, std::move(values)));
+    if (!c.want) {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(sdk::common::ErrorText(got.error()), "Invalid usage");
+      continue;
+    }
+    ASSERT_TRUE(got) << c.args.size();
+    EXPECT_TRUE(*got == *c.want) << c.args.size();
+  }
+}
+
 }  // namespace
 }  // namespace plugin::commands

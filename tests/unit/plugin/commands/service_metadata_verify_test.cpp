@@ -386,6 +386,32 @@ TEST(ServiceMetadataVerify, DescriptionLanguageFollowsTheLocale) {
   }
 }
 
+TEST(ServiceMetadataVerifyArgs, Table) {
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string, std::less<>> flags;
+    std::optional<ServiceMetadataVerifyOptions> want;  // none: invalid usage
+  };
+  const Case cases[] = {
+      {{}, {}, ServiceMetadataVerifyOptions{}},
+      {{}, {{"service", "db"}}, ServiceMetadataVerifyOptions{.Service = "db"}},
+      // Given with an empty value, the option still names one service.
+      {{}, {{"service", ""}}, ServiceMetadataVerifyOptions{.Service = ""}},
+      {{"extra"}, {{"service", "db"}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    sdk::common::Result<ServiceMetadataVerifyOptions> got =
+        ServiceMetadataVerify().parseArgs(sdk::common::cli::Context(c.args, c.flags));
+    if (!c.want) {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error(), errors::ErrInvalidUsage);
+      continue;
+    }
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(*got == *c.want) << c.flags.size();
+  }
+}
+
 TEST(ServiceMetadataVerify, UsageAndGuard) {
   setColors(false);
   FakeCatalog catalog;
