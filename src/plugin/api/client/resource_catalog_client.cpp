@@ -2,7 +2,6 @@
 
 #include "plugin/api/client.h"
 #include "plugin/helpers/endpoints.h"
-#include "plugin/i18n/i18n.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/common/rest/url.h"
 
