@@ -10,6 +10,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -170,7 +172,11 @@ int main(int argc, char** argv) {
     const std::string base =
         (flags.http ? "http" : "https") + std::string("://127.0.0.1:") + std::to_string(port);
     platform.SetBase(base);
-    std::thread loop([&server] { server.Serve(); });
+    std::atomic<bool> served{false};
+    std::thread loop([&server, &served] {
+      server.Serve();
+      served = true;
+    });
 
     std::ostringstream env;
     env << "SANDBOX_API=" << ShellValue(base) << "\n";
@@ -196,9 +202,16 @@ int main(int argc, char** argv) {
     int sig = 0;
     sigwait(&stop_signals, &sig);
     server.Stop();
-    loop.join();
+    // Idle kept-alive connections hold their worker until the keep-alive
+    // time runs out; the sandbox does not wait that long for them.
+    for (int i = 0; i < 100 && !served; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     fs::remove(env_file);
     if (own_state) fs::remove_all(flags.state);
+    if (!served) {
+      loop.detach();
+      std::_Exit(0);
+    }
+    loop.join();
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "offerkeep-sandbox: " << e.what() << "\n";

@@ -85,7 +85,7 @@ Server::Server(Platform& platform, const std::string& cert_file, const std::stri
   httplib::Server& s = *impl_->server;
   s.new_task_queue = [&platform] { return new CountingQueue(platform); };
   s.set_keep_alive_max_count(1000);
-  s.set_keep_alive_timeout(30);
+  s.set_keep_alive_timeout(5);
   s.set_payload_max_length(16 * 1024 * 1024);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->Answer(req, res); };
   s.Get(".*", handler);
