@@ -30,6 +30,9 @@ inline Response ResourceCatalogError(int status, std::string message) {
   return JSONAnswer(status, nlohmann::json{{"code", status}, {"message", std::move(message)}});
 }
 
+// The first value of a query parameter or form field, or "".
+std::string First(const sdk::common::rest::Values& values, const std::string& name);
+
 // The path split at '/', each segment unescaped; empty segments dropped.
 std::vector<std::string> SplitPath(std::string_view path);
 

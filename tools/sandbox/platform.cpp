@@ -14,10 +14,12 @@ std::string Request::Header(const std::string& lower_name) const {
   return it == Headers.end() ? std::string() : it->second;
 }
 
-std::string Request::Param(const std::string& name) const {
-  auto it = Query.find(name);
-  return it == Query.end() || it->second.empty() ? std::string() : it->second.front();
+std::string First(const rest::Values& values, const std::string& name) {
+  auto it = values.find(name);
+  return it == values.end() || it->second.empty() ? std::string() : it->second.front();
 }
+
+std::string Request::Param(const std::string& name) const { return First(Query, name); }
 
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> out;
@@ -209,11 +211,8 @@ Response Platform::UAAToken(const Request& request) {
     return JSONAnswer(status, json{{"error", code}, {"error_description", description}});
   };
   if (!HasBasicAuth(request)) return error(401, "unauthorized", "Client authentication is required.");
-  rest::Values form = rest::ParseQuery(request.Body);
-  auto field = [&](const std::string& name) {
-    auto it = form.find(name);
-    return it == form.end() || it->second.empty() ? std::string() : it->second.front();
-  };
+  const rest::Values form = rest::ParseQuery(request.Body);
+  auto field = [&](const std::string& name) { return First(form, name); };
   const std::string grant = field("grant_type");
   const User& user = tokens_.user();
   if (grant == "password") {
@@ -241,11 +240,8 @@ Response Platform::IAMToken(const Request& request) {
     return JSONAnswer(400, json{{"errorCode", code}, {"errorMessage", message}, {"errorDetails", ""}});
   };
   if (!HasBasicAuth(request)) return error("SKNIM0400E", "Client authentication is required.");
-  rest::Values form = rest::ParseQuery(request.Body);
-  auto field = [&](const std::string& name) {
-    auto it = form.find(name);
-    return it == form.end() || it->second.empty() ? std::string() : it->second.front();
-  };
+  const rest::Values form = rest::ParseQuery(request.Body);
+  auto field = [&](const std::string& name) { return First(form, name); };
   const std::string grant = field("grant_type");
   const User& user = tokens_.user();
   if (grant == "password") {
