@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo bench clean format
+.PHONY: all deps configure build build-plugin test demo bench clean format
 
 all: build
 
@@ -17,13 +17,18 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Only the plug-in, for the demo.
+build-plugin: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep
+
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+demo: build-plugin
 	@bash scripts/demo.sh $(BUILD)
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target rest_bench verify_bench
 	@bash bench/run.sh $(BUILD)
 
 format:

@@ -34,7 +34,7 @@ constexpr int kMixed = 3;
 // shared by all deployments of one service.
 using LocationTable = std::unordered_map<std::string, bool>;
 
-constexpr std::array<std::string_view, 9> _SupportedLocales = {"de", "en", "es", "fr", "it",
+constexpr std::array<std::string_view, 9> kSupportedLocales = {"de", "en", "es", "fr", "it",
                                                                "ja", "ko", "pt", "zh"};
 
 bool isOffering(const Entry& e) { return e.Kind == "iaas" || e.Kind == "service"; }
@@ -229,7 +229,7 @@ Error ServiceMetadataVerify::verifyService(const Entry& service) {
 std::string ServiceMetadataVerify::getLanguage() {
   const std::string locale = pluginContext_->Locale();
   const std::string language = locale.substr(0, locale.find('_'));
-  for (std::string_view supported : _SupportedLocales) {
+  for (std::string_view supported : kSupportedLocales) {
     if (language == supported) return language;
   }
   return "en";
