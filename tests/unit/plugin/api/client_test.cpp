@@ -1,11 +1,11 @@
 #include "plugin/api/client.h"
 
 #include "unit/plugin/fakes/fake_context.h"
-#include "unit/plugin/fakes/scoped_env.h"
 
 #include "plugin/errors/server_error.h"
 #include "sdk/common/rest/client.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ class ClientTest : public ::testing::Test {
         context, std::move(before));
   }
 
-  fakes::ScopedEnv env;
+  support::ScopedEnv env;
   support::FakeServer server;
   fakes::FakeContext context;
   std::vector<ErrorResponse> handled;
@@ -200,7 +200,7 @@ TEST_F(ClientTest, DefaultHeaders) {
   };
   server.On("GET", "/x", support::Reply(200, "{}"));
   for (const Case& c : cases) {
-    fakes::ScopedEnv locale_env;
+    support::ScopedEnv locale_env;
     locale_env.Set("LC_ALL", std::nullopt).Set("LC_MESSAGES", std::nullopt).Set("LANG", c.lang);
     context.locale = c.host_locale;
     NewTestClient().Get("/x");

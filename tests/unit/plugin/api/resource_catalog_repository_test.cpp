@@ -4,6 +4,7 @@
 
 #include "plugin/api/client/resource_catalog_client.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -229,18 +230,10 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
   }
 }
 
-// Sets or clears RESOURCE_CATALOG_ENDPOINT for one scope.
-class ScopedEndpointVariable {
- public:
-  explicit ScopedEndpointVariable(const char* value) {
-    if (value) {
-      setenv("RESOURCE_CATALOG_ENDPOINT", value, 1);
-    } else {
-      unsetenv("RESOURCE_CATALOG_ENDPOINT");
-    }
-  }
-  ~ScopedEndpointVariable() { unsetenv("RESOURCE_CATALOG_ENDPOINT"); }
-};
+// Sets (or, for null, clears) RESOURCE_CATALOG_ENDPOINT for one scope.
+support::ScopedEnv::Value endpointVariable(const char* value) {
+  return value ? support::ScopedEnv::Value(value) : std::nullopt;
+}
 
 TEST(ResourceCatalogClient, URLCleansOnlyThePath) {
   FakeContext context;
@@ -260,7 +253,7 @@ TEST(ResourceCatalogClient, URLCleansOnlyThePath) {
       {"", "https://rc.example.test", "/api/v1", "/api/v1"},
   };
   for (const Case& c : cases) {
-    ScopedEndpointVariable env(c.env);
+    support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", endpointVariable(c.env));
     client::ResourceCatalogClient cl(c.endpoint, context);
     EXPECT_EQ(cl.URL(c.path), c.want) << c.endpoint << " " << c.path;
   }
@@ -281,7 +274,7 @@ TEST(ResourceCatalogClient, EndpointByVariableCloudAndAPIEndpoint) {
       {nullptr, "", "", ""},
   };
   for (const Case& c : cases) {
-    ScopedEndpointVariable env(c.env);
+    support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", endpointVariable(c.env));
     FakeContext context;
     context.cloud_name = c.cloud;
     context.api_endpoint = c.api;

@@ -1,11 +1,11 @@
 #include "plugin/commands/console_api.h"
 
 #include "unit/plugin/fakes/fake_context.h"
-#include "unit/plugin/fakes/scoped_env.h"
 
 #include "plugin/errors/errors.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ TEST_F(ConsoleAPITest, SetProbesAndStoresTheNormalisedAddress) {
                                           "\",\n  \"ConsoleApiSkipSSLValidation\": false\n}");
 
   // Viewing shows what was stored, not what the environment would choose.
-  fakes::ScopedEnv env;
+  support::ScopedEnv env;
   env.Set("CONSOLE_API_ENDPOINT", "https://other.example.test");
   ASSERT_EQ(Run({}), nullptr);
   EXPECT_EQ(out.str(), "Console API endpoint: " + server.URL() + "\n");
@@ -89,7 +89,7 @@ TEST_F(ConsoleAPITest, UnsetIgnoresArgumentsAndSucceedsWhenNothingIsStored) {
 }
 
 TEST_F(ConsoleAPITest, ViewWithNothingStoredGivesTheHint) {
-  fakes::ScopedEnv env;
+  support::ScopedEnv env;
   env.Set("CONSOLE_API_ENDPOINT", "https://env.example.test");
   context.console_endpoint = "https://host.example.test";
   ASSERT_EQ(Run({}, {{"skip-ssl-validation", "true"}}), nullptr);

@@ -2,6 +2,7 @@
 #include "sdk/plugin/plugin.h"
 #include "sdk/skyloft/authentication/token.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>

@@ -2,6 +2,7 @@
 
 #include "sdk/common/rest/curl_library.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,20 +19,6 @@ using support::Reply;
 using support::ScriptedResponse;
 using testing::ElementsAre;
 using testing::HasSubstr;
-
-// Sets an environment variable for one test and puts back what was there.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~EnvVar() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(RestClient, SendsMergedQueryCanonicalHeadersDefaultsAndJSONBody) {
   FakeServer server;
@@ -272,10 +259,10 @@ TEST(RestClient, ProxyFromEnvironmentButNeverForLoopback) {
   proxy.On("GET", "http://catalog.example.invalid/via-proxy", Reply(200, "{}"));
   FakeServer direct;
   direct.On("GET", "/direct", Reply(200, "{}"));
-  EnvVar http_proxy("HTTP_PROXY", proxy.URL().c_str());
-  EnvVar no_proxy("NO_PROXY", nullptr);
-  EnvVar lower_no_proxy("no_proxy", nullptr);
-  EnvVar cgi("REQUEST_METHOD", nullptr);
+  support::ScopedEnv env{{"HTTP_PROXY", proxy.URL()},
+                         {"NO_PROXY", std::nullopt},
+                         {"no_proxy", std::nullopt},
+                         {"REQUEST_METHOD", std::nullopt}};
   Client client;
 
   // The proxy gets the absolute URL of a remote host; no name is resolved here.
@@ -291,8 +278,7 @@ TEST(RestClient, ProxyFromEnvironmentButNeverForLoopback) {
 TEST(RestClient, HTTPSVerificationFollowsSettingsAndSSLCertFile) {
   FakeServer server(FakeServer::Options{true, nullptr});
   server.On("GET", "/secure", Reply(200, R"({"tls":true})"));
-  EnvVar cert_file("SSL_CERT_FILE", nullptr);
-  EnvVar cert_dir("SSL_CERT_DIR", nullptr);
+  support::ScopedEnv env{{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", std::nullopt}};
 
   DoResult r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
   EXPECT_FALSE(r.Response);
@@ -303,7 +289,7 @@ TEST(RestClient, HTTPSVerificationFollowsSettingsAndSSLCertFile) {
   EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
   EXPECT_EQ(out["tls"], true);
 
-  EnvVar trust("SSL_CERT_FILE", server.Certificates()->CACertFile().c_str());
+  support::ScopedEnv trust("SSL_CERT_FILE", server.Certificates()->CACertFile());
   r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
   EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
 }
