@@ -3,7 +3,7 @@
 #include "plugin/api/accept_langs.h"
 #include "plugin/api/clean_path.h"
 #include "plugin/i18n/detection/detection.h"
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 #include "plugin/version/version.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/skyloft/http/trace_logging_transport.h"

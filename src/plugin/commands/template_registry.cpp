@@ -1,7 +1,7 @@
 #include "plugin/commands/template_registry.h"
 
 #include "plugin/commands/not_available.h"
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 
 namespace plugin::commands {
 

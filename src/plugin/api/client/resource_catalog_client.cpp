@@ -3,7 +3,7 @@
 #include "plugin/api/clean_path.h"
 #include "plugin/api/client.h"
 #include "plugin/helpers/endpoints.h"
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 #include "sdk/common/env/env.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/common/rest/url.h"
