@@ -6,6 +6,7 @@
 #include "plugin/commands/service_metadata_verify.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/skyloft/terminal/ui.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 
@@ -82,7 +83,7 @@ struct Catalog {
 void BM_VerifyAllServices(benchmark::State& state) {
   Catalog catalog(static_cast<int>(state.range(0)));
   support::ScopedEnv endpoint("RESOURCE_CATALOG_ENDPOINT", catalog.server.URL());
-  plugin::testing::FakeContext context;
+  support::PublicCloudContext context;
   for (auto _ : state) {
     std::istringstream in;
     std::ostringstream out;

@@ -1,9 +1,8 @@
 #include "plugin/api/client.h"
 
-#include "unit/plugin/fakes/fake_context.h"
-
 #include "plugin/errors/server_error.h"
 #include "sdk/common/rest/client.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 
@@ -39,7 +38,7 @@ class ClientTest : public ::testing::Test {
 
   support::ScopedEnv env;
   support::FakeServer server;
-  fakes::FakeContext context;
+  support::LoggedInContext context;
   std::vector<ErrorResponse> handled;
 };
 

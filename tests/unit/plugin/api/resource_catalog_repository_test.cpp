@@ -3,6 +3,7 @@
 #include "unit/plugin/testing_fakes.h"
 
 #include "plugin/api/client/resource_catalog_client.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using client::APIError;
 using client::ResourceNotFoundError;
-using plugin::testing::FakeContext;
+using FakeContext = support::PublicCloudContext;
 using support::FakeServer;
 using support::RecordedRequest;
 using support::ScriptedResponse;

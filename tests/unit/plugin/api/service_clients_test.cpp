@@ -1,10 +1,9 @@
 #include "plugin/api/service_clients.h"
 
-#include "unit/plugin/fakes/fake_context.h"
-
 #include "plugin/api/bss_info.h"
 #include "plugin/api/endpoints.h"
 #include "plugin/errors/server_error.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 
@@ -25,7 +24,7 @@ class ServiceClientsTest : public ::testing::Test {
 
   support::ScopedEnv env;
   support::FakeServer server;
-  fakes::FakeContext context;
+  support::LoggedInContext context;
 };
 
 TEST_F(ServiceClientsTest, EndpointChoice) {
@@ -48,7 +47,7 @@ TEST_F(ServiceClientsTest, EndpointChoice) {
   EXPECT_EQ(BSSCatalogEndpoint(context), "https://bss.example.test");
 
   // A stored value of the wrong kind counts as no stored value.
-  fakes::FakeContext other;
+  support::LoggedInContext other;
   clear.Set("CONSOLE_API_ENDPOINT", std::nullopt).Set("BSS_CATALOG_API_ENDPOINT", std::nullopt);
   ASSERT_EQ(other.PluginConfig().Set("ConsoleApiEndpoint", nlohmann::json::array()), nullptr);
   other.console_endpoint = "https://console.host.example.test";

@@ -1,9 +1,8 @@
 #include "plugin/commands/console_api.h"
 
-#include "unit/plugin/fakes/fake_context.h"
-
 #include "plugin/errors/errors.h"
 #include "sdk/skyloft/terminal/color.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 
@@ -36,7 +35,7 @@ class ConsoleAPITest : public ::testing::Test {
   std::istringstream in;
   std::ostringstream out;
   std::unique_ptr<sdk::skyloft::terminal::UI> ui;
-  fakes::FakeContext context;
+  support::LoggedInContext context;
   ConsoleAPI command;
   support::FakeServer server;
 };

@@ -6,6 +6,7 @@
 #include "plugin/errors/model_not_found_error.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/terminal/ui.h"
+#include "support/fake_context.h"
 #include "support/scoped_colors.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace {
 
 using models::Entry;
 using plugin::testing::FakeCatalog;
-using plugin::testing::FakeContext;
+using FakeContext = support::PublicCloudContext;
 using plugin::testing::FakeRepositoryFactory;
 
 // An entry whose ID ends in its name after a few ":"-separated parts.
