@@ -83,7 +83,7 @@ TEST_F(ConsoleAPIE2E, SetAgainstSelfSignedConsoleNeedsSkipSSLValidation) {
 }
 
 TEST_F(ConsoleAPIE2E, ProbeAnsweredNotFoundFailsAndStoresNothing) {
-  support::FakeServer console;
+  support::FakeServer console{support::FakeServer::StrictOptions()};
   console.On("GET", "/", support::Reply(404, "no console here"));
 
   Outcome set = Run({"console-api", console.URL()});

@@ -37,7 +37,7 @@ class ClientTest : public ::testing::Test {
   }
 
   support::ScopedEnv env;
-  support::FakeServer server;
+  support::FakeServer server{support::FakeServer::StrictOptions()};
   support::LoggedInContext context;
   std::vector<ErrorResponse> handled;
 };
@@ -135,7 +135,7 @@ TEST_F(ClientTest, OutcomesWithoutRetry) {
 TEST_F(ClientTest, TransportFailureIsReturnedUnchangedWithAnEmptyAnswer) {
   std::string closed;
   {
-    support::FakeServer gone;
+    support::FakeServer gone{support::FakeServer::StrictOptions()};
     closed = gone.URL();
   }
   Client client = NewClient(

@@ -23,7 +23,7 @@ class ServiceClientsTest : public ::testing::Test {
   }
 
   support::ScopedEnv env;
-  support::FakeServer server;
+  support::FakeServer server{support::FakeServer::StrictOptions()};
   support::LoggedInContext context;
 };
 

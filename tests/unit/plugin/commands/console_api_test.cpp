@@ -37,7 +37,7 @@ class ConsoleAPITest : public ::testing::Test {
   std::unique_ptr<sdk::skyloft::terminal::UI> ui;
   support::LoggedInContext context;
   ConsoleAPI command;
-  support::FakeServer server;
+  support::FakeServer server{support::FakeServer::StrictOptions()};
 };
 
 TEST_F(ConsoleAPITest, SetProbesAndStoresTheNormalisedAddress) {

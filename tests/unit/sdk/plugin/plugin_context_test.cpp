@@ -33,7 +33,7 @@ class PluginContextTest : public testing::Test {
   }
 
   support::TempDir dir_;
-  support::FakeServer server_;
+  support::FakeServer server_{support::FakeServer::StrictOptions()};
   std::shared_ptr<ReadWriter> config_;
   std::unique_ptr<PluginContext> context_;
 };

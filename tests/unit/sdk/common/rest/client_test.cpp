@@ -21,7 +21,7 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 TEST(RestClient, SendsMergedQueryCanonicalHeadersDefaultsAndJSONBody) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("PUT", "/v1/items", Reply(200, R"({"id":"7"})"));
   Client client;
   client.DefaultHeader.Add("X-Default", "d1");
@@ -59,7 +59,7 @@ TEST(RestClient, SendsMergedQueryCanonicalHeadersDefaultsAndJSONBody) {
 }
 
 TEST(RestClient, GetWithoutBodyCarriesJSONDefaultsAndURLIsUnchangedWithoutQuery) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/p", Reply(200, "{}"));
   DoResult r = Client{}.Do(NewRequest("GET", server.URL() + "/p?keep=%2f;odd"));
   ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
@@ -71,7 +71,7 @@ TEST(RestClient, GetWithoutBodyCarriesJSONDefaultsAndURLIsUnchangedWithoutQuery)
 }
 
 TEST(RestClient, FormFieldsAreSortedAndReplaceTheContentType) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("POST", "/token", Reply(200, "{}"));
   DoResult r = Client{}.Do(NewRequest("POST", server.URL() + "/token")
                                .Set("Content-Type", "text/plain")
@@ -111,7 +111,7 @@ TEST(RestRequest, MultipartFormCarriesFilesThenFieldsWithEscapedNames) {
 }
 
 TEST(RestClient, MultipartUploadReachesTheServer) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("POST", "/upload", Reply(201, ""));
   DoResult r =
       Client{}.Do(NewRequest("POST", server.URL() + "/upload")
@@ -130,7 +130,7 @@ TEST(RestClient, MultipartUploadReachesTheServer) {
 }
 
 TEST(RestClient, SortsAnswersIntoResultsAndErrors) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/404json", Reply(404, R"({"code":"NotFound"})"));
   server.On("GET", "/404empty", Reply(404, "", ""));
   server.On("GET", "/500text", Reply(500, "upstream <b>down</b> 100%", "text/html"));
@@ -194,7 +194,7 @@ TEST(RestClient, SortsAnswersIntoResultsAndErrors) {
 }
 
 TEST(RestClient, BuildErrorsSendNothing) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   Client client;
   DoResult r = client.Do(NewRequest("GET", server.URL() + "/a\x01").Query("x", "1"));
   EXPECT_FALSE(r.Response);
@@ -214,7 +214,7 @@ TEST(RestClient, BuildErrorsSendNothing) {
 TEST(RestClient, TransportErrorsComeBackWithoutResponse) {
   int port;
   {
-    FakeServer closed;
+    FakeServer closed{FakeServer::StrictOptions()};
     port = closed.Port();
   }
   DoResult r = Client{}.Do(NewRequest("GET", "http://127.0.0.1:" + std::to_string(port) + "/x"));
@@ -223,7 +223,7 @@ TEST(RestClient, TransportErrorsComeBackWithoutResponse) {
 }
 
 TEST(RestClient, TimeLimitEndsASlowExchange) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/slow", [](const RecordedRequest&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     return Reply(200, "{}");
@@ -237,7 +237,7 @@ TEST(RestClient, TimeLimitEndsASlowExchange) {
 }
 
 TEST(RestClient, SequentialRequestsReuseOneConnection) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/n", Reply(200, R"({"ok":true})"));
   server.On("POST", "/n", Reply(201, R"({"ok":true})"));
   // Two clients with transports of their own still share the process's connections.
@@ -254,10 +254,10 @@ TEST(RestClient, SequentialRequestsReuseOneConnection) {
 }
 
 TEST(RestClient, ProxyFromEnvironmentButNeverForLoopback) {
-  FakeServer proxy;
+  FakeServer proxy{FakeServer::StrictOptions()};
   // A proxy receives the absolute URL as the request target.
   proxy.On("GET", "http://catalog.example.invalid/via-proxy", Reply(200, "{}"));
-  FakeServer direct;
+  FakeServer direct{FakeServer::StrictOptions()};
   direct.On("GET", "/direct", Reply(200, "{}"));
   support::ScopedEnv env{{"HTTP_PROXY", proxy.URL()},
                          {"NO_PROXY", std::nullopt},

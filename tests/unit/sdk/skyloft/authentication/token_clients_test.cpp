@@ -43,7 +43,7 @@ class IAMClientTest : public testing::Test {
     return NewIAMAuthRepository({server_.URL() + "/identity/token"}, common::rest::Client{},
                                 ClientSettings{});
   }
-  FakeServer server_;
+  FakeServer server_{FakeServer::StrictOptions()};
 };
 
 TEST_F(IAMClientTest, SendsSortedFormWithBasicAuthorizationAndReadsBothTokens) {
@@ -147,7 +147,7 @@ class UAAClientTest : public testing::Test {
     return NewUAARepository(config_, common::rest::Client{}, ClientSettings{});
   }
   support::TempDir dir_;
-  FakeServer server_;
+  FakeServer server_{FakeServer::StrictOptions()};
   std::shared_ptr<configuration::core_config::ReadWriter> config_;
 };
 

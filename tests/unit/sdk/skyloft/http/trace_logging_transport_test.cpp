@@ -179,7 +179,7 @@ TEST_F(TraceTransportTest, NothingIsWrittenWithTracingOff) {
 }
 
 TEST_F(TraceTransportTest, TracesRealExchangesThroughTheRESTClient) {
-  support::FakeServer server;
+  support::FakeServer server{support::FakeServer::StrictOptions()};
   support::ScriptedResponse chunked = support::Reply(200, R"({"refresh_token":"r"})");
   chunked.Chunked = true;
   server.On("GET", "/chunked", chunked);
