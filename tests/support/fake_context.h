@@ -4,6 +4,7 @@
 #include "sdk/plugin/plugin_context.h"
 #include "support/temp_dir.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
