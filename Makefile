@@ -25,7 +25,8 @@ demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox
 	@bash scripts/demo.sh $(BUILD)
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target rest_bench verify_bench
 	@bash bench/run.sh $(BUILD)
 
 format:

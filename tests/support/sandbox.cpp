@@ -161,7 +161,7 @@ ProcessResult SkHome::Run(const std::vector<std::string>& args,
   for (const auto& [k, v] : extra) env[k] = v;
   std::vector<std::string> argv{build_dir_ + "/sk"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(argv, env, input);
+  return RunProgram(argv, support::Run{.env = std::move(env), .input = input});
 }
 
 void SkHome::MustRun(const std::vector<std::string>& args) const {
