@@ -112,7 +112,12 @@ std::string Client::URL(std::string_view path) const {
 ClientResult Client::walkPages(std::string_view path, ResourceSink& sink) {
   std::string current(path);
   ClientResult last;
+  VisitedPages visited;
   while (!current.empty()) {
+    if (Error err = visited.Visit(URL(current))) {
+      last.Err = err;
+      return last;
+    }
     PaginatedResources resources;
     last = Get(current, [&resources](const nlohmann::json& value) { return decodePage(value, resources); });
     if (last.Err) return last;

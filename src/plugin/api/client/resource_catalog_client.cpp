@@ -62,6 +62,8 @@ ClientResult ResourceCatalogClient::Send(rest::Request request, rest::BodyTarget
 }
 
 ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink) {
+  VisitedPages visited;
+  visited.Visit(url.String());
   while (true) {
     nlohmann::json page;
     ClientResult res = Send(rest::NewRequest("GET", url), rest::BodyTarget(page));
@@ -71,8 +73,12 @@ ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink)
     std::vector<const nlohmann::json*> elements;
     sdk::common::json::RecordDecoder d(page, "PaginatedResource");
     d.Str("next", next);
-    if (const nlohmann::json* resources = sdk::common::json::Field(page, "resources");
-        resources && !resources->is_null()) {
+    const nlohmann::json* resources = sdk::common::json::Field(page, "resources");
+    if (!resources) {
+      res.Err = NewError("cannot decode PaginatedResource.resources: the page has no resources");
+      return res;
+    }
+    if (!resources->is_null()) {
       if (!resources->is_array()) {
         res.Err = NewError("cannot decode JSON " + sdk::common::json::KindName(*resources) +
                            " into field PaginatedResource.resources");
@@ -89,6 +95,7 @@ ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink)
       res.Err = resolved.error();
       return res;
     }
+    if ((res.Err = visited.Visit(resolved->String()))) return res;
     url = std::move(*resolved);
   }
 }

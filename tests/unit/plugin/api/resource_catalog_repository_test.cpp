@@ -5,6 +5,7 @@
 #include "plugin/api/client/resource_catalog_client.h"
 #include "support/fake_server.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -137,6 +138,34 @@ TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnE
   for (const RecordedRequest& r : server.Requests()) lines.push_back(requestLine(r));
   EXPECT_EQ(lines, (std::vector<std::string>{"GET /api/v1/s1/*?include=%2A", "GET /api/v1/s1/page2?start=2",
                                              "GET /api/v1/page3?start=3", "GET /api/v1/page4?"}));
+}
+
+TEST(ResourceCatalogRepository, NextThatRepeatsOrDoesNotParseOrAPageWithoutResourcesEndsTheWalk) {
+  struct Case {
+    std::string page, error;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {R"({"resources": [{"id": "a"}], "next": "?include=%2A"})", "was read before in this walk", 1},
+      // "true" leads to /api/true, whose own "true" leads there again.
+      {R"({"resources": [{"id": "a"}], "next": "true"})", "was read before in this walk", 2},
+      {R"({"resources": [{"id": "a"}], "next": "/api/v1/p2"})", "was read before in this walk", 2},
+      {R"({"resources": [{"id": "a"}], "next": "%zz"})", "parse", 1},
+      {R"({"resources": [{"id": "a"}], "next": "http://[::1"})", "parse", 1},
+      {R"({"next": "/api/v1/p2"})", "the page has no resources", 1},
+  };
+  for (const Case& c : cases) {
+    FakeServer server;
+    server.On("GET", "/api/v1", reply(200, c.page));
+    server.On("GET", "/api/true", reply(200, c.page));
+    server.On("GET", "/api/v1/p2", reply(200, R"({"resources": [{"id": "b"}], "next": "/api/v1/p2"})"));
+    FakeContext context;
+    auto repo = repositoryFor(server, context);
+    auto found = repo->Search(std::nullopt, false, false);
+    ASSERT_FALSE(found) << c.page;
+    EXPECT_THAT(found.error()->Error(), ::testing::HasSubstr(c.error)) << c.page;
+    EXPECT_EQ(server.Requests().size(), c.requests) << c.page;
+  }
 }
 
 TEST(ResourceCatalogRepository, ABadPageDropsEarlierEntries) {
