@@ -59,8 +59,7 @@ Error parsingError(std::string_view why) {
 std::shared_ptr<rest::Transport> httpClient(bool skipSSLValidation, sdk::plugin::PluginContext& context) {
   rest::TransportOptions options;
   options.SkipSSLValidation = skipSSLValidation;
-  std::int64_t seconds = context.HTTPTimeout();
-  options.Timeout = std::chrono::seconds(seconds > 0 ? seconds : 0);
+  options.Timeout = rest::TimeLimit(context.HTTPTimeout());
   return sdk::skyloft::http::NewTraceLoggingTransport(rest::NewHTTPTransport(options));
 }
 
