@@ -26,7 +26,7 @@ Error handleErrorResponse(int statusCode, const std::string& body) {
     sdk::common::json::RecordDecoder(*parsed, "APIError").Int("code", code).Str("message", message);
   }
   if (code != 0) {
-    auto err = std::make_shared<const APIError>(static_cast<int>(code), std::move(message));
+    auto err = std::make_shared<const APIError>(code, std::move(message));
     if (code == 404) return std::make_shared<const ResourceNotFoundError>(std::move(err));
     return err;
   }

@@ -380,8 +380,9 @@ class CurlTransport : public Transport {
       api.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, Millis(options_.ConnectTimeout));
     if (options_.LowSpeedTime.count() > 0) {
       api.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      api.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::min<std::int64_t>(
-                                                     options_.LowSpeedTime.count(), kMaxTimeoutSeconds)));
+      api.easy_setopt(
+          h, CURLOPT_LOW_SPEED_TIME,
+          static_cast<long>(std::min<std::int64_t>(options_.LowSpeedTime.count(), kMaxTimeoutSeconds)));
     }
     SetTrust(api, h);
     SetMethodAndBody(api, h, request);

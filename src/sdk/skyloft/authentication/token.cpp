@@ -40,7 +40,8 @@ common::Error checkTokenAnswer(const common::rest::HTTPResponse& response,
     for (const std::string* text : {&token->AccessToken, &token->RefreshToken, &token->TokenType}) {
       // The body is left out: it holds the tokens.
       if (text->find_first_of("\r\n") != std::string::npos)
-        return std::make_shared<ServerError>(response.StatusCode, "", "the answer holds a token with a line break");
+        return std::make_shared<ServerError>(response.StatusCode, "",
+                                             "the answer holds a token with a line break");
     }
   }
   return nullptr;

@@ -192,6 +192,8 @@ TEST(ResourceCatalogRepository, MapsCatalogErrors) {
       {"code 404 whatever the status", 500, R"({"code": 404, "message": "not found"})", "[404] not found",
        true, true},
       {"another code", 404, R"({"code": 409, "message": "conflict"})", "[409] conflict", false, true},
+      {"code beyond 32 bits", 500, R"({"code": 99999999999, "message": "big"})", "[99999999999] big", false,
+       true},
       {"not JSON", 500, "oops", "[500] oops", false, false},
       {"no code", 400, R"({"message": "bad"})", R"([400] {"message": "bad"})", false, false},
       {"empty body", 503, "", "[503] ", false, false},

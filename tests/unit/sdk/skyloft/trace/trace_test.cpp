@@ -80,9 +80,7 @@ TEST(TraceLogger, ExistingTraceFileIsMadePrivateAndKept) {
   TempDir dir;
   fs::path file = dir.path() / "old.log";
   for (mode_t mode : {0644, 0666}) {
-    {
-      std::ofstream(file) << "before\n";
-    }
+    { std::ofstream(file) << "before\n"; }
     ASSERT_EQ(::chmod(file.c_str(), mode), 0);
     NewFileLogger(file.string())->Print("after");
     struct stat st {};
