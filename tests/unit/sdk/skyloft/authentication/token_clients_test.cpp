@@ -122,6 +122,7 @@ TEST_F(IAMClientTest, MapsErrorAnswers) {
        }},
       {500, "{}",
        [](const auto& r) {
+         ASSERT_FALSE(r);
          auto e = common::As<ServerError>(r.error());
          ASSERT_TRUE(e);
          EXPECT_EQ(e->StatusCode, 500);
@@ -129,11 +130,20 @@ TEST_F(IAMClientTest, MapsErrorAnswers) {
        }},
       // A success without an access token, or with a token holding a line break.
       {200, R"({"refresh_token":"r2","token_type":"bearer"})",
-       [](const auto& r) { EXPECT_TRUE(common::As<ServerError>(r.error())); }},
+       [](const auto& r) {
+         ASSERT_FALSE(r);
+         EXPECT_TRUE(common::As<ServerError>(r.error()));
+       }},
       {200, R"({"access_token":"a\r\nX-Evil: 1","refresh_token":"r2","token_type":"bearer"})",
-       [](const auto& r) { EXPECT_TRUE(common::As<ServerError>(r.error())); }},
+       [](const auto& r) {
+         ASSERT_FALSE(r);
+         EXPECT_TRUE(common::As<ServerError>(r.error()));
+       }},
       {200, R"({"access_token":"a","refresh_token":"r\n2","token_type":"bearer"})",
-       [](const auto& r) { EXPECT_TRUE(common::As<ServerError>(r.error())); }},
+       [](const auto& r) {
+         ASSERT_FALSE(r);
+         EXPECT_TRUE(common::As<ServerError>(r.error()));
+       }},
       {200, "", [](const auto& r) { EXPECT_EQ(r.error(), common::rest::ErrEmptyResponseBody); }},
       {502, "<html>bad gateway</html>",
        [](const auto& r) {
