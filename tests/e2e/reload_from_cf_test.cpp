@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using namespace e2e;
@@ -67,6 +70,27 @@ TEST(ReloadFromCFEndToEnd, FailuresEndWithStatusOne) {
   }
   // Only the lookup of the unknown entry reached the catalog.
   EXPECT_EQ(catalog.Requests().size(), 1u);
+}
+
+TEST(ReloadFromCFEndToEnd, RefusedTokenRefreshIsLoginExpiredWithoutRetryOrStore) {
+  FakeServer catalog;
+  catalog.On("GET", "/api/v1/e1", reply(401, R"({"code": 401, "message": "expired"})"));
+  catalog.On("POST", "/identity/token", reply(500, "{}"));
+  Home home;
+  const std::string hostFile = home.Path() + "/.skyloft/config.json";
+  support::WriteFile(hostFile, R"({"RegionID": "arkwell:yq:r1", "IAMEndpoint": ")" + catalog.URL() +
+                                   R"(", "IAMToken": "Bearer iam-token", "IAMRefreshToken": "iam-refresh"})");
+
+  ProcessResult r = runPlugin({"reload-from-cf", "e1"}, environment(home, catalog));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "FAILED\nLogin expired. Use 'sk login' to relogin and try again.\n\n\n");
+  // One catalog request and one refresh: no retry with an empty token.
+  std::vector<RecordedRequest> requests = catalog.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].Path, "/identity/token");
+  std::string stored = support::ReadFile(hostFile).value_or("");
+  EXPECT_NE(stored.find(R"("IAMRefreshToken": "iam-refresh")"), std::string::npos) << stored;
+  EXPECT_NE(stored.find(R"("IAMToken": "Bearer iam-token")"), std::string::npos) << stored;
 }
 
 }  // namespace

@@ -59,8 +59,7 @@ Error parsingError(std::string_view why) {
 std::shared_ptr<rest::Transport> httpClient(bool skipSSLValidation, sdk::plugin::PluginContext& context) {
   rest::TransportOptions options;
   options.SkipSSLValidation = skipSSLValidation;
-  std::int64_t seconds = context.HTTPTimeout();
-  options.Timeout = std::chrono::seconds(seconds > 0 ? seconds : 0);
+  options.Timeout = rest::TimeLimit(context.HTTPTimeout());
   return sdk::skyloft::http::NewTraceLoggingTransport(rest::NewHTTPTransport(options));
 }
 
@@ -112,7 +111,12 @@ std::string Client::URL(std::string_view path) const {
 ClientResult Client::walkPages(std::string_view path, ResourceSink& sink) {
   std::string current(path);
   ClientResult last;
+  VisitedPages visited;
   while (!current.empty()) {
+    if (Error err = visited.Visit(URL(current))) {
+      last.Err = err;
+      return last;
+    }
     PaginatedResources resources;
     last = Get(current, [&resources](const nlohmann::json& value) { return decodePage(value, resources); });
     if (last.Err) return last;

@@ -5,6 +5,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace plugin::api {
@@ -59,6 +61,22 @@ class TypedResourceSink final : public ResourceSink {
   const ResourceDecoder<T>& decode_;
   const ResourceCallback<T>& callback_;
   std::vector<T> items_;
+};
+
+// The addresses a page walk has read, so that a "next" leading back to one
+// of them ends the walk instead of looping for ever.
+class VisitedPages {
+ public:
+  // Notes the address of the page about to be read; an error when this walk
+  // has read it already.
+  sdk::common::Error Visit(const std::string& address) {
+    if (seen_.insert(address).second) return nullptr;
+    return sdk::common::NewError("paging stopped: the next page " + address +
+                                 " was read before in this walk");
+  }
+
+ private:
+  std::unordered_set<std::string> seen_;
 };
 
 }  // namespace plugin::api

@@ -19,9 +19,16 @@ namespace {
 
 using skyloft::configuration::core_config::ReadWriter;
 
-// Token refreshes use a client of their own: the default transport (no time
-// limit, certificates verified, no tracing) and no default headers.
-common::rest::Client RefreshClient() { return common::rest::Client{}; }
+// Token refreshes use a client of their own: certificates verified, no
+// tracing, no default headers. It has the host's time limit when one is set,
+// and follows no redirect, which would carry the form with its refresh token
+// and client secret to another address.
+common::rest::Client RefreshClient(std::int64_t timeout_seconds) {
+  common::rest::TransportOptions options;
+  options.Timeout = common::rest::TimeLimit(timeout_seconds);
+  options.FollowRedirects = false;
+  return common::rest::Client{common::rest::NewHTTPTransport(options), {}};
+}
 
 class pluginContext : public PluginContext {
  public:
@@ -66,7 +73,8 @@ class pluginContext : public PluginContext {
   common::Result<std::string> RefreshIAMToken() override {
     std::string endpoint = coreConfig->IAMEndpoint();
     if (endpoint.empty()) return common::Fail(common::NewError("IAM endpoint is not set"));
-    auto iam = skyloft::authentication::NewIAMAuthRepository({endpoint + "/identity/token"}, RefreshClient());
+    auto iam = skyloft::authentication::NewIAMAuthRepository({endpoint + "/identity/token"},
+                                                             RefreshClient(HTTPTimeout()));
     common::Result<skyloft::authentication::IAMTokens> tokens =
         iam->RefreshToken(coreConfig->IAMRefreshToken());
     if (!tokens) return common::Fail(tokens.error());
@@ -77,7 +85,7 @@ class pluginContext : public PluginContext {
   }
 
   common::Result<std::string> RefreshUAAToken() override {
-    auto uaa = skyloft::authentication::NewUAARepository(coreConfig, RefreshClient());
+    auto uaa = skyloft::authentication::NewUAARepository(coreConfig, RefreshClient(HTTPTimeout()));
     common::Result<skyloft::authentication::Token> refreshed =
         uaa->RefreshToken(coreConfig->UAARefreshToken());
     if (!refreshed) return common::Fail(refreshed.error());

@@ -28,7 +28,7 @@ Error handleErrorResponse(int statusCode, const std::string& body) {
     sdk::common::json::RecordDecoder(*parsed, "APIError").Int("code", code).Str("message", message);
   }
   if (code != 0) {
-    auto err = std::make_shared<const APIError>(static_cast<int>(code), std::move(message));
+    auto err = std::make_shared<const APIError>(code, std::move(message));
     if (code == 404) return std::make_shared<const ResourceNotFoundError>(std::move(err));
     return err;
   }
@@ -64,6 +64,8 @@ ClientResult ResourceCatalogClient::Send(rest::Request request, rest::BodyTarget
 }
 
 ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink) {
+  VisitedPages visited;
+  visited.Visit(url.String());
   while (true) {
     nlohmann::json page;
     ClientResult res = Send(rest::NewRequest("GET", url), rest::BodyTarget(page));
@@ -73,8 +75,12 @@ ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink)
     std::vector<const nlohmann::json*> elements;
     sdk::common::json::RecordDecoder d(page, "PaginatedResource");
     d.Str("next", next);
-    if (const nlohmann::json* resources = sdk::common::json::Field(page, "resources");
-        resources && !resources->is_null()) {
+    const nlohmann::json* resources = sdk::common::json::Field(page, "resources");
+    if (!resources) {
+      res.Err = NewError("cannot decode PaginatedResource.resources: the page has no resources");
+      return res;
+    }
+    if (!resources->is_null()) {
       if (!resources->is_array()) {
         res.Err = NewError("cannot decode JSON " + sdk::common::json::KindName(*resources) +
                            " into field PaginatedResource.resources");
@@ -91,6 +97,7 @@ ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink)
       res.Err = resolved.error();
       return res;
     }
+    if ((res.Err = visited.Visit(resolved->String()))) return res;
     url = std::move(*resolved);
   }
 }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,10 +27,10 @@ inline constexpr std::string_view StagingResourceCatalogEndpoint =
 // The catalog's error body. Text: "[<code>] <message>".
 class APIError : public sdk::common::ErrorValue {
  public:
-  APIError(int code, std::string message) : ErrorCode(code), ErrorMessage(std::move(message)) {}
+  APIError(std::int64_t code, std::string message) : ErrorCode(code), ErrorMessage(std::move(message)) {}
   std::string Error() const override;
 
-  const int ErrorCode;
+  const std::int64_t ErrorCode;
   const std::string ErrorMessage;
 };
 

@@ -11,8 +11,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -142,6 +144,14 @@ class Curl {
   std::mutex pool_mu_;
   std::vector<CURL*> pool_;
 };
+
+// About 68 years: far beyond any real limit, and small enough that neither
+// the milliseconds nor libcurl's own clock arithmetic can overflow.
+constexpr std::int64_t kMaxTimeoutSeconds = 0x7fffffff;
+
+long Millis(std::chrono::milliseconds limit) {
+  return static_cast<long>(std::min<std::int64_t>(limit.count(), kMaxTimeoutSeconds * 1000));
+}
 
 std::string FirstEnv(const char* a, const char* b) {
   std::string v = env::Get(a);
@@ -323,6 +333,10 @@ class CurlTransport : public Transport {
     CURLcode rc = api.easy_perform(handle.get());
     if (rc != CURLE_OK) {
       std::string why = transfer.error_buffer[0] ? transfer.error_buffer : api.easy_strerror(rc);
+      if (rc == CURLE_OPERATION_TIMEDOUT && why.starts_with("Operation too slow")) {
+        why = "the server sent nothing for " + std::to_string(options_.LowSpeedTime.count()) +
+              " seconds (less than 1 byte per second); giving up";
+      }
       return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() + "\": " + why));
     }
     return std::move(transfer.exchange.response);
@@ -345,8 +359,10 @@ class CurlTransport : public Transport {
     api.easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     api.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    api.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    if (options_.FollowRedirects) {
+      api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+      api.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    }
     api.easy_setopt(h, CURLOPT_PROXY, transfer.proxy.c_str());
     api.easy_setopt(h, CURLOPT_NOPROXY, transfer.no_proxy.c_str());
     api.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -355,8 +371,14 @@ class CurlTransport : public Transport {
     api.easy_setopt(h, CURLOPT_HEADERDATA, &transfer.exchange);
     api.easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::OnBody);
     api.easy_setopt(h, CURLOPT_WRITEDATA, &transfer.exchange);
-    if (options_.Timeout.count() > 0) {
-      api.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.Timeout.count()));
+    if (options_.Timeout.count() > 0) api.easy_setopt(h, CURLOPT_TIMEOUT_MS, Millis(options_.Timeout));
+    if (options_.ConnectTimeout.count() > 0)
+      api.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, Millis(options_.ConnectTimeout));
+    if (options_.LowSpeedTime.count() > 0) {
+      api.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      api.easy_setopt(
+          h, CURLOPT_LOW_SPEED_TIME,
+          static_cast<long>(std::min<std::int64_t>(options_.LowSpeedTime.count(), kMaxTimeoutSeconds)));
     }
     SetTrust(api, h);
     SetMethodAndBody(api, h, request);
@@ -432,6 +454,11 @@ class CurlTransport : public Transport {
 };
 
 }  // namespace
+
+std::chrono::milliseconds TimeLimit(std::int64_t seconds) {
+  if (seconds <= 0) return std::chrono::milliseconds(0);
+  return std::chrono::seconds(std::min(seconds, kMaxTimeoutSeconds));
+}
 
 Error ProbeCurlLibrary(const std::string& soname) {
   Result<CurlAPI> api = OpenCurl(soname);

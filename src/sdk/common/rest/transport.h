@@ -5,6 +5,7 @@
 #include "sdk/common/rest/url.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -50,7 +51,20 @@ struct TransportOptions {
   bool SkipSSLValidation = false;
   // The limit for one whole exchange (connect, send, receive); 0 means none.
   std::chrono::milliseconds Timeout{0};
+  // Even without a limit for the whole exchange, a connection must be made
+  // within ConnectTimeout, and an exchange during which less than one byte
+  // per second moves for LowSpeedTime is given up, so that a silent server
+  // cannot hold the process for ever.
+  std::chrono::milliseconds ConnectTimeout{std::chrono::seconds(30)};
+  std::chrono::seconds LowSpeedTime{60};
+  // Follow redirect answers (at most 10); when false a redirect is the answer.
+  bool FollowRedirects = true;
 };
+
+// The limit for a whole exchange from a time-out in seconds as the host's
+// configuration holds it: none for 0 or less, and at most about 68 years, so
+// that no arithmetic on it overflows.
+std::chrono::milliseconds TimeLimit(std::int64_t seconds);
 
 // The process's HTTP transport over libcurl, which is loaded on the first
 // request (a missing library is that request's error, naming the package to
@@ -58,7 +72,7 @@ struct TransportOptions {
 // and NO_PROXY/no_proxy (loopback addresses and localhost are never
 // proxied). Compressed answers are not asked for. Trust is the platform's
 // default plus the certificates of SSL_CERT_FILE and the directory
-// SSL_CERT_DIR. Redirects are followed (at most 10). Every transport of the
+// SSL_CERT_DIR. Every transport of the
 // process shares one connection cache, so requests to one host reuse one
 // kept-alive connection and one TLS session.
 std::shared_ptr<Transport> NewHTTPTransport(TransportOptions options = {});

@@ -235,6 +235,8 @@ Result<URL> ParseURL(std::string_view raw) {
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
     size_t at = u.Authority.rfind('@');
     u.Host = at == std::string::npos ? u.Authority : u.Authority.substr(at + 1);
+    if (u.Host.starts_with('[') && u.Host.find(']') == std::string::npos)
+      return Fail(ParseError(raw, "missing ']' in host"));
     for (size_t i = 0; i < u.Host.size(); ++i) {
       char c = u.Host[i];
       if (c == ' ') return Fail(ParseError(raw, "invalid character \" \" in host name"));
@@ -257,6 +259,14 @@ Result<URL> ResolveReference(const URL& base, std::string_view reference) {
   Result<URL> r = ParseURL(reference);
   if (!r) return r;
   URL out = std::move(*r);
+  // A reference comes from an answer, not from this program: its path must
+  // hold well-formed escapes only.
+  for (size_t i = 0; i < out.Path.size(); ++i) {
+    if (out.Path[i] == '%' &&
+        (i + 2 >= out.Path.size() || HexValue(out.Path[i + 1]) < 0 || HexValue(out.Path[i + 2]) < 0)) {
+      return Fail(ParseError(reference, "invalid URL escape \"" + out.Path.substr(i, 3) + "\""));
+    }
+  }
   out.Fragment.clear();
   out.HasFragment = false;
   if (!out.Scheme.empty() || out.HasAuthority) {

@@ -60,14 +60,14 @@ struct URL {
 std::string cleanPath(std::string_view path);
 
 // Parses a URL. A control character or a space anywhere, a malformed
-// percent escape in the host, or a scheme that is not a valid scheme name is
-// an error whose text starts with `parse "<url>": `.
+// percent escape in the host, a host opening '[' without closing it, or a scheme that is not a valid scheme
+// name is an error whose text starts with `parse "<url>": `.
 Result<URL> ParseURL(std::string_view raw);
 
 // The reference resolved against the base, as a browser resolves a link: an
 // absolute reference replaces the base, a path or query is taken relative to
 // it, dot segments are removed and the fragment is dropped. A reference that
-// does not parse is an error.
+// does not parse, or whose path holds a malformed percent escape, is an error.
 Result<URL> ResolveReference(const URL& base, std::string_view reference);
 
 }  // namespace sdk::common::rest

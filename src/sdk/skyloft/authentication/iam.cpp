@@ -92,8 +92,11 @@ class iamAuthRepository : public IAMAuthRepository {
         });
     if (sent.Err) return common::Fail(sent.Err);
     if (failure.ErrorCode.empty()) {
-      return IAMTokens{Token{ok.access_token, ok.refresh_token, ok.token_type},
+      IAMTokens tokens{Token{ok.access_token, ok.refresh_token, ok.token_type},
                        Token{ok.uaa_token, ok.uaa_refresh_token, ok.token_type}};
+      if (common::Error err = checkTokenAnswer(*sent.Response, {&tokens.IAM, &tokens.UAA}))
+        return common::Fail(err);
+      return tokens;
     }
     std::string description = failure.ErrorDetails.empty() ? failure.ErrorMessage : failure.ErrorDetails;
     if (failure.ErrorCode == kInvalidTokenCode)

@@ -19,6 +19,22 @@ std::string ServerError::Error() const {
       {{"StatusCode", std::to_string(StatusCode)}, {"ErrorCode", ErrorCode}, {"Message", Description}});
 }
 
+common::Error checkTokenAnswer(const common::rest::HTTPResponse& response,
+                               std::initializer_list<const Token*> tokens) {
+  const bool success = response.StatusCode >= 200 && response.StatusCode <= 299;
+  if (!success || (tokens.size() > 0 && (*tokens.begin())->AccessToken.empty()))
+    return std::make_shared<ServerError>(response.StatusCode, "", response.Body);
+  for (const Token* token : tokens) {
+    for (const std::string* text : {&token->AccessToken, &token->RefreshToken, &token->TokenType}) {
+      // The body is left out: it holds the tokens.
+      if (text->find_first_of("\r\n") != std::string::npos)
+        return std::make_shared<ServerError>(response.StatusCode, "",
+                                             "the answer holds a token with a line break");
+    }
+  }
+  return nullptr;
+}
+
 ClientSettings ClientSettingsFromEnvironment() {
   ClientSettings defaults;
   return ClientSettings{

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "sdk/common/error.h"
+#include "sdk/common/rest/transport.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace sdk::skyloft::authentication {
@@ -38,6 +40,14 @@ class ServerError : public common::ErrorValue {
   const std::string ErrorCode;
   const std::string Description;
 };
+
+// Checks a token service's answer that carries no error code. It is still a
+// failure, a ServerError with the status and the raw body, when its status
+// is not a success or when the first of `tokens` has no access token (no
+// tokens: nothing is expected). A token holding CR or LF, which could never
+// be sent in a header, is refused too.
+common::Error checkTokenAnswer(const common::rest::HTTPResponse& response,
+                               std::initializer_list<const Token*> tokens);
 
 // The client identities and secrets sent to the token services.
 struct ClientSettings {

@@ -26,10 +26,15 @@ common::rest::BodyTarget DecodeError(UAAError& failure) {
   };
 }
 
-// The error of an answer whose error record was decoded, or null for success.
-common::Error MapError(const common::rest::DoResult& sent, const UAAError& failure) {
+// The error of an answer, or null for success; `token` is the decoded
+// success record, when one is expected.
+common::Error MapError(const common::rest::DoResult& sent, const UAAError& failure,
+                       const Token* token = nullptr) {
   if (sent.Err) return sent.Err;
-  if (failure.Error.empty()) return nullptr;
+  if (failure.Error.empty()) {
+    if (token) return checkTokenAnswer(*sent.Response, {token});
+    return checkTokenAnswer(*sent.Response, {});
+  }
   if (failure.Error == kInvalidToken) return std::make_shared<InvalidTokenError>(failure.Description);
   return std::make_shared<ServerError>(sent.Response->StatusCode, failure.Error, failure.Description);
 }
@@ -113,7 +118,7 @@ class uaaRepository : public UAARepository {
               .error();
         },
         DecodeError(failure));
-    if (common::Error err = MapError(sent, failure)) return common::Fail(err);
+    if (common::Error err = MapError(sent, failure, &token)) return common::Fail(err);
     return token;
   }
 

@@ -4,6 +4,7 @@
 #include "sdk/i18n/i18n.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,7 +87,14 @@ std::shared_ptr<PrinterCloser> NewStderrLogger() {
 std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
   // 0600: a trace holds request and response bodies.
   int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) return std::make_shared<loggerImpl>(fd, true);
+  if (fd >= 0) {
+    // An existing file keeps its mode on open; make a regular one private
+    // too (a device such as /dev/null is left alone). Where that is not
+    // allowed the trace still goes to the file.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+    return std::make_shared<loggerImpl>(fd, true);
+  }
   std::string error = "open " + path + ": " + ErrnoText(errno);
   std::shared_ptr<PrinterCloser> logger = NewStderrLogger();
   logger->Print(i18n::T("An error occurred when creating log file '{{.Path}}':\n{{.Error}}\n\n",

@@ -18,24 +18,28 @@ std::string Mask() { return std::string(kPrivateDataPlaceholder); }
 Rule FormRule(const std::string& name) {
   // A value followed by '&' somewhere later is masked up to that '&'; the
   // last field of a form (no '&' after it) up to white space or the end.
-  return {std::make_unique<RE2>(name + "=(?:[^&]*(&)|[^&\\s]*)"), name + "=" + Mask() + "\\1"};
+  return {std::make_unique<RE2>("(" + name + ")=(?:[^&]*(&)|[^&\\s]*)"), "\\1=" + Mask() + "\\2"};
 }
 
 Rule JSONRule(const std::string& word) {
-  // The whole string value, escaped quotes and commas included.
-  return {std::make_unique<RE2>("(?i)\"([^\"]*" + word + "[^\"]*)\":\\s*\"(?:[^\"\\\\]|\\\\.)*\""),
+  // The whole string value, escaped quotes and commas included; white space
+  // may stand on either side of the colon.
+  return {std::make_unique<RE2>("(?i)\"([^\"]*" + word + "[^\"]*)\"\\s*:\\s*\"(?:[^\"\\\\]|\\\\.)*\""),
           "\"\\1\":\"" + Mask() + "\""};
 }
 
-const std::array<Rule, 5>& Rules() {
-  static const std::array<Rule, 5> rules = [] {
-    return std::array<Rule, 5>{
-        Rule{std::make_unique<RE2>("(?mi)^(authorization|x-auth-token):.*"), "\\1: " + Mask()},
+const std::array<Rule, 6>& Rules() {
+  static const std::array<Rule, 6> rules = [] {
+    return std::array<Rule, 6>{
+        Rule{std::make_unique<RE2>("(?mi)^(authorization|x-auth-token|cookie|set-cookie):.*"),
+             "\\1: " + Mask()},
         FormRule("password"),
         FormRule("refresh_token"),
         FormRule("apikey"),
-        // One pattern for the four JSON words keeps the text scanned once.
-        JSONRule("(?:token|password|apikey|passcode)"),
+        // client_secret, uaa_client_secret and the like.
+        FormRule("[A-Za-z_]*secret"),
+        // One pattern for the JSON words keeps the text scanned once.
+        JSONRule("(?:token|password|apikey|passcode|secret)"),
     };
   }();
   return rules;

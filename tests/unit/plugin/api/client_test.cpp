@@ -285,6 +285,32 @@ TEST_F(PagingTest, BadPages) {
   }
 }
 
+TEST_F(PagingTest, NextURLLeadingBackToAPageReadEndsTheWalk) {
+  struct Case {
+    std::string first_next, second_next;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {"/v2/list", "", 1},                 // the page names itself
+      {"/v2//list/./", "", 1},             // the same address once cleaned
+      {"/v2/list?page=2", "/v2/list", 2},  // two pages naming each other
+      {"/v2/list?page=2", "/v2/list?page=2", 2},
+  };
+  for (const Case& c : cases) {
+    server.ClearRequests();
+    server.On("GET", "/v2/list", [&c](const support::RecordedRequest& r) {
+      const std::string& next = r.Query == "page=2" ? c.second_next : c.first_next;
+      return support::Reply(200, R"({"resources":[1],"next_url":")" + next + R"("})");
+    });
+    Walk walk = WalkNumbers();
+    ASSERT_NE(walk.result.Err, nullptr) << c.first_next;
+    EXPECT_THAT(walk.result.Err->Error(), HasSubstr("was read before in this walk")) << c.first_next;
+    EXPECT_EQ(walk.result.Response.StatusCode, 200) << c.first_next;
+    EXPECT_EQ(server.Requests().size(), c.requests) << c.first_next;
+    EXPECT_EQ(walk.seen.size(), c.requests) << c.first_next;
+  }
+}
+
 TEST_F(PagingTest, ErrorAnswerOnALaterPageEndsTheWalk) {
   server.On("GET", "/v2/list", [](const support::RecordedRequest& r) {
     if (r.Query == "page=2") return support::Reply(500, "down");

@@ -7,6 +7,7 @@
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -141,6 +142,34 @@ TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnE
                                              "GET /api/v1/page3?start=3", "GET /api/v1/page4?"}));
 }
 
+TEST(ResourceCatalogRepository, NextThatRepeatsOrDoesNotParseOrAPageWithoutResourcesEndsTheWalk) {
+  struct Case {
+    std::string page, error;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {R"({"resources": [{"id": "a"}], "next": "?include=%2A"})", "was read before in this walk", 1},
+      // "true" leads to /api/true, whose own "true" leads there again.
+      {R"({"resources": [{"id": "a"}], "next": "true"})", "was read before in this walk", 2},
+      {R"({"resources": [{"id": "a"}], "next": "/api/v1/p2"})", "was read before in this walk", 2},
+      {R"({"resources": [{"id": "a"}], "next": "%zz"})", "parse", 1},
+      {R"({"resources": [{"id": "a"}], "next": "http://[::1"})", "parse", 1},
+      {R"({"next": "/api/v1/p2"})", "the page has no resources", 1},
+  };
+  for (const Case& c : cases) {
+    FakeServer server;
+    server.On("GET", "/api/v1", reply(200, c.page));
+    server.On("GET", "/api/true", reply(200, c.page));
+    server.On("GET", "/api/v1/p2", reply(200, R"({"resources": [{"id": "b"}], "next": "/api/v1/p2"})"));
+    FakeContext context;
+    auto repo = repositoryFor(server, context);
+    auto found = repo->Search(std::nullopt, false, false);
+    ASSERT_FALSE(found) << c.page;
+    EXPECT_THAT(found.error()->Error(), ::testing::HasSubstr(c.error)) << c.page;
+    EXPECT_EQ(server.Requests().size(), c.requests) << c.page;
+  }
+}
+
 TEST(ResourceCatalogRepository, ABadPageDropsEarlierEntries) {
   FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/api/v1", reply(200, R"({"resources": [{"id": "a"}], "next": "/api/v1/p2"})"));
@@ -165,6 +194,8 @@ TEST(ResourceCatalogRepository, MapsCatalogErrors) {
       {"code 404 whatever the status", 500, R"({"code": 404, "message": "not found"})", "[404] not found",
        true, true},
       {"another code", 404, R"({"code": 409, "message": "conflict"})", "[409] conflict", false, true},
+      {"code beyond 32 bits", 500, R"({"code": 99999999999, "message": "big"})", "[99999999999] big", false,
+       true},
       {"not JSON", 500, "oops", "[500] oops", false, false},
       {"no code", 400, R"({"message": "bad"})", R"([400] {"message": "bad"})", false, false},
       {"empty body", 503, "", "[503] ", false, false},

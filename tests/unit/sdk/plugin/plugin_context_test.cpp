@@ -3,6 +3,7 @@
 #include "sdk/skyloft/authentication/token.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
+#include "support/silent_server.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -96,6 +97,63 @@ TEST_F(PluginContextTest, RefreshUAATokenStoresTheNewTokensInTheCloudFoundryFile
   EXPECT_EQ(reread->UAAToken(), "bearer at");
   EXPECT_EQ(reread->UAARefreshToken(), "rt");
   EXPECT_EQ(server_.LastRequest().Body, "grant_type=refresh_token&refresh_token=r0&scope=");
+}
+
+TEST_F(PluginContextTest, BadTokenAnswersAreRefusedAndNothingIsStored) {
+  support::FakeServer elsewhere;
+  elsewhere.On("POST", "/steal",
+               Reply(200, R"({"access_token":"evil","refresh_token":"evil-r","token_type":"bearer"})"));
+  support::ScriptedResponse redirect = Reply(307, "{}");
+  redirect.Headers = {{"Location", elsewhere.URL() + "/steal"}};
+  struct Case {
+    std::string name;
+    support::ScriptedResponse answer;
+    int status;
+  };
+  const Case cases[] = {
+      {"failing status, no error code", Reply(500, "{}"), 500},
+      {"success without access token", Reply(200, R"({"refresh_token":"n-r","token_type":"bearer"})"), 200},
+      {"token with a line break", Reply(200, R"({"access_token":"a\r\nb","refresh_token":"n-r"})"), 200},
+      {"redirect to another host", redirect, 307},
+  };
+  config_->SetIAMEndpoint(server_.URL());
+  config_->SetAuthenticationEndpoint(server_.URL());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_->SetIAMToken("bearer old");
+    config_->SetIAMRefreshToken("old-r");
+    config_->SetUAAToken("bearer uold");
+    config_->SetUAARefreshToken("uold-r");
+    server_.On("POST", "/identity/token", c.answer);
+    server_.On("POST", "/oauth/token", c.answer);
+
+    for (common::Result<std::string> got : {context_->RefreshIAMToken(), context_->RefreshUAAToken()}) {
+      ASSERT_FALSE(got);
+      auto e = common::As<skyloft::authentication::ServerError>(got.error());
+      ASSERT_TRUE(e) << common::ErrorText(got.error());
+      EXPECT_EQ(e->StatusCode, c.status);
+    }
+    auto reread = Repository();
+    EXPECT_EQ(reread->IAMToken(), "bearer old");
+    EXPECT_EQ(reread->IAMRefreshToken(), "old-r");
+    EXPECT_EQ(reread->UAAToken(), "bearer uold");
+    EXPECT_EQ(reread->UAARefreshToken(), "uold-r");
+  }
+  EXPECT_TRUE(elsewhere.Requests().empty());
+}
+
+TEST_F(PluginContextTest, RefreshHasTheHostTimeLimit) {
+  support::SilentServer silent;
+  ASSERT_NE(silent.Port(), 0);
+  config_->SetIAMEndpoint(silent.URL());
+  config_->SetAuthenticationEndpoint(silent.URL());
+  config_->SetIAMRefreshToken("old-r");
+  config_->SetHTTPTimeout(1);
+  for (common::Result<std::string> got : {context_->RefreshIAMToken(), context_->RefreshUAAToken()}) {
+    ASSERT_FALSE(got);
+    EXPECT_THAT(common::ErrorText(got.error()), testing::HasSubstr("timed out"));
+  }
+  EXPECT_EQ(Repository()->IAMRefreshToken(), "old-r");
 }
 
 TEST_F(PluginContextTest, NoIAMEndpointSendsNothing) {

@@ -3,12 +3,15 @@
 #include "sdk/common/rest/curl_library.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
+#include "support/silent_server.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <sstream>
+#include <thread>
 
 namespace sdk::common::rest {
 namespace {
@@ -234,6 +237,60 @@ TEST(RestClient, TimeLimitEndsASlowExchange) {
   EXPECT_FALSE(r.Response);
   EXPECT_THAT(ErrorText(r.Err), HasSubstr("timed out"));
   EXPECT_EQ(client.Do(NewRequest("GET", server.URL() + "/fast")).Err, nullptr);
+}
+
+TEST(RestClient, SilentServerIsGivenUpWithoutAnOverallLimit) {
+  support::SilentServer silent;
+  ASSERT_NE(silent.Port(), 0);
+  TransportOptions options;
+  options.LowSpeedTime = std::chrono::seconds(1);
+  DoResult r = Client{NewHTTPTransport(options), {}}.Do(NewRequest("GET", silent.URL() + "/x"));
+  EXPECT_FALSE(r.Response);
+  EXPECT_EQ(ErrorText(r.Err),
+            "Get \"" + silent.URL() +
+                "/x\": the server sent nothing for 1 seconds (less than 1 byte per second); "
+                "giving up");
+}
+
+TEST(RestClient, TimeLimitFromSecondsIsClampedAndKeepsAHugeLimitWhole) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  EXPECT_EQ(TimeLimit(0), milliseconds(0));
+  EXPECT_EQ(TimeLimit(-7), milliseconds(0));
+  EXPECT_EQ(TimeLimit(3), milliseconds(3000));
+  EXPECT_EQ(TimeLimit(INT64_MAX), seconds(0x7fffffff));
+  EXPECT_EQ(TimeLimit(INT64_MAX / 1000 + 1), seconds(0x7fffffff));
+  // A limit that wrapped to a tiny one would end this exchange.
+  FakeServer server;
+  server.On("GET", "/slowish", [](const RecordedRequest&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return Reply(200, "{}");
+  });
+  TransportOptions options;
+  options.Timeout = TimeLimit(INT64_MAX);
+  Client client{NewHTTPTransport(options), {}};
+  EXPECT_EQ(client.Do(NewRequest("GET", server.URL() + "/slowish")).Err, nullptr);
+}
+
+TEST(RestClient, RedirectsAreFollowedOnlyWhenAllowed) {
+  FakeServer other;
+  other.On("POST", "/token", Reply(200, "{}"));
+  FakeServer server;
+  ScriptedResponse redirect = Reply(307, "");
+  redirect.Headers = {{"Location", other.URL() + "/token"}};
+  server.On("POST", "/token", redirect);
+
+  DoResult followed = Client{}.Do(NewRequest("POST", server.URL() + "/token"));
+  ASSERT_TRUE(followed.Response);
+  EXPECT_EQ(followed.Response->StatusCode, 200);
+  EXPECT_EQ(other.Requests().size(), 1u);
+
+  TransportOptions options;
+  options.FollowRedirects = false;
+  DoResult kept = Client{NewHTTPTransport(options), {}}.Do(NewRequest("POST", server.URL() + "/token"));
+  ASSERT_TRUE(kept.Response);
+  EXPECT_EQ(kept.Response->StatusCode, 307);
+  EXPECT_EQ(other.Requests().size(), 1u);
 }
 
 TEST(RestClient, SequentialRequestsReuseOneConnection) {

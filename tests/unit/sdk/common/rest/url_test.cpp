@@ -81,6 +81,22 @@ TEST(ResolveReference, FollowsURLReferenceRules) {
     EXPECT_EQ(got->String(), c.want) << c.base << " + " << c.ref;
   }
   EXPECT_FALSE(ResolveReference(*ParseURL("http://h/"), "http://bad host/"));
+  EXPECT_EQ(ResolveReference(*ParseURL("http://h/"), "a%2Fb%41")->String(), "http://h/a%2Fb%41");
+}
+
+TEST(ResolveReference, MalformedReferencesAreParseErrors) {
+  struct Case {
+    std::string ref, error;
+  } cases[] = {
+      {"%zz", R"(parse "%zz": invalid URL escape "%zz")"},
+      {"/p/a%4", R"(parse "/p/a%4": invalid URL escape "%4")"},
+      {"http://[::1", R"(parse "http://[::1": missing ']' in host)"},
+  };
+  for (const Case& c : cases) {
+    Result<URL> got = ResolveReference(*ParseURL("http://h/a"), c.ref);
+    ASSERT_FALSE(got) << c.ref;
+    EXPECT_EQ(got.error()->Error(), c.error);
+  }
 }
 
 TEST(RestHeader, NamesAreCanonical) {

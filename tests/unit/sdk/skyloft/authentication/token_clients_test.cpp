@@ -114,12 +114,36 @@ TEST_F(IAMClientTest, MapsErrorAnswers) {
          EXPECT_EQ(e->Error(),
                    "Remote server error. Status code: 500, error code: SKNIM0500E, message: boom");
        }},
-      // No error code: taken as success with empty tokens.
+      // No error code: still a failure, with the status and the raw body.
       {401, R"({"message":"no code"})",
        [](const auto& r) {
-         ASSERT_TRUE(r);
-         EXPECT_EQ(r->IAM.String(), "");
-         EXPECT_EQ(r->UAA.String(), "");
+         ASSERT_FALSE(r);
+         EXPECT_EQ(ErrorText(r.error()),
+                   R"(Remote server error. Status code: 401, error code: , message: {"message":"no code"})");
+       }},
+      {500, "{}",
+       [](const auto& r) {
+         ASSERT_FALSE(r);
+         auto e = common::As<ServerError>(r.error());
+         ASSERT_TRUE(e);
+         EXPECT_EQ(e->StatusCode, 500);
+         EXPECT_EQ(e->Description, "{}");
+       }},
+      // A success without an access token, or with a token holding a line break.
+      {200, R"({"refresh_token":"r2","token_type":"bearer"})",
+       [](const auto& r) {
+         ASSERT_FALSE(r);
+         EXPECT_TRUE(common::As<ServerError>(r.error()));
+       }},
+      {200, R"({"access_token":"a\r\nX-Evil: 1","refresh_token":"r2","token_type":"bearer"})",
+       [](const auto& r) {
+         ASSERT_FALSE(r);
+         EXPECT_TRUE(common::As<ServerError>(r.error()));
+       }},
+      {200, R"({"access_token":"a","refresh_token":"r\n2","token_type":"bearer"})",
+       [](const auto& r) {
+         ASSERT_FALSE(r);
+         EXPECT_TRUE(common::As<ServerError>(r.error()));
        }},
       {200, "", [](const auto& r) { EXPECT_EQ(r.error(), common::rest::ErrEmptyResponseBody); }},
       {502, "<html>bad gateway</html>",
@@ -201,6 +225,40 @@ TEST_F(UAAClientTest, MapsErrorAnswers) {
   r = Client()->RefreshToken("r");
   ASSERT_TRUE(common::As<InvalidTokenError>(r.error()));
   EXPECT_EQ(r.error()->Error(), "Invalid token: gone");
+}
+
+TEST_F(UAAClientTest, AnswersWithoutAnErrorCodeNeedASuccessAndASoundToken) {
+  struct Case {
+    int status;
+    std::string body, description;  // description empty: success
+  } cases[] = {
+      {500, "{}", "{}"},
+      {400, R"({"error":""})", R"({"error":""})"},
+      {200, R"({"token_type":"bearer"})", R"({"token_type":"bearer"})"},
+      {200, R"({"access_token":"a\nb","token_type":"bearer"})", "the answer holds a token with a line break"},
+      {200, R"({"access_token":"a","refresh_token":"r\r","token_type":"bearer"})",
+       "the answer holds a token with a line break"},
+      {200, R"({"access_token":"a","refresh_token":"r","token_type":"bearer"})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    server_.On("POST", "/uaa/oauth/token", Reply(c.status, c.body));
+    common::Result<Token> r = Client()->RefreshToken("r");
+    if (c.description.empty()) {
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->String(), "bearer a");
+      continue;
+    }
+    ASSERT_FALSE(r);
+    auto e = common::As<ServerError>(r.error());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->StatusCode, c.status);
+    EXPECT_EQ(e->ErrorCode, "");
+    EXPECT_EQ(e->Description, c.description);
+  }
+  // Disconnecting decodes no token, but a failing status is still a failure.
+  server_.On("POST", "/uaa/oauth/token/disconnect", Reply(503, "{}"));
+  EXPECT_TRUE(common::As<ServerError>(Client()->DisconnectIAM("bearer t")));
 }
 
 TEST_F(UAAClientTest, DisconnectSendsTheTokenAsIsWithoutBody) {

@@ -57,6 +57,20 @@ TEST(TraceLogger, NewTraceFileIsPrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0600);
 }
 
+TEST(TraceLogger, ExistingTraceFileIsMadePrivateAndKept) {
+  support::TempDir dir;
+  fs::path file = fs::path(dir.path()) / "old.log";
+  for (mode_t mode : {0644, 0666}) {
+    { std::ofstream(file) << "before\n"; }
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    NewFileLogger(file.string())->Print("after");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600) << std::oct << mode;
+    EXPECT_EQ(support::ReadFile(file), "before\nafter\n");
+  }
+}
+
 TEST(TraceLogger, UnopenableFileFallsBackToStderrAfterOneMessage) {
   support::TempDir dir;
   std::string path = (fs::path(dir.path()) / "missing" / "t.log").string();
@@ -94,6 +108,15 @@ TEST(TraceSanitize, MasksSecrets) {
        R"({"APIKey":")" + M + R"(","passcode":")" + M + R"(","uaa_token":")" + M + R"("})"},
       {R"({"token_count": 3, "tokens": ["a"], "name": "token"})",
        R"({"token_count": 3, "tokens": ["a"], "name": "token"})"},
+      // White space before the colon too.
+      {"{\"access_token\" : \"abc\",\n  \"refresh_token\"\t:\"r\"}",
+       R"({"access_token":")" + M + "\",\n  \"refresh_token\":\"" + M + "\"}"},
+      {"Set-Cookie: session=abc; HttpOnly\r\nCookie: a=b\r\nX-Cookie-Note: keep\r\n",
+       "Set-Cookie: " + M + "\nCookie: " + M + "\nX-Cookie-Note: keep\r\n"},
+      {"grant_type=x&client_secret=s1&uaa_client_secret=s2&z=1",
+       "grant_type=x&client_secret=" + M + "&uaa_client_secret=" + M + "&z=1"},
+      {R"({"client_secret": "s", "Secret_Key":"k"})",
+       R"({"client_secret":")" + M + R"(", "Secret_Key":")" + M + R"("})"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sanitize(c.in), c.want) << c.in;
 }
