@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ class ServiceOfferings {
   // Every offering, over all pages, in the console's order.
   virtual sdk::common::Result<std::vector<models::ServiceOffering>> List() = 0;
 };
+
+// Builds the repository a command uses; tests hand commands a fake one.
+using ServiceOfferingsFactory = std::function<std::unique_ptr<ServiceOfferings>(sdk::plugin::PluginContext&)>;
 
 // The repository over the console client of the context.
 std::unique_ptr<ServiceOfferings> NewServiceOfferings(sdk::plugin::PluginContext& context);

@@ -5,6 +5,7 @@
 #include "sdk/common/error.h"
 #include "sdk/plugin/plugin_context.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class Templates {
   // Every entry of the registry, ordered by ID (the console gives no order).
   virtual sdk::common::Result<std::vector<models::TemplateRegistry>> Registries() = 0;
 };
+
+// Builds the repository a command uses; tests hand commands a fake one.
+using TemplatesFactory = std::function<std::unique_ptr<Templates>(sdk::plugin::PluginContext&)>;
 
 // The repository over the console client of the context.
 std::unique_ptr<Templates> NewTemplates(sdk::plugin::PluginContext& context);
