@@ -163,18 +163,13 @@ TEST(ServiceOfferingsEndToEnd, DeleteForcedConfirmedDeclinedAndMissing) {
 TEST(ServiceOfferingsEndToEnd, WrongArgumentCountsSendNothing) {
   FakeServer console;
   Home home;
-  const std::vector<std::string> cases[] = {
-      {"service-offering"},
-      {"service-offering", "a", "b"},
-      {"service-offering-delete", "-f"},
-      {"service-offering-delete", "a", "b", "-f"},
-  };
-  for (const auto& args : cases) {
-    support::ProcessResult r = runOnConsole(home, console, args);
-    EXPECT_EQ(r.status, 2) << args.size() << r.out;
-    EXPECT_EQ(r.out.rfind("FAILED\nIncorrect Usage.\n", 0), 0u) << r.out;
-  }
-  EXPECT_TRUE(console.Requests().empty());
+  ExpectIncorrectUsage(home, console,
+                       {
+                           {"service-offering"},
+                           {"service-offering", "a", "b"},
+                           {"service-offering-delete", "-f"},
+                           {"service-offering-delete", "a", "b", "-f"},
+                       });
 }
 
 TEST(ServiceOfferingsEndToEnd, ServerErrorBodiesFailEachCommand) {
@@ -182,20 +177,13 @@ TEST(ServiceOfferingsEndToEnd, ServerErrorBodiesFailEachCommand) {
   console.On("GET", "/rest/v2/services", reply(500, kServerError));
   console.On("DELETE", "/rest/services/deleteServiceOffering/db", reply(500, kServerError));
   Home home;
-  struct Case {
-    std::vector<std::string> args;
-    std::string progress;
-  };
-  const Case cases[] = {
-      {{"service-offerings"}, "Listing Skyloft public service offerings...\n"},
-      {{"service-offering", "db"}, "Getting the info of service offering 'db'...\n"},
-      {{"service-offering-delete", "db", "-f"}, "Deleting service offering 'db'...\n"},
-  };
-  for (const Case& c : cases) {
-    support::ProcessResult r = runOnConsole(home, console, c.args);
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_EQ(r.out, c.progress + kFailure);
-  }
+  ExpectFailure(home, console,
+                {
+                    {{"service-offerings"}, "Listing Skyloft public service offerings...\n"},
+                    {{"service-offering", "db"}, "Getting the info of service offering 'db'...\n"},
+                    {{"service-offering-delete", "db", "-f"}, "Deleting service offering 'db'...\n"},
+                },
+                kFailure);
 }
 
 }  // namespace

@@ -87,18 +87,13 @@ TEST(TemplateRegistryEndToEnd, RegisterAndDeregister) {
 TEST(TemplateRegistryEndToEnd, WrongArgumentCountsSendNothing) {
   FakeServer console;
   Home home;
-  const std::vector<std::string> cases[] = {
-      {"template-register", "go"},
-      {"template-register", "go", "u", "extra"},
-      {"template-deregister"},
-      {"template-deregister", "a", "b", "-f"},
-  };
-  for (const auto& args : cases) {
-    support::ProcessResult r = runOnConsole(home, console, args);
-    EXPECT_EQ(r.status, 2) << args.size() << r.out;
-    EXPECT_EQ(r.out.rfind("FAILED\nIncorrect Usage.\n", 0), 0u) << r.out;
-  }
-  EXPECT_TRUE(console.Requests().empty());
+  ExpectIncorrectUsage(home, console,
+                       {
+                           {"template-register", "go"},
+                           {"template-register", "go", "u", "extra"},
+                           {"template-deregister"},
+                           {"template-deregister", "a", "b", "-f"},
+                       });
 }
 
 TEST(TemplateRegistryEndToEnd, ServerErrorBodiesFailEachCommand) {
@@ -107,20 +102,13 @@ TEST(TemplateRegistryEndToEnd, ServerErrorBodiesFailEachCommand) {
   console.On("PUT", "/rest/templates/go", reply(403, kServerError));
   console.On("DELETE", "/rest/templates/go", reply(403, kServerError));
   Home home;
-  struct Case {
-    std::vector<std::string> args;
-    std::string progress;
-  };
-  const Case cases[] = {
-      {{"template-registry"}, "Listing Skyloft template registry...\n"},
-      {{"template-register", "go", "u"}, "Registering template 'go'...\n"},
-      {{"template-deregister", "go", "-f"}, "Deregistering template 'go'...\n"},
-  };
-  for (const Case& c : cases) {
-    support::ProcessResult r = runOnConsole(home, console, c.args);
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_EQ(r.out, c.progress + kFailure);
-  }
+  ExpectFailure(home, console,
+                {
+                    {{"template-registry"}, "Listing Skyloft template registry...\n"},
+                    {{"template-register", "go", "u"}, "Registering template 'go'...\n"},
+                    {{"template-deregister", "go", "-f"}, "Deregistering template 'go'...\n"},
+                },
+                kFailure);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "plugin/commands/service_offering_delete.h"
 
+#include "plugin/commands/deletion.h"
 #include "plugin/commands/guards.h"
 #include "plugin/errors/errors.h"
-#include "plugin/errors/model_not_found_error.h"
 #include "plugin/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
 
@@ -45,19 +45,16 @@ Error ServiceOfferingDelete::run(const ServiceOfferingDeleteOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
   const sdk::common::TemplateArgs label{
       {"OfferingLabel", sdk::skyloft::terminal::EntityNameColor(options.Label)}};
-  if (!options.Force) {
-    sdk::common::Result<bool> confirmed =
-        ui_->Confirm(T("Are you sure you want to delete the service offering '{{.OfferingLabel}}'?", label) +
-                     " (yes/no) ");
-    if (!confirmed) return confirmed.error();
-    if (!*confirmed) return nullptr;
-  }
+  sdk::common::Result<bool> confirmed =
+      confirmDeletion(*ui_, options.Force,
+                      T("Are you sure you want to delete the service offering '{{.OfferingLabel}}'?", label));
+  if (!confirmed) return confirmed.error();
+  if (!*confirmed) return nullptr;
 
   ui_->Say(T("Deleting service offering '{{.OfferingLabel}}'...", label));
   if (Error err = serviceOfferings_->DeleteByName(options.Label)) {
-    if (!sdk::common::As<errors::ModelNotFoundError>(err)) return err;
-    ui_->Say(err->Error());
-    return nullptr;
+    if (saidNotFound(*ui_, err)) return nullptr;
+    return err;
   }
   ui_->Ok();
   ui_->Say(T("Service offering '{{.OfferingLabel}}' was deleted.", label));

@@ -1,8 +1,8 @@
 #include "plugin/commands/template_deregister.h"
 
+#include "plugin/commands/deletion.h"
 #include "plugin/commands/guards.h"
 #include "plugin/errors/errors.h"
-#include "plugin/errors/model_not_found_error.h"
 #include "plugin/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
 
@@ -46,18 +46,15 @@ sdk::common::Result<TemplateDeregisterOptions> TemplateDeregister::parseArgs(
 Error TemplateDeregister::run(const TemplateDeregisterOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
   const sdk::common::TemplateArgs id{{"TemplateID", sdk::skyloft::terminal::EntityNameColor(options.ID)}};
-  if (!options.Force) {
-    sdk::common::Result<bool> confirmed = ui_->Confirm(
-        T("Are you sure you want to deregister the template '{{.TemplateID}}'?", id) + " (yes/no) ");
-    if (!confirmed) return confirmed.error();
-    if (!*confirmed) return nullptr;
-  }
+  sdk::common::Result<bool> confirmed = confirmDeletion(
+      *ui_, options.Force, T("Are you sure you want to deregister the template '{{.TemplateID}}'?", id));
+  if (!confirmed) return confirmed.error();
+  if (!*confirmed) return nullptr;
 
   ui_->Say(T("Deregistering template '{{.TemplateID}}'...", id));
   if (Error err = templates_->Deregister(options.ID)) {
-    if (!sdk::common::As<errors::ModelNotFoundError>(err)) return err;
-    ui_->Say(err->Error());
-    return nullptr;
+    if (saidNotFound(*ui_, err)) return nullptr;
+    return err;
   }
   ui_->Ok();
   return nullptr;
