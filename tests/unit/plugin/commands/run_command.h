@@ -1,10 +1,11 @@
 #pragma once
 
-// Runs one command object over in-memory streams, colours off.
+// Runs one command object over in-memory streams, colours off (or on) for
+// the run.
 
 #include "plugin/command/command.h"
-#include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/terminal/ui.h"
+#include "support/scoped_colors.h"
 
 #include <map>
 #include <sstream>
@@ -23,9 +24,8 @@ struct Outcome {
 inline Outcome RunCommand(command::Command& cmd, sdk::plugin::PluginContext& context,
                           std::vector<std::string> args,
                           std::map<std::string, std::string, std::less<>> options = {},
-                          const std::string& input = "") {
-  sdk::skyloft::terminal::SetUserAskedForColors("false");
-  sdk::skyloft::terminal::InitColorSupport();
+                          const std::string& input = "", bool colors = false) {
+  support::ScopedColors scopedColors(colors);
   std::istringstream in(input);
   std::ostringstream out;
   auto ui = sdk::skyloft::terminal::NewUI(in, out);

@@ -275,6 +275,17 @@ TEST(ServiceOfferingDeleteCommand, ConfirmationAndOutcomes) {
   }
 }
 
+TEST(ServiceOfferingDeleteCommand, ColoursTheLabelButNotTheNotFoundMessage) {
+  FakeConsole console;
+  console.deleteError = errors::NewModelNotFoundError("Service offering 'db' was not found.");
+  FakeContext context;
+  ServiceOfferingDelete cmd(factoryFor(console));
+  testing::Outcome o = RunCommand(cmd, context, {"db"}, {{"f", "true"}}, "", true);
+  EXPECT_EQ(o.err, nullptr);
+  EXPECT_EQ(o.out,
+            "Deleting service offering '\x1b[1;36mdb\x1b[0m'...\nService offering 'db' was not found.\n");
+}
+
 TEST(ServiceOfferingCommandsArgs, Table) {
   using Options = std::map<std::string, std::string, std::less<>>;
   struct Case {
