@@ -1,6 +1,6 @@
 #include "plugin/api/send.h"
 
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 
 namespace plugin::api {
 namespace rest = sdk::common::rest;

@@ -1,10 +1,20 @@
 #include "plugin/commands/service_offering.h"
 
+#include "plugin/commands/guards.h"
+#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
+#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
 using i18n::T;
+using sdk::common::Error;
+
+std::string boolString(bool flag) { return flag ? T("Yes") : T("No"); }
+
+ServiceOffering::ServiceOffering() : ServiceOffering(api::NewServiceOfferings) {}
+
+ServiceOffering::ServiceOffering(api::ServiceOfferingsFactory factory) : factory_(std::move(factory)) {}
 
 command::CommandMetadata ServiceOffering::GetMetadata() {
   return {
@@ -14,6 +24,67 @@ command::CommandMetadata ServiceOffering::GetMetadata() {
       .Usage = T("skyloft catalog service-offering SERVICE_OFFERING_LABEL"),
       .Flags = std::nullopt,
   };
+}
+
+void ServiceOffering::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  ui_ = &ui;
+  context_ = &context;
+  serviceOfferings_ = factory_(context);
+}
+
+sdk::common::Result<ServiceOfferingOptions> ServiceOffering::parseArgs(
+    const sdk::common::cli::Context& c) const {
+  if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  return ServiceOfferingOptions{.Label = c.Args()[0]};
+}
+
+Error ServiceOffering::run(const ServiceOfferingOptions& options) {
+  if (Error err = checkLogin(*context_)) return err;
+  ui_->Say(T("Getting the info of service offering '{{.ServiceOfferingLabel}}'...",
+             {{"ServiceOfferingLabel", sdk::skyloft::terminal::EntityNameColor(options.Label)}}));
+
+  sdk::common::Result<models::ServiceOffering> found = serviceOfferings_->FindByName(options.Label);
+  if (!found) return found.error();
+  const models::ServiceOffering& o = *found;
+
+  ui_->Ok();
+  table_ = ui_->Table({"", ""});
+  addFieldToTable(T("Label:"), o.Label);
+  addFieldToTable(T("Provider:"), o.Provider);
+  addFieldToTable(T("Version:"), o.Version);
+  addFieldToTable(T("GUID:"), o.GUID);
+  addFieldToTable(T("URL:"), o.URL);
+  addFieldToTable(T("Info URL:"), o.InfoURL);
+  addFieldToTable(T("Documentation URL:"), o.DocumentURL);
+  addFieldToTable(T("Service Broker GUID:"), o.ServiceBrokerGUID);
+  addFieldToTable(T("Service Plans URL:"), o.ServicePlansURL);
+  addFieldToTable(T("Created:"), o.Created);
+  addFieldToTable(T("Updated:"), o.Updated);
+  addFieldToTable(T("Tags:"), o.Tags);
+  addFieldToTable(T("Requires:"), o.Requires);
+  addFieldToTable(T("Active:"), o.IsActive);
+  addFieldToTable(T("Bindable:"), o.IsBindable);
+  addFieldToTable(T("Plan Updateable:"), o.IsPlanUpdateable);
+  addFieldToTable(T("Description:"), o.Description);
+  addFieldToTable(T("Long Description:"), o.LongDescription);
+  table_->Print();
+  ui_->Say("");
+  return nullptr;
+}
+
+void ServiceOffering::addFieldToTable(const std::string& label, const std::string& value) {
+  if (!value.empty()) table_->Add({label, value});
+}
+
+void ServiceOffering::addFieldToTable(const std::string& label, const std::vector<std::string>& value) {
+  if (value.empty()) return;
+  std::string joined = value.front();
+  for (size_t i = 1; i < value.size(); ++i) joined += ", " + value[i];
+  table_->Add({label, joined});
+}
+
+void ServiceOffering::addFieldToTable(const std::string& label, bool value) {
+  table_->Add({label, boolString(value)});
 }
 
 }  // namespace plugin::commands

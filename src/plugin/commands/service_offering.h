@@ -1,12 +1,49 @@
 #pragma once
 
-#include "plugin/commands/not_available.h"
+#include "plugin/api/service_offerings.h"
+#include "plugin/command/command.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace plugin::commands {
 
-class ServiceOffering : public NotAvailableCommand {
+// The translation of "Yes" for true and of "No" for false.
+std::string boolString(bool flag);
+
+struct ServiceOfferingOptions {
+  std::string Label;
+
+  bool operator==(const ServiceOfferingOptions&) const = default;
+};
+
+// service-offering: shows one offering, found by its label, as a two-column
+// table of the fields that have a value.
+class ServiceOffering : public command::CommandWithOptions<ServiceOfferingOptions> {
  public:
+  ServiceOffering();
+  // Setup builds the repository with `factory` instead of the console client.
+  explicit ServiceOffering(api::ServiceOfferingsFactory factory);
+
   command::CommandMetadata GetMetadata() override;
+  void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) override;
+  // Exactly one argument, the label.
+  sdk::common::Result<ServiceOfferingOptions> parseArgs(const sdk::common::cli::Context& c) const override;
+  sdk::common::Error run(const ServiceOfferingOptions& options) override;
+
+ private:
+  // One row of label and value: none for an empty text or an empty list
+  // (elements joined by ", "), always one for a boolean.
+  void addFieldToTable(const std::string& label, const std::string& value);
+  void addFieldToTable(const std::string& label, const std::vector<std::string>& value);
+  void addFieldToTable(const std::string& label, bool value);
+
+  api::ServiceOfferingsFactory factory_;
+  sdk::skyloft::terminal::UI* ui_ = nullptr;
+  sdk::plugin::PluginContext* context_ = nullptr;
+  std::unique_ptr<api::ServiceOfferings> serviceOfferings_;
+  std::unique_ptr<sdk::skyloft::terminal::Table> table_;
 };
 
 }  // namespace plugin::commands

@@ -1,10 +1,20 @@
 #include "plugin/commands/service_offering_delete.h"
 
+#include "plugin/commands/deletion.h"
+#include "plugin/commands/guards.h"
+#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
+#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
 using i18n::T;
+using sdk::common::Error;
+
+ServiceOfferingDelete::ServiceOfferingDelete() : ServiceOfferingDelete(api::NewServiceOfferings) {}
+
+ServiceOfferingDelete::ServiceOfferingDelete(api::ServiceOfferingsFactory factory)
+    : factory_(std::move(factory)) {}
 
 command::CommandMetadata ServiceOfferingDelete::GetMetadata() {
   return {
@@ -17,6 +27,38 @@ command::CommandMetadata ServiceOfferingDelete::GetMetadata() {
               {"f", T("Force deletion without confirmation"), false},
           },
   };
+}
+
+void ServiceOfferingDelete::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  ui_ = &ui;
+  context_ = &context;
+  serviceOfferings_ = factory_(context);
+}
+
+sdk::common::Result<ServiceOfferingDeleteOptions> ServiceOfferingDelete::parseArgs(
+    const sdk::common::cli::Context& c) const {
+  if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  return ServiceOfferingDeleteOptions{.Label = c.Args()[0], .Force = c.Bool("f")};
+}
+
+Error ServiceOfferingDelete::run(const ServiceOfferingDeleteOptions& options) {
+  if (Error err = checkLogin(*context_)) return err;
+  const sdk::common::TemplateArgs label{
+      {"OfferingLabel", sdk::skyloft::terminal::EntityNameColor(options.Label)}};
+  sdk::common::Result<bool> confirmed =
+      confirmDeletion(*ui_, options.Force,
+                      T("Are you sure you want to delete the service offering '{{.OfferingLabel}}'?", label));
+  if (!confirmed) return confirmed.error();
+  if (!*confirmed) return nullptr;
+
+  ui_->Say(T("Deleting service offering '{{.OfferingLabel}}'...", label));
+  if (Error err = serviceOfferings_->DeleteByName(options.Label)) {
+    if (saidNotFound(*ui_, err)) return nullptr;
+    return err;
+  }
+  ui_->Ok();
+  ui_->Say(T("Service offering '{{.OfferingLabel}}' was deleted.", label));
+  return nullptr;
 }
 
 }  // namespace plugin::commands

@@ -1,10 +1,17 @@
 #include "plugin/commands/service_offerings.h"
 
+#include "plugin/commands/guards.h"
+#include "plugin/commands/service_offering.h"
 #include "plugin/i18n/t.h"
 
 namespace plugin::commands {
 
 using i18n::T;
+using sdk::common::Error;
+
+ServiceOfferings::ServiceOfferings() : ServiceOfferings(api::NewServiceOfferings) {}
+
+ServiceOfferings::ServiceOfferings(api::ServiceOfferingsFactory factory) : factory_(std::move(factory)) {}
 
 command::CommandMetadata ServiceOfferings::GetMetadata() {
   return {
@@ -17,6 +24,56 @@ command::CommandMetadata ServiceOfferings::GetMetadata() {
               {"d", T("Show the description for each public service offering"), false},
           },
   };
+}
+
+void ServiceOfferings::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  ui_ = &ui;
+  context_ = &context;
+  serviceOfferings_ = factory_(context);
+}
+
+sdk::common::Result<ServiceOfferingsOptions> ServiceOfferings::parseArgs(
+    const sdk::common::cli::Context& c) const {
+  return ServiceOfferingsOptions{.ShowDescription = c.Bool("d")};
+}
+
+Error ServiceOfferings::run(const ServiceOfferingsOptions& options) {
+  if (Error err = checkLogin(*context_)) return err;
+  ui_->Say(T("Listing Skyloft public service offerings..."));
+
+  sdk::common::Result<std::vector<models::ServiceOffering>> offerings = serviceOfferings_->List();
+  if (!offerings) return offerings.error();
+  if (offerings->empty()) {
+    ui_->Say(T("No public service offerings were found.") + "\n");
+    return nullptr;
+  }
+
+  ui_->Ok();
+  std::vector<std::string> headers{T("Label"),    T("Provider"),        T("Version"), T("Active"),
+                                   T("Bindable"), T("Plan Updateable"), T("Created"), T("Updated")};
+  if (options.ShowDescription) {
+    headers.push_back(T("Description"));
+    headers.push_back(T("Long Description"));
+  }
+  std::unique_ptr<sdk::skyloft::terminal::Table> table = ui_->Table(std::move(headers));
+  for (const models::ServiceOffering& o : *offerings) {
+    std::vector<std::string> row{o.Label,
+                                 o.Provider,
+                                 o.Version,
+                                 boolString(o.IsActive),
+                                 boolString(o.IsBindable),
+                                 boolString(o.IsPlanUpdateable),
+                                 o.Created,
+                                 o.Updated};
+    if (options.ShowDescription) {
+      row.push_back(o.Description);
+      row.push_back(o.LongDescription);
+    }
+    table->Add(row);
+  }
+  table->Print();
+  ui_->Say("");
+  return nullptr;
 }
 
 }  // namespace plugin::commands

@@ -1,11 +1,19 @@
 #include "plugin/commands/template_deregister.h"
 
+#include "plugin/commands/deletion.h"
+#include "plugin/commands/guards.h"
+#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
 #include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
 using i18n::T;
+using sdk::common::Error;
+
+TemplateDeregister::TemplateDeregister() : TemplateDeregister(api::NewTemplates) {}
+
+TemplateDeregister::TemplateDeregister(api::TemplatesFactory factory) : factory_(std::move(factory)) {}
 
 command::CommandMetadata TemplateDeregister::GetMetadata() {
   return {
@@ -21,6 +29,35 @@ command::CommandMetadata TemplateDeregister::GetMetadata() {
               {"f", T("Force deregistration without confirmation"), false},
           },
   };
+}
+
+void TemplateDeregister::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  ui_ = &ui;
+  context_ = &context;
+  templates_ = factory_(context);
+}
+
+sdk::common::Result<TemplateDeregisterOptions> TemplateDeregister::parseArgs(
+    const sdk::common::cli::Context& c) const {
+  if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  return TemplateDeregisterOptions{.ID = c.Args()[0], .Force = c.Bool("f")};
+}
+
+Error TemplateDeregister::run(const TemplateDeregisterOptions& options) {
+  if (Error err = checkLogin(*context_)) return err;
+  const sdk::common::TemplateArgs id{{"TemplateID", sdk::skyloft::terminal::EntityNameColor(options.ID)}};
+  sdk::common::Result<bool> confirmed = confirmDeletion(
+      *ui_, options.Force, T("Are you sure you want to deregister the template '{{.TemplateID}}'?", id));
+  if (!confirmed) return confirmed.error();
+  if (!*confirmed) return nullptr;
+
+  ui_->Say(T("Deregistering template '{{.TemplateID}}'...", id));
+  if (Error err = templates_->Deregister(options.ID)) {
+    if (saidNotFound(*ui_, err)) return nullptr;
+    return err;
+  }
+  ui_->Ok();
+  return nullptr;
 }
 
 }  // namespace plugin::commands

@@ -1,10 +1,16 @@
 #include "plugin/commands/template_registry.h"
 
+#include "plugin/commands/guards.h"
 #include "plugin/i18n/t.h"
 
 namespace plugin::commands {
 
 using i18n::T;
+using sdk::common::Error;
+
+TemplateRegistry::TemplateRegistry() : TemplateRegistry(api::NewTemplates) {}
+
+TemplateRegistry::TemplateRegistry(api::TemplatesFactory factory) : factory_(std::move(factory)) {}
 
 command::CommandMetadata TemplateRegistry::GetMetadata() {
   return {
@@ -15,6 +21,36 @@ command::CommandMetadata TemplateRegistry::GetMetadata() {
       .Usage = "skyloft catalog template-registry",
       .Flags = std::nullopt,
   };
+}
+
+void TemplateRegistry::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
+  ui_ = &ui;
+  context_ = &context;
+  templates_ = factory_(context);
+}
+
+sdk::common::Result<TemplateRegistryOptions> TemplateRegistry::parseArgs(
+    const sdk::common::cli::Context&) const {
+  return TemplateRegistryOptions{};
+}
+
+Error TemplateRegistry::run(const TemplateRegistryOptions&) {
+  if (Error err = checkLogin(*context_)) return err;
+  ui_->Say(T("Listing Skyloft template registry..."));
+
+  sdk::common::Result<std::vector<models::TemplateRegistry>> registries = templates_->Registries();
+  if (!registries) return registries.error();
+  if (registries->empty()) {
+    ui_->Say(T("Template registry was empty."));
+    return nullptr;
+  }
+
+  ui_->Say("");
+  std::unique_ptr<sdk::skyloft::terminal::Table> table = ui_->Table({T("ID"), T("URL")});
+  for (const models::TemplateRegistry& entry : *registries) table->Add({entry.ID, entry.URL});
+  table->Print();
+  ui_->Say("");
+  return nullptr;
 }
 
 }  // namespace plugin::commands
