@@ -21,8 +21,10 @@ struct FormPart {
 // One request as the fake server received it.
 struct RecordedRequest {
   std::string Method;
-  // The path as sent, without the query.
+  // The path without the query, percent-escapes decoded.
   std::string Path;
+  // The path exactly as sent, without the query (still escaped).
+  std::string RawPath;
   // The query as sent, without '?' (still escaped).
   std::string Query;
   // Header fields in the order and letter case received.
