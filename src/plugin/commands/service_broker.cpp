@@ -12,10 +12,6 @@ using sdk::common::Error;
 using sdk::common::Result;
 namespace terminal = sdk::skyloft::terminal;
 
-ServiceBroker::ServiceBroker() : ServiceBroker(api::NewServiceBrokers) {}
-
-ServiceBroker::ServiceBroker(ServiceBrokersFactory factory) : factory_(std::move(factory)) {}
-
 command::CommandMetadata ServiceBroker::GetMetadata() {
   return {
       .Namespace = "catalog",
@@ -24,12 +20,6 @@ command::CommandMetadata ServiceBroker::GetMetadata() {
       .Usage = T("skyloft catalog service-broker SERVICE_BROKER_NAME"),
       .Flags = std::nullopt,
   };
-}
-
-void ServiceBroker::Setup(terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  serviceBrokers_ = factory_(context);
 }
 
 Result<ServiceBrokerOptions> ServiceBroker::parseArgs(const sdk::common::cli::Context& c) const {

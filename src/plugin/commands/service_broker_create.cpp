@@ -1,6 +1,7 @@
 #include "plugin/commands/service_broker_create.h"
 
 #include "plugin/commands/guards.h"
+#include "plugin/commands/service_broker_input.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
@@ -11,10 +12,6 @@ using i18n::T;
 using sdk::common::Error;
 using sdk::common::Result;
 namespace terminal = sdk::skyloft::terminal;
-
-ServiceBrokerCreate::ServiceBrokerCreate() : ServiceBrokerCreate(api::NewServiceBrokers) {}
-
-ServiceBrokerCreate::ServiceBrokerCreate(ServiceBrokersFactory factory) : factory_(std::move(factory)) {}
 
 command::CommandMetadata ServiceBrokerCreate::GetMetadata() {
   return {
@@ -28,12 +25,6 @@ command::CommandMetadata ServiceBrokerCreate::GetMetadata() {
               {"no-billing", T("No billing for this service broker"), false},
           },
   };
-}
-
-void ServiceBrokerCreate::Setup(terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  serviceBrokers_ = factory_(context);
 }
 
 Result<ServiceBrokerCreateOptions> ServiceBrokerCreate::parseArgs(const sdk::common::cli::Context& c) const {

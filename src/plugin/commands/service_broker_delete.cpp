@@ -13,10 +13,6 @@ using sdk::common::Error;
 using sdk::common::Result;
 namespace terminal = sdk::skyloft::terminal;
 
-ServiceBrokerDelete::ServiceBrokerDelete() : ServiceBrokerDelete(api::NewServiceBrokers) {}
-
-ServiceBrokerDelete::ServiceBrokerDelete(ServiceBrokersFactory factory) : factory_(std::move(factory)) {}
-
 command::CommandMetadata ServiceBrokerDelete::GetMetadata() {
   return {
       .Namespace = "catalog",
@@ -28,12 +24,6 @@ command::CommandMetadata ServiceBrokerDelete::GetMetadata() {
               {"f", T("Force deletion without confirmation"), false},
           },
   };
-}
-
-void ServiceBrokerDelete::Setup(terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  serviceBrokers_ = factory_(context);
 }
 
 Result<ServiceBrokerDeleteOptions> ServiceBrokerDelete::parseArgs(const sdk::common::cli::Context& c) const {

@@ -1,24 +1,15 @@
 #pragma once
 
-#include "plugin/api/service_brokers.h"
 #include "plugin/models/service_broker_params.h"
 #include "sdk/common/error.h"
 #include "sdk/common/json/raw_object.h"
-#include "sdk/plugin/plugin_context.h"
 #include "sdk/skyloft/terminal/ui.h"
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plugin::commands {
-
-// Builds the broker repository of a command in Setup (NewServiceBrokers by
-// default; tests hand in a fake).
-using ServiceBrokersFactory =
-    std::function<std::unique_ptr<api::ServiceBrokers>(sdk::plugin::PluginContext&)>;
 
 // The JSON text of a broker argument: the argument itself when, trimmed of
 // surrounding white space, it starts with "{"; otherwise the whole content of

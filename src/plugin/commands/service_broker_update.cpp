@@ -1,6 +1,7 @@
 #include "plugin/commands/service_broker_update.h"
 
 #include "plugin/commands/guards.h"
+#include "plugin/commands/service_broker_input.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
@@ -11,10 +12,6 @@ using i18n::T;
 using sdk::common::Error;
 using sdk::common::Result;
 namespace terminal = sdk::skyloft::terminal;
-
-ServiceBrokerUpdate::ServiceBrokerUpdate() : ServiceBrokerUpdate(api::NewServiceBrokers) {}
-
-ServiceBrokerUpdate::ServiceBrokerUpdate(ServiceBrokersFactory factory) : factory_(std::move(factory)) {}
 
 command::CommandMetadata ServiceBrokerUpdate::GetMetadata() {
   return {
@@ -33,12 +30,6 @@ command::CommandMetadata ServiceBrokerUpdate::GetMetadata() {
               {"no-syndication", T("Specifies if disable syndication when update a service broker."), false},
           },
   };
-}
-
-void ServiceBrokerUpdate::Setup(terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  serviceBrokers_ = factory_(context);
 }
 
 Result<ServiceBrokerUpdateOptions> ServiceBrokerUpdate::parseArgs(const sdk::common::cli::Context& c) const {

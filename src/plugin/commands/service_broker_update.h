@@ -1,10 +1,7 @@
 #pragma once
 
-#include "plugin/api/service_brokers.h"
-#include "plugin/command/command.h"
-#include "plugin/commands/service_broker_input.h"
+#include "plugin/commands/service_broker_command.h"
 
-#include <memory>
 #include <string>
 
 namespace plugin::commands {
@@ -23,24 +20,15 @@ struct ServiceBrokerUpdateOptions {
 };
 
 // service-broker-update: changes a broker, renaming it only when allowed.
-class ServiceBrokerUpdate : public command::CommandWithOptions<ServiceBrokerUpdateOptions> {
+class ServiceBrokerUpdate : public ServiceBrokerCommand<ServiceBrokerUpdateOptions> {
  public:
-  ServiceBrokerUpdate();
-  // Setup builds the repository with `factory` instead of NewServiceBrokers.
-  explicit ServiceBrokerUpdate(ServiceBrokersFactory factory);
+  using ServiceBrokerCommand::ServiceBrokerCommand;
 
   command::CommandMetadata GetMetadata() override;
-  void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) override;
   // Exactly two arguments, the present name and the JSON text or file name.
   sdk::common::Result<ServiceBrokerUpdateOptions> parseArgs(
       const sdk::common::cli::Context& c) const override;
   sdk::common::Error run(const ServiceBrokerUpdateOptions& options) override;
-
- private:
-  ServiceBrokersFactory factory_;
-  sdk::skyloft::terminal::UI* ui_ = nullptr;
-  sdk::plugin::PluginContext* context_ = nullptr;
-  std::unique_ptr<api::ServiceBrokers> serviceBrokers_;
 };
 
 }  // namespace plugin::commands
