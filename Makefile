@@ -20,10 +20,13 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# The tour needs only the plug-in, the host stand-in and the sandbox.
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox
 	@bash scripts/demo.sh $(BUILD)
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target rest_bench verify_bench
 	@bash bench/run.sh $(BUILD)
 
 format:

@@ -6,7 +6,9 @@
 #include "plugin/commands/service_metadata_verify.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/skyloft/terminal/ui.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -80,8 +82,8 @@ struct Catalog {
 
 void BM_VerifyAllServices(benchmark::State& state) {
   Catalog catalog(static_cast<int>(state.range(0)));
-  setenv("RESOURCE_CATALOG_ENDPOINT", catalog.server.URL().c_str(), 1);
-  plugin::testing::FakeContext context;
+  support::ScopedEnv endpoint("RESOURCE_CATALOG_ENDPOINT", catalog.server.URL());
+  support::PublicCloudContext context;
   for (auto _ : state) {
     std::istringstream in;
     std::ostringstream out;
@@ -92,7 +94,6 @@ void BM_VerifyAllServices(benchmark::State& state) {
     if (err) state.SkipWithError(err->Error().c_str());
     benchmark::DoNotOptimize(out.str());
   }
-  unsetenv("RESOURCE_CATALOG_ENDPOINT");
   state.counters["requests"] = static_cast<double>(catalog.paths.size());
 }
 BENCHMARK(BM_VerifyAllServices)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 
 #include "plugin/commands/command_table.h"
 #include "plugin/errors/errors.h"
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 #include "plugin/version/version.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"

@@ -1,100 +1,46 @@
 // console-api run through the built plug-in, the way the host starts it,
 // against a loopback console.
 #include "support/fake_server.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
+using Outcome = support::ProcessResult;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << text;
-}
+std::string ReadFile(const std::string& path) { return support::ReadFile(path).value_or(""); }
 
 class ConsoleAPIE2E : public ::testing::Test {
  protected:
   ConsoleAPIE2E() {
-    char tmpl[] = "/tmp/offerkeep-e2e-XXXXXX";
-    home = mkdtemp(tmpl);
-    WriteFile(home / ".skyloft/config.json", R"({"Locale": "en_US", "ColorEnabled": "false", "Trace": ""})");
-    WriteFile(home / ".skyloft/.cf/config.json",
-              R"({"ConfigVersion": 3, "Target": "https://api.region1.example.test", "APIVersion": "2.0",)"
-              R"( "AccessToken": "bearer e2e-token", "SSLDisabled": false})");
+    support::WriteFile(home.Path(".skyloft/config.json"),
+                       R"({"Locale": "en_US", "ColorEnabled": "false", "Trace": ""})");
+    support::WriteFile(
+        home.Path(".skyloft/.cf/config.json"),
+        R"({"ConfigVersion": 3, "Target": "https://api.region1.example.test", "APIVersion": "2.0",)"
+        R"( "AccessToken": "bearer e2e-token", "SSLDisabled": false})");
   }
-  ~ConsoleAPIE2E() override { fs::remove_all(home); }
 
-  fs::path PluginConfigFile() const { return home / ".skyloft/plugins/offerkeep/config.json"; }
+  std::string PluginConfigFile() const { return home.Path(".skyloft/plugins/offerkeep/config.json"); }
 
   // Runs the plug-in with the arguments in a clean environment whose home is
   // the temporary one; standard error goes to the same capture as standard
   // output.
   Outcome Run(std::vector<std::string> args) {
-    std::vector<std::string> env_text = {"SKYLOFT_HOME=" + home.string(), "HOME=" + home.string(),
-                                         "PATH=/usr/bin:/bin", "LANG=C"};
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::string binary = OFFERKEEP_BINARY_DIR "/offerkeep";
-    args.insert(args.begin(), binary);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int pipe_fds[2];
-    EXPECT_EQ(pipe(pipe_fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    Outcome outcome;
-    if (spawned != 0) {
-      close(pipe_fds[0]);
-      ADD_FAILURE() << "cannot start " << binary;
-      return outcome;
-    }
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) outcome.out.append(buffer, n);
-    close(pipe_fds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return outcome;
+    return support::RunPlugin({.args = std::move(args),
+                               .env = {{"SKYLOFT_HOME", home.path()},
+                                       {"HOME", home.path()},
+                                       {"PATH", "/usr/bin:/bin"},
+                                       {"LANG", "C"}},
+                               .output = support::Run::Output::Merged});
   }
 
-  fs::path home;
+  support::TempDir home;
 };
 
 TEST_F(ConsoleAPIE2E, SetAgainstSelfSignedConsoleNeedsSkipSSLValidation) {
@@ -137,7 +83,7 @@ TEST_F(ConsoleAPIE2E, SetAgainstSelfSignedConsoleNeedsSkipSSLValidation) {
 }
 
 TEST_F(ConsoleAPIE2E, ProbeAnsweredNotFoundFailsAndStoresNothing) {
-  support::FakeServer console;
+  support::FakeServer console{support::FakeServer::StrictOptions()};
   console.On("GET", "/", support::Reply(404, "no console here"));
 
   Outcome set = Run({"console-api", console.URL()});

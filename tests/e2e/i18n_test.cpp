@@ -1,52 +1,49 @@
 // The locale the executable speaks in, chosen at start-up from the host's
 // configuration and the environment.
 
+#include "support/process.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-struct Outcome {
-  std::string out;
-  int status = -1;
-};
+using Outcome = support::ProcessResult;
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
 
 class LocaleE2ETest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() /
-            ("offerkeep-locale-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_ / ".skyloft");
-  }
-  void TearDown() override { std::filesystem::remove_all(home_); }
+  LocaleE2ETest() { std::filesystem::create_directories(home_.Path(".skyloft")); }
 
   // Writes the host's configuration file with the given locale.
   void HostLocale(const std::string& locale) {
-    std::ofstream(home_ / ".skyloft" / "config.json") << "{\n  \"Locale\": \"" << locale << "\"\n}";
+    support::WriteFile(home_.Path(".skyloft/config.json"), "{\n  \"Locale\": \"" + locale + "\"\n}");
   }
 
-  // Runs offerkeep with only the given locale variables set.
+  // Runs offerkeep with only the given variables (NAME=value, separated by
+  // spaces) set besides its home; standard error joins standard output.
   Outcome Run(const std::string& env, const std::string& args) {
-    std::string command = "env -i SKYLOFT_HOME='" + home_.string() + "' " + env +
-                          " '" OFFERKEEP_BINARY_DIR "/offerkeep' " + args + " 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return outcome;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) outcome.out.append(buf, n);
-    int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    support::Run run{.args = Words(args), .output = support::Run::Output::Merged};
+    run.env["SKYLOFT_HOME"] = home_.path();
+    for (const std::string& var : Words(env)) {
+      size_t eq = var.find('=');
+      run.env[var.substr(0, eq)] = var.substr(eq + 1);
+    }
+    return support::RunPlugin(run);
   }
 
-  std::filesystem::path home_;
+  support::TempDir home_;
 };
 
 TEST_F(LocaleE2ETest, GermanSystemLocaleTranslatesHelpAndMetadata) {
@@ -140,7 +137,7 @@ TEST_F(LocaleE2ETest, FrameworkTextsFollowTheHostLocaleDuringACommandRun) {
 }
 
 TEST_F(LocaleE2ETest, DamagedHostFileDoesNotStopTheProgram) {
-  std::ofstream(home_ / ".skyloft" / "config.json") << "{ not json";
+  support::WriteFile(home_.Path(".skyloft/config.json"), "{ not json");
   Outcome metadata = Run("LANG=it_IT.UTF-8", "SendMetadata");
   EXPECT_EQ(metadata.status, 0);
   EXPECT_NE(metadata.out.find("\"Description\":\"Eliminare il broker di servizi specificato\""),

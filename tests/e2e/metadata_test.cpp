@@ -1,4 +1,5 @@
 #include "support/process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +7,12 @@
 
 namespace {
 
-const std::string kBinary = OFFERKEEP_BINARY_DIR "/offerkeep";
 const std::string kTestData = std::string(OFFERKEEP_SOURCE_DIR) + "/tests/e2e/testdata";
 
 TEST(Metadata, AnswersExactlyOneDocument) {
   support::TempDir home;
-  support::ProcessResult r = support::RunProcess({kBinary, "SendMetadata"}, {{"SKYLOFT_HOME", home.path()}});
+  support::ProcessResult r =
+      support::RunPlugin({.args = {"SendMetadata"}, .env = {{"SKYLOFT_HOME", home.path()}}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, support::ReadFile(kTestData + "/metadata_en.json").value_or("<missing>"));
@@ -21,8 +22,8 @@ TEST(Metadata, AnswersExactlyOneDocument) {
 
 TEST(Metadata, ColouredUsageIsEscaped) {
   support::TempDir home;
-  support::ProcessResult r = support::RunProcess({kBinary, "SendMetadata"},
-                                                 {{"SKYLOFT_HOME", home.path()}, {"SKYLOFT_COLOR", "true"}});
+  support::ProcessResult r = support::RunPlugin(
+      {.args = {"SendMetadata"}, .env = {{"SKYLOFT_HOME", home.path()}, {"SKYLOFT_COLOR", "true"}}});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(R"(Use '\u001b[1;33mskyloft catalog template-registry\u001b[0m' to view)"),
             std::string::npos)
@@ -41,14 +42,12 @@ TEST(Metadata, OtherArgumentListsAreCommandRuns) {
       {{"SendMetadata", "x"}, 3, "No help topic for 'SendMetadata'\n"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> argv{kBinary};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    support::ProcessResult r = support::RunProcess(argv, {{"SKYLOFT_HOME", home.path()}});
+    support::ProcessResult r = support::RunPlugin({.args = c.args, .env = {{"SKYLOFT_HOME", home.path()}}});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
   }
-  support::ProcessResult none = support::RunProcess({kBinary}, {{"SKYLOFT_HOME", home.path()}});
+  support::ProcessResult none = support::RunPlugin({.env = {{"SKYLOFT_HOME", home.path()}}});
   EXPECT_EQ(none.status, 0);
   EXPECT_NE(none.out.find("COMMANDS:"), std::string::npos);
 }
@@ -56,16 +55,17 @@ TEST(Metadata, OtherArgumentListsAreCommandRuns) {
 TEST(CommandRun, ExitStatusesOfTheRealBinary) {
   support::TempDir home;
   std::map<std::string, std::string> env{{"SKYLOFT_HOME", home.path()}, {"SKYLOFT_COLOR", "false"}};
-  support::ProcessResult help = support::RunProcess({kBinary, "help", "service-broker-delete"}, env);
+  support::ProcessResult help = support::RunPlugin({.args = {"help", "service-broker-delete"}, .env = env});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out,
             "NAME:\n   service-broker-delete - Delete the specified service broker\n\nUSAGE:\n"
             "   skyloft catalog service-broker-delete SERVICE_BROKER_NAME [-f]\n\nOPTIONS:\n"
             "   -f  Force deletion without confirmation\n\n");
-  support::ProcessResult version = support::RunProcess({kBinary, "-v"}, env);
+  support::ProcessResult version = support::RunPlugin({.args = {"-v"}, .env = env});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "skyloft catalog version 0.2.8\n");
-  support::ProcessResult bad = support::RunProcess({kBinary, "service-metadata-verify", "--service"}, env);
+  support::ProcessResult bad =
+      support::RunPlugin({.args = {"service-metadata-verify", "--service"}, .env = env});
   EXPECT_EQ(bad.status, 0);
   EXPECT_EQ(bad.out.rfind("Incorrect Usage.\n\nNAME:\n   service-metadata-verify", 0), 0u) << bad.out;
 }

@@ -21,7 +21,7 @@ TEST(ReloadFromCFEndToEnd, ReadsTheEntryThenReloadsItInTheAccountOrGlobalScope) 
        "account=global"},
   };
   for (const Case& c : cases) {
-    FakeServer catalog;
+    FakeServer catalog{FakeServer::StrictOptions()};
     catalog.On(
         "GET", "/api/v1/crn:v1:test:e1",
         reply(200, R"({"id": "crn:v1:test:e1", "name": "Shown", "metadata": {"original_name": "cf-db"}})"));
@@ -48,7 +48,7 @@ TEST(ReloadFromCFEndToEnd, ReadsTheEntryThenReloadsItInTheAccountOrGlobalScope) 
 }
 
 TEST(ReloadFromCFEndToEnd, FailuresEndWithStatusOne) {
-  FakeServer catalog;
+  FakeServer catalog{FakeServer::StrictOptions()};
   catalog.On("GET", "/api/v1/missing", reply(404, R"({"code": 404, "message": "entry not found"})"));
   Home home;
   struct Case {

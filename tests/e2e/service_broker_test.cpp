@@ -25,20 +25,14 @@ class ServiceBrokerE2E : public ::testing::Test {
   // error is appended to the output.
   support::ProcessResult Run(std::vector<std::string> args, std::optional<std::string> backEnd,
                              const std::string& input = "") {
-    std::map<std::string, std::string> env{
-        {"SKYLOFT_HOME", home.Path()},
-        {"HOME", home.Path()},
-        {"LANG", "en_US.UTF-8"},
-        {"SKYLOFT_COLOR", "false"},
-        {"PATH", "/usr/bin:/bin"},
-        {"CONSOLE_API_ENDPOINT", server.URL()},
-        {"BSS_CATALOG_API_ENDPOINT", server.URL()},
-    };
+    std::map<std::string, std::string> env = environment(home, server);
+    env["CONSOLE_API_ENDPOINT"] = server.URL();
+    env["BSS_CATALOG_API_ENDPOINT"] = server.URL();
     if (backEnd) env["SERVICE_BROKER_ENDPOINT"] = *backEnd;
-    args.insert(args.begin(), std::string(OFFERKEEP_BINARY_DIR) + "/offerkeep");
-    support::ProcessResult r = support::RunProcess(args, env, input);
-    r.out += r.err;
-    return r;
+    return support::RunPlugin({.args = std::move(args),
+                               .env = std::move(env),
+                               .input = input,
+                               .output = support::Run::Output::Merged});
   }
 
   // The paths of the requests received since the last call, with the method.
@@ -50,7 +44,7 @@ class ServiceBrokerE2E : public ::testing::Test {
     return sent;
   }
 
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   Home home;
 };
 
@@ -76,6 +70,7 @@ TEST_F(ServiceBrokerE2E, ShowOnBothBackEnds) {
   EXPECT_EQ(Sent(), std::vector<std::string>{
                         "GET /rest/services/getServiceBrokerInfo/my%20b?env_id=arkwell%3Ayq%3Ar1"});
 
+  server.On("GET", kBSS + "/gone", reply(404, R"({"statusCode":404,"message":"no such broker"})"));
   support::ProcessResult missing = Run({"service-broker", "gone"}, "BSS");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out,
@@ -100,10 +95,10 @@ TEST_F(ServiceBrokerE2E, CreateFromTextOrFileSendsTheObjectAsWritten) {
   EXPECT_EQ(sent.Query, "noBSSProxy=true");
   EXPECT_EQ(sent.Body, withExtras);
 
-  fs::path file = fs::path(home.Path()) / "broker.json";
-  std::ofstream(file) << "   \n" << kValid << "\n";
+  const std::string file = home.Path() + "/broker.json";
+  support::WriteFile(file, "   \n" + kValid + "\n");
   server.On("POST", "/rest/services/newServiceBroker", reply(200, "{}"));
-  support::ProcessResult fromFile = Run({"service-broker-create", file.string()}, "VEX");
+  support::ProcessResult fromFile = Run({"service-broker-create", file}, "VEX");
   EXPECT_EQ(fromFile.status, 0) << fromFile.out;
   EXPECT_EQ(fromFile.out, "Creating service broker 'b1'...\nOK\nService broker 'b1' was created.\n\n");
   sent = server.LastRequest();
@@ -113,8 +108,8 @@ TEST_F(ServiceBrokerE2E, CreateFromTextOrFileSendsTheObjectAsWritten) {
 }
 
 TEST_F(ServiceBrokerE2E, BadInputSendsNothing) {
-  fs::path latin1 = fs::path(home.Path()) / "latin1.json";
-  std::ofstream(latin1) << "{\"name\":\"caf\xE9\"}";
+  const std::string latin1 = home.Path() + "/latin1.json";
+  support::WriteFile(latin1, "{\"name\":\"caf\xE9\"}");
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -142,7 +137,7 @@ TEST_F(ServiceBrokerE2E, BadInputSendsNothing) {
        "Organization name in service broker's visibility is required."},
       {{"service-broker-create", " no-such.json "}, "File 'no-such.json' does not exist."},
       {{"service-broker-create", home.Path()}, "read " + home.Path() + ": is a directory"},
-      {{"service-broker-create", latin1.string()},
+      {{"service-broker-create", latin1},
        "Invalid service broker JSON: parse error at line 1, column 14: syntax error while parsing value - "
        "invalid "
        "string: ill-formed UTF-8 byte; last read: '\"caf\xE9\"'"},
@@ -255,11 +250,11 @@ TEST_F(ServiceBrokerE2E, BackEndChosenByInfo) {
 }
 
 TEST_F(ServiceBrokerE2E, ExpiredTokenIsRefreshedOnceAndStored) {
-  fs::path cfConfig = fs::path(home.Path()) / ".skyloft" / ".cf" / "config.json";
-  std::ofstream(cfConfig)
-      << R"({"ConfigVersion": 3, "Target": "https://api.r1.example.test", "APIVersion": "2.0",
-  "AuthorizationEndpoint": ")" +
-             server.URL() + R"(", "AccessToken": "bearer old", "RefreshToken": "uaa-refresh"})";
+  const std::string cfConfig = home.Path() + "/.skyloft/.cf/config.json";
+  support::WriteFile(cfConfig,
+                     R"({"ConfigVersion": 3, "Target": "https://api.r1.example.test", "APIVersion": "2.0",)"
+                     R"( "AuthorizationEndpoint": ")" +
+                         server.URL() + R"(", "AccessToken": "bearer old", "RefreshToken": "uaa-refresh"})");
   server.On("POST", "/oauth/token",
             reply(200, R"({"access_token":"fresh","token_type":"bearer","refresh_token":"r2"})"));
   server.On("PUT", "/rest/services/updateServiceBroker", [](const RecordedRequest& r) {
@@ -280,8 +275,7 @@ TEST_F(ServiceBrokerE2E, ExpiredTokenIsRefreshedOnceAndStored) {
   EXPECT_EQ(sent[2].Header("Authorization"), "bearer fresh");
   EXPECT_EQ(sent[2].Body, sent[0].Body);
 
-  std::ifstream in(cfConfig);
-  nlohmann::json stored = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+  nlohmann::json stored = nlohmann::json::parse(support::ReadFile(cfConfig).value_or(""));
   EXPECT_EQ(stored["AccessToken"], "bearer fresh");
   EXPECT_EQ(stored["RefreshToken"], "r2");
 }

@@ -26,7 +26,7 @@ void serveCatalog(FakeServer& catalog) {
 }
 
 TEST(ServiceMetadataVerifyEndToEnd, AllServicesReportsInPlaceAndFailsAtTheEnd) {
-  FakeServer catalog;
+  FakeServer catalog{FakeServer::StrictOptions()};
   serveCatalog(catalog);
   Home home;
   ProcessResult r = runPlugin({"service-metadata-verify"}, environment(home, catalog));
@@ -79,7 +79,7 @@ TEST(ServiceMetadataVerifyEndToEnd, AllServicesReportsInPlaceAndFailsAtTheEnd) {
 }
 
 TEST(ServiceMetadataVerifyEndToEnd, NamedServicePassesOrIsNotFound) {
-  FakeServer catalog;
+  FakeServer catalog;  // not strict: the whole catalog is served, one service is read
   serveCatalog(catalog);
   Home home;
   ProcessResult passed =

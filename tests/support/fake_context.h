@@ -1,7 +1,10 @@
 #pragma once
 
+#include "sdk/plugin/plugin_config_store.h"
 #include "sdk/plugin/plugin_context.h"
+#include "support/temp_dir.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +87,43 @@ class FakeContext : public sdk::plugin::PluginContext {
     sdk::common::Result<std::string> token = refresh();
     if (token) stored = *token;
     return token;
+  }
+};
+
+// Presets of the one fake context.
+
+// Logged in with a UAA token, with the real settings store over a file in a
+// temporary folder (the plug-in directory).
+class LoggedInContext : public FakeContext {
+ public:
+  LoggedInContext() {
+    uaa_token = "bearer old-token";
+    plugin_directory = dir_.path();
+    config = sdk::plugin::NewPluginConfig(dir_.Path("config.json"));
+    plugin_config = config.get();
+  }
+
+  // The settings file's text.
+  std::string ConfigFileText() const { return ReadFile(dir_.Path("config.json")).value_or(""); }
+
+  std::unique_ptr<sdk::plugin::PluginConfig> config;
+
+ private:
+  TempDir dir_;
+};
+
+// Logged in to the public cloud with an IAM token, as the resource catalog
+// client sees it.
+class PublicCloudContext : public FakeContext {
+ public:
+  PublicCloudContext() {
+    api_endpoint = "https://api.region1.example.test";
+    api_version = "2.0";
+    uaa_token = "bearer uaa";
+    iam_token = "Bearer iam-token";
+    iam_refresh_token = "iam-refresh";
+    cloud_name = "skyloft";
+    cloud_type = "public";
   }
 };
 

@@ -140,10 +140,13 @@ struct FakeServer::Impl {
   std::thread thread;
   int port = 0;
   bool https = false;
+  bool strict = false;
   std::atomic<int> connections{0};
 
   mutable std::mutex mu;
   std::map<std::pair<std::string, std::string>, Handler> handlers;
+  std::map<std::pair<std::string, std::string>, int> uses;  // per stub
+  std::vector<std::string> unscripted;                      // "GET /path"
   std::vector<RecordedRequest> requests;
 
   void Serve(const httplib::Request& req, httplib::Response& res) {
@@ -165,7 +168,12 @@ struct FakeServer::Impl {
       std::lock_guard lock(mu);
       requests.push_back(r);
       auto it = handlers.find({r.Method, r.Path});
-      if (it != handlers.end()) handler = it->second;
+      if (it != handlers.end()) {
+        handler = it->second;
+        ++uses[it->first];
+      } else {
+        unscripted.push_back(r.Method + " " + r.Path);
+      }
     }
     ScriptedResponse answer = handler ? handler(r) : Reply(404, "", "");
     res.status = answer.Status;
@@ -187,6 +195,7 @@ FakeServer::FakeServer() : FakeServer(Options{}) {}
 
 FakeServer::FakeServer(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->https = options.HTTPS;
+  impl_->strict = options.Strict;
   if (options.HTTPS) {
     impl_->certs = options.Certificates ? options.Certificates : std::make_shared<TestCertificates>();
     impl_->server = std::make_unique<httplib::SSLServer>(impl_->certs->ServerCertFile().c_str(),
@@ -235,6 +244,19 @@ FakeServer::~FakeServer() {
   impl_->server->stop();
   ShutdownAcceptedConnections(impl_->port);
   if (impl_->thread.joinable()) impl_->thread.join();
+  Verify();
+}
+
+void FakeServer::Verify() {
+  if (!impl_->strict) return;
+  std::lock_guard lock(impl_->mu);
+  for (const std::string& request : impl_->unscripted) ADD_FAILURE() << "unscripted request: " << request;
+  impl_->unscripted.clear();
+  for (auto& [key, count] : impl_->uses) {
+    if (count != 0) continue;
+    ADD_FAILURE() << "stub never used: " << key.first << " " << key.second;
+    count = 1;  // reported once
+  }
 }
 
 std::string FakeServer::URL() const {
@@ -250,6 +272,7 @@ void FakeServer::On(const std::string& method, const std::string& path, Scripted
 void FakeServer::On(const std::string& method, const std::string& path, Handler handler) {
   std::lock_guard lock(impl_->mu);
   impl_->handlers[{method, path}] = std::move(handler);
+  impl_->uses.try_emplace({method, path}, 0);
 }
 
 void FakeServer::OnSequence(const std::string& method, const std::string& path,

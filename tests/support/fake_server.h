@@ -86,13 +86,20 @@ class TestCertificates {
 // path (an unscripted request gets 404 with an empty body), and counts the
 // connections it accepts. Started by the constructor, stopped by the
 // destructor. Methods may be called from the test while it serves.
+//
+// In strict mode every request must be scripted and every stub used: when the
+// server stops (or at Verify), each unscripted request and each stub that no
+// request reached fails the current test.
 class FakeServer {
  public:
   struct Options {
     bool HTTPS = false;
     // For HTTPS: the certificates to serve with (a fresh set when null).
-    std::shared_ptr<TestCertificates> Certificates;
+    std::shared_ptr<TestCertificates> Certificates{};
+    bool Strict = false;
   };
+  // A plain HTTP server in strict mode.
+  static Options StrictOptions() { return {.Strict = true}; }
 
   FakeServer();
   explicit FakeServer(Options options);
@@ -117,6 +124,10 @@ class FakeServer {
   void ClearRequests();
   // Connections accepted so far.
   int Connections() const;
+
+  // Strict mode: fails the current test for each unscripted request and each
+  // unused stub so far, then forgets them (the destructor calls it too).
+  void Verify();
 
   // For HTTPS: the certificates in use.
   std::shared_ptr<TestCertificates> Certificates() const;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/temp_dir.h"
-
 #include <map>
 #include <string>
 #include <vector>
@@ -10,14 +8,29 @@ namespace support {
 
 struct ProcessResult {
   int status = -1;  // exit status, or 128 + signal number
-  std::string out;
-  std::string err;
+  std::string out;  // standard output (with standard error unless Separate)
+  std::string err;  // standard error, for Output::Separate
 };
 
-// Runs a program with the given arguments (argv[0] is the program path) and
-// environment (replacing the whole environment), feeding `input` on standard
-// input, and collects both output streams.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                         const std::string& input = "");
+// One run of a program, the way the host starts the plug-in.
+struct Run {
+  enum class Output {
+    Separate,  // standard output and standard error on two pipes
+    Merged,    // both on one pipe, in the order written
+    Terminal,  // standard input, output and error on a pseudo-terminal
+  };
+  std::vector<std::string> args{};           // after the program name
+  std::map<std::string, std::string> env{};  // the whole environment
+  std::string input{};                       // standard input (typed on a terminal)
+  Output output = Output::Separate;
+};
+
+// The path of the built offerkeep.
+std::string PluginPath();
+
+// Runs the built offerkeep and waits for it to end.
+ProcessResult RunPlugin(const Run& run);
+// Runs any program (its path first in argv) the same way.
+ProcessResult RunProgram(const std::vector<std::string>& argv, const Run& run);
 
 }  // namespace support

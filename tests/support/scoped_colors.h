@@ -1,9 +1,8 @@
 #pragma once
 
 #include "sdk/skyloft/terminal/color.h"
+#include "support/scoped_env.h"
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace support {
@@ -13,24 +12,19 @@ namespace support {
 class ScopedColors {
  public:
   explicit ScopedColors(bool on) {
-    if (const char* v = std::getenv("SKYLOFT_COLOR")) saved_ = v;
     saved_setting_ = sdk::skyloft::terminal::UserAskedForColors();
-    setenv("SKYLOFT_COLOR", on ? "true" : "false", 1);
+    env_.Set("SKYLOFT_COLOR", on ? "true" : "false");
     sdk::skyloft::terminal::SetUserAskedForColors("");
     sdk::skyloft::terminal::InitColorSupport();
   }
   ~ScopedColors() {
-    if (saved_) {
-      setenv("SKYLOFT_COLOR", saved_->c_str(), 1);
-    } else {
-      unsetenv("SKYLOFT_COLOR");
-    }
+    env_.Restore();
     sdk::skyloft::terminal::SetUserAskedForColors(saved_setting_);
     sdk::skyloft::terminal::InitColorSupport();
   }
 
  private:
-  std::optional<std::string> saved_;
+  ScopedEnv env_;
   std::string saved_setting_;
 };
 

@@ -33,20 +33,6 @@ int FileMode(const std::string& path);
 // Names in a directory, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& dir);
 
-// Sets (or with nullopt unsets) an environment variable for the object's
-// lifetime.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, std::optional<std::string> value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
-
 // Runs fn in a child process without the privileges of root (as the user
 // nobody when the tests run as root, else as the current user), so that
 // permission bits apply. Returns the text fn returned, or a text starting

@@ -46,7 +46,7 @@ void RunWithoutRequests() {
 
 void RunOneRequest() {
   bool before = LibcurlMapped();
-  support::FakeServer server;
+  support::FakeServer server{support::FakeServer::StrictOptions()};
   server.On("GET", "/x", support::Reply(200, "{}"));
   sdk::common::Error err =
       sdk::common::rest::Client{}.Do(sdk::common::rest::NewRequest("GET", server.URL() + "/x")).Err;

@@ -1,5 +1,8 @@
 #include "plugin/api/accept_langs.h"
 
+#include "sdk/common/strings/strings.h"
+#include "sdk/i18n/i18n.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -26,19 +29,8 @@ constexpr std::string_view kPluralLanguages[] = {
     "xog", "yi",   "yo",  "yue", "zh",  "zu",
 };
 
-std::string normalizeTag(std::string_view tag) {
-  std::string out(tag);
-  for (char& c : out) {
-    if (c == '_')
-      c = '-';
-    else if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 bool hasPluralRules(std::string_view tag) {
-  std::string t = normalizeTag(tag);
+  std::string t = sdk::i18n::normalizeLocale(tag);
   while (!t.empty()) {
     if (std::binary_search(std::begin(kPluralLanguages), std::end(kPluralLanguages), std::string_view(t)))
       return true;
@@ -47,13 +39,6 @@ bool hasPluralRules(std::string_view tag) {
     t.resize(dash);
   }
   return false;
-}
-
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\r\v\f";
-  size_t first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
 }
 
 void appendOnce(std::vector<std::string>& out, std::string tag) {
@@ -65,15 +50,15 @@ void appendOnce(std::vector<std::string>& out, std::string tag) {
 std::vector<std::string> parseLanguageTags(std::string_view text) {
   std::vector<std::string> tags;
   if (text.find_first_of(",;.") == std::string_view::npos) {
-    if (hasPluralRules(text)) tags.push_back(normalizeTag(text));
+    if (hasPluralRules(text)) tags.push_back(sdk::i18n::normalizeLocale(text));
     return tags;
   }
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find_first_of(",;.", start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view piece = trim(text.substr(start, end - start));
-    if (hasPluralRules(piece)) appendOnce(tags, normalizeTag(piece));
+    std::string_view piece = sdk::common::strings::TrimSpace(text.substr(start, end - start));
+    if (hasPluralRules(piece)) appendOnce(tags, sdk::i18n::normalizeLocale(piece));
     start = end + 1;
   }
   return tags;

@@ -1,6 +1,7 @@
 #include "plugin/api/bss_info.h"
 
 #include "plugin/api/service_clients.h"
+#include "sdk/common/env/env.h"
 #include "sdk/common/json/decode.h"
 
 #include <nlohmann/json.hpp>
@@ -26,9 +27,9 @@ sdk::common::Error decodeBSSInfo(const nlohmann::json& value, BSSInfo& info) {
 }  // namespace
 
 bool isBSSEnabled(sdk::plugin::PluginContext& context) {
-  const char* choice = std::getenv("SERVICE_BROKER_ENDPOINT");
-  if (choice && std::string_view(choice) == "BSS") return true;
-  if (choice && std::string_view(choice) == "VEX") return false;
+  const std::string choice = sdk::common::env::Get("SERVICE_BROKER_ENDPOINT");
+  if (choice == "BSS") return true;
+  if (choice == "VEX") return false;
 
   Client client = NewBSSCatalogClient(context);
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -2,7 +2,7 @@
 
 #include "plugin/api/accept_langs.h"
 #include "plugin/i18n/detection/detection.h"
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 #include "plugin/version/version.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/skyloft/http/trace_logging_transport.h"
@@ -80,15 +80,15 @@ rest::Header defaultHeader(sdk::plugin::PluginContext& context) {
   return header;
 }
 
-Client::Client(std::string endpoint, ErrorHandler onError, sdk::plugin::PluginContext& context,
-               BeforeHandler before)
-    : endpoint(std::move(endpoint)),
-      onError(std::move(onError)),
-      context(&context),
-      before(std::move(before)) {
-  auto [skip, err] = context.PluginConfig().GetBool("ConsoleApiSkipSSLValidation");
-  client.HTTPClient = httpClient((skip && !err) || context.IsSSLDisabled(), context);
-  client.DefaultHeader = defaultHeader(context);
+Client::Client(std::string endpointBase, ErrorHandler errorHandler, sdk::plugin::PluginContext& pluginContext,
+               BeforeHandler beforeSend)
+    : endpoint(std::move(endpointBase)),
+      onError(std::move(errorHandler)),
+      context(&pluginContext),
+      before(std::move(beforeSend)) {
+  auto [skip, err] = pluginContext.PluginConfig().GetBool("ConsoleApiSkipSSLValidation");
+  client.HTTPClient = httpClient((skip && !err) || pluginContext.IsSSLDisabled(), pluginContext);
+  client.DefaultHeader = defaultHeader(pluginContext);
 }
 
 Client NewClient(std::string endpoint, ErrorHandler onError, sdk::plugin::PluginContext& context,

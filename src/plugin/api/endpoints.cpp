@@ -1,27 +1,19 @@
 #include "plugin/api/endpoints.h"
 
 #include "plugin/helpers/endpoints.h"
+#include "sdk/common/env/env.h"
 
 #include <cstdlib>
 
 namespace plugin::api {
-namespace {
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-}  // namespace
-
 std::string BSSCatalogEndpoint(sdk::plugin::PluginContext& context) {
-  if (std::string fromEnv = env("BSS_CATALOG_API_ENDPOINT"); !fromEnv.empty())
+  if (std::string fromEnv = sdk::common::env::Get("BSS_CATALOG_API_ENDPOINT"); !fromEnv.empty())
     return helpers::NormalizeEndpoint(fromEnv);
   return helpers::NormalizeEndpoint(helpers::endpointOfSubdomain(context.APIEndpoint(), "provision-catalog"));
 }
 
 std::string ConsoleEndpoint(sdk::plugin::PluginContext& context) {
-  std::string endpoint = env("CONSOLE_API_ENDPOINT");
+  std::string endpoint = sdk::common::env::Get("CONSOLE_API_ENDPOINT");
   if (endpoint.empty()) {
     auto [stored, err] = context.PluginConfig().GetString("ConsoleApiEndpoint");
     if (!err) endpoint = stored;

@@ -4,7 +4,7 @@
 #include "plugin/api/escape.h"
 #include "plugin/api/service_clients.h"
 #include "plugin/errors/model_not_found_error.h"
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 #include "sdk/common/rest/request.h"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 #include "plugin/api/service_clients.h"
 #include "plugin/errors/errors.h"
 #include "plugin/helpers/endpoints.h"
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 #include "sdk/common/rest/request.h"
 #include "sdk/skyloft/terminal/color.h"
 

@@ -1,6 +1,6 @@
 #include "plugin/commands/guards.h"
 
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 #include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {

@@ -1,7 +1,7 @@
 #include "plugin/commands/reload_cf_service.h"
 
 #include "plugin/commands/guards.h"
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 
 namespace plugin::commands {
 

@@ -1,7 +1,8 @@
 #include "plugin/commands/service_broker_input.h"
 
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 #include "sdk/common/file_helpers/file_helpers.h"
+#include "sdk/common/strings/strings.h"
 
 namespace plugin::commands {
 
@@ -10,19 +11,8 @@ using sdk::common::Fail;
 using sdk::common::NewError;
 using sdk::common::Result;
 
-namespace {
-
-std::string_view trimSpace(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  size_t b = s.find_first_not_of(kSpace);
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
-}
-
-}  // namespace
-
 Result<std::string> getServiceBrokerJSON(std::string_view argument) {
-  std::string trimmed(trimSpace(argument));
+  std::string trimmed(sdk::common::strings::TrimSpace(argument));
   if (trimmed.starts_with("{")) return trimmed;
   if (sdk::common::file_helpers::FileExists(trimmed)) return sdk::common::file_helpers::ReadFile(trimmed);
   return Fail(NewError(T("File '{{.FileName}}' does not exist.", {{"FileName", trimmed}})));

@@ -3,7 +3,7 @@
 #include "plugin/commands/guards.h"
 #include "plugin/commands/service_broker_input.h"
 #include "plugin/errors/errors.h"
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 #include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {

@@ -3,7 +3,7 @@
 #include "plugin/commands/guards.h"
 #include "plugin/errors/errors.h"
 #include "plugin/errors/model_not_found_error.h"
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 #include "plugin/ui/tree_table.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/terminal/table.h"
@@ -34,7 +34,7 @@ constexpr int kMixed = 3;
 // shared by all deployments of one service.
 using LocationTable = std::unordered_map<std::string, bool>;
 
-constexpr std::array<std::string_view, 9> _SupportedLocales = {"de", "en", "es", "fr", "it",
+constexpr std::array<std::string_view, 9> kSupportedLocales = {"de", "en", "es", "fr", "it",
                                                                "ja", "ko", "pt", "zh"};
 
 bool isOffering(const Entry& e) { return e.Kind == "iaas" || e.Kind == "service"; }
@@ -236,7 +236,7 @@ Error ServiceMetadataVerify::verifyService(const Entry& service) {
 std::string ServiceMetadataVerify::getLanguage() {
   const std::string locale = context_->Locale();
   const std::string language = locale.substr(0, locale.find('_'));
-  for (std::string_view supported : _SupportedLocales) {
+  for (std::string_view supported : kSupportedLocales) {
     if (language == supported) return language;
   }
   return "en";

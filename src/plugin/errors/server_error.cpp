@@ -1,6 +1,6 @@
 #include "plugin/errors/server_error.h"
 
-#include "plugin/i18n/i18n.h"
+#include "plugin/i18n/t.h"
 
 namespace plugin::errors {
 

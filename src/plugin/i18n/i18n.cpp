@@ -1,6 +1,7 @@
 #include "plugin/i18n/i18n.h"
 
 #include "plugin/resources/resources.h"
+#include "sdk/common/strings/strings.h"
 #include "sdk/i18n/translations.h"
 
 namespace plugin::i18n {
@@ -13,14 +14,6 @@ TranslateFunc& Current() {
     return sdk::common::Fill(id, args);
   };
   return fn;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // The language part of a locale text: before the first hyphen or
@@ -50,13 +43,13 @@ std::string normailizeLocale(std::string_view locale) {
   std::string out(locale);
   size_t hyphen = out.find('-');
   if (hyphen != std::string::npos) out[hyphen] = '_';
-  return Lower(out);
+  return sdk::common::strings::ToLower(out);
 }
 
 std::string supportedLocale(std::string_view detected) {
   std::string normalized = normailizeLocale(detected);
   for (std::string_view locale : SUPPORTED_LOCALES) {
-    if (Lower(locale) == normalized) return std::string(locale);
+    if (sdk::common::strings::ToLower(locale) == normalized) return std::string(locale);
   }
   if (normalized == "zh_cn" || normalized == "zh_sg") return "zh_Hans";
   if (normalized == "zh_hk" || normalized == "zh_tw") return "zh_Hant";
@@ -64,7 +57,7 @@ std::string supportedLocale(std::string_view detected) {
 }
 
 std::string defaultLocaleForLang(std::string_view language) {
-  std::string lang = Lower(language);
+  std::string lang = sdk::common::strings::ToLower(language);
   if (lang.size() != 2) return "";
   for (std::string_view locale : SUPPORTED_LOCALES) {
     if (locale.substr(0, 2) == lang) return std::string(locale);

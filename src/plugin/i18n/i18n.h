@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/i18n/detection/detection.h"
+#include "plugin/i18n/t.h"
 #include "sdk/common/error.h"
 #include "sdk/common/fill.h"
 #include "sdk/i18n/i18n.h"
@@ -11,9 +12,6 @@
 #include <string_view>
 
 namespace plugin::i18n {
-
-// The plug-in's translation function. Set during start-up only.
-std::string T(std::string_view id, const sdk::common::TemplateArgs& args = {});
 
 // Installs the plug-in's translation function.
 void SetT(sdk::i18n::TranslateFunc fn);

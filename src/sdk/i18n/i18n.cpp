@@ -1,8 +1,10 @@
 #include "sdk/i18n/i18n.h"
 
+#include "sdk/common/strings/strings.h"
 #include "sdk/i18n/translations.h"
 #include "sdk/resources/resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -46,11 +48,8 @@ void SetT(TranslateFunc fn) { Current() = std::move(fn); }
 void Init() { SetT(Tfunc({kDefaultLocale})); }
 
 std::string normalizeLocale(std::string_view locale) {
-  std::string out(locale);
-  for (char& c : out) {
-    if (c == '_') c = '-';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string out = common::strings::ToLower(locale);
+  std::ranges::replace(out, '_', '-');
   return out;
 }
 

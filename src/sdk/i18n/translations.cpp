@@ -1,5 +1,7 @@
 #include "sdk/i18n/translations.h"
 
+#include "sdk/i18n/i18n.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -21,12 +23,7 @@ std::string LocaleTagOfFile(std::string_view file_name) {
   if (slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
   constexpr std::string_view kSuffix = ".all.json";
   if (file_name.ends_with(kSuffix)) file_name.remove_suffix(kSuffix.size());
-  std::string tag(file_name);
-  for (char& c : tag) {
-    if (c == '_') c = '-';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return tag;
+  return normalizeLocale(file_name);
 }
 
 common::Error LoadCatalog(std::string_view tag, std::string_view json) {

@@ -1,6 +1,7 @@
 #include "sdk/plugin/plugin.h"
 
 #include "sdk/common/json/host_json.h"
+#include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 
 #include <nlohmann/json.hpp>
@@ -22,14 +23,6 @@ nlohmann::ordered_json ListJSON(const std::optional<std::vector<T>>& list, F&& i
   return out;
 }
 
-std::string Trim(std::string_view s) {
-  const char* ws = " \t\n\r\v\f";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(ws);
-  return std::string(s.substr(b, e - b + 1));
-}
-
 }  // namespace
 
 std::string VersionType::String() const {
@@ -41,11 +34,13 @@ std::string Namespace::ParentName() const {
   return p == std::string::npos ? std::string() : Name.substr(0, p);
 }
 
-std::string Command::FullName() const { return Trim(Namespace + " " + Name); }
+std::string Command::FullName() const {
+  return std::string(common::strings::TrimSpace(Namespace + " " + Name));
+}
 
 std::vector<std::string> Command::FullNames() const {
   std::vector<std::string> names{FullName()};
-  if (!Alias.empty()) names.push_back(Trim(Namespace + " " + Alias));
+  if (!Alias.empty()) names.push_back(std::string(common::strings::TrimSpace(Namespace + " " + Alias)));
   return names;
 }
 

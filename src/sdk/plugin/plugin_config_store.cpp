@@ -2,6 +2,7 @@
 
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/host_json.h"
+#include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/configuration/disk_persistor.h"
 
@@ -132,15 +133,6 @@ std::optional<std::int64_t> ParseInt(std::string_view s) {
   return std::int64_t(n);
 }
 
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
 // A 64-bit real: optional sign, digits with an optional fraction and
 // exponent, or inf, infinity (optionally signed) or nan in any letter case.
 // A value too large for 64 bits fails; one too small becomes zero.
@@ -151,10 +143,10 @@ std::optional<double> ParseFloat(std::string_view s) {
     neg = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (EqualFold(body, "inf") || EqualFold(body, "infinity")) {
+  if (common::strings::EqualFold(body, "inf") || common::strings::EqualFold(body, "infinity")) {
     return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   }
-  if (EqualFold(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (common::strings::EqualFold(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
   size_t i = 0;
   auto digits = [&] {

@@ -1,5 +1,6 @@
 #include "sdk/plugin/plugin_context.h"
 
+#include "sdk/common/env/env.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/plugin/create_plugin_context.h"
 #include "sdk/plugin/plugin.h"
@@ -18,17 +19,6 @@ namespace {
 
 using skyloft::configuration::core_config::ReadWriter;
 
-// The value of the environment variable when it is set and not empty, else the configured value.
-std::string getFromEnvOrConfig(const char* name, std::string configured) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::string(v) : configured;
-}
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 // Token refreshes use a client of their own: the default transport (no time
 // limit, certificates verified, no tracing) and no default headers.
 common::rest::Client RefreshClient() { return common::rest::Client{}; }
@@ -46,15 +36,15 @@ class pluginContext : public PluginContext {
   skyloft::models::Account Account() override { return coreConfig->Account(); }
   std::string AccountID() override { return Account().GUID; }
   std::string CLIName() override {
-    std::string name = Env("SKYLOFT_CLI");
+    std::string name = common::env::Get("SKYLOFT_CLI");
     return name.empty() ? "sk" : name;
   }
   std::string CloudName() override { return coreConfig->CloudName(); }
   std::string CloudType() override { return coreConfig->CloudType(); }
   std::string ColorEnabled() override {
-    return getFromEnvOrConfig("SKYLOFT_COLOR", coreConfig->ColorEnabled());
+    return common::env::NonEmptyOr("SKYLOFT_COLOR", coreConfig->ColorEnabled());
   }
-  std::string CommandNamespace() override { return Env("SKYLOFT_PLUGIN_NAMESPACE"); }
+  std::string CommandNamespace() override { return common::env::Get("SKYLOFT_PLUGIN_NAMESPACE"); }
   std::string ConsoleEndpoint() override { return coreConfig->ConsoleEndpoint(); }
   skyloft::models::OrganizationFields CurrentOrg() override { return coreConfig->OrganizationFields(); }
   skyloft::models::SpaceFields CurrentSpace() override { return coreConfig->SpaceFields(); }
@@ -99,7 +89,7 @@ class pluginContext : public PluginContext {
 
   skyloft::models::Region Region() override { return coreConfig->Region(); }
   skyloft::models::ResourceGroup ResourceGroup() override { return coreConfig->ResourceGroup(); }
-  std::string Trace() override { return getFromEnvOrConfig("SKYLOFT_TRACE", coreConfig->Trace()); }
+  std::string Trace() override { return common::env::NonEmptyOr("SKYLOFT_TRACE", coreConfig->Trace()); }
   std::string UAAEndpoint() override { return coreConfig->UAAEndpoint(); }
   std::string UAARefreshToken() override { return coreConfig->UAARefreshToken(); }
   std::string UAAToken() override { return coreConfig->UAAToken(); }

@@ -1,12 +1,10 @@
 #pragma once
 
-// Fakes shared by the resource catalog tests: a plug-in context with the
-// values the catalog code reads, and an in-memory catalog repository that
-// records every call.
+// An in-memory resource catalog repository, shared by the resource catalog
+// command tests, that records every call.
 
 #include "plugin/api/resource_catalog_repository.h"
 #include "sdk/plugin/plugin_context.h"
-#include "support/fake_context.h"
 
 #include <map>
 #include <memory>
@@ -16,20 +14,6 @@
 #include <vector>
 
 namespace plugin::testing {
-
-// The shared fake, logged in to the public cloud with an IAM token.
-class FakeContext : public support::FakeContext {
- public:
-  FakeContext() {
-    api_endpoint = "https://api.region1.example.test";
-    api_version = "2.0";
-    uaa_token = "bearer uaa";
-    iam_token = "Bearer iam-token";
-    iam_refresh_token = "iam-refresh";
-    cloud_name = "skyloft";
-    cloud_type = "public";
-  }
-};
 
 // The catalog's contents and the calls made to it.
 struct FakeCatalog {

@@ -2,6 +2,8 @@
 
 #include "plugin/api/client.h"
 #include "plugin/helpers/endpoints.h"
+#include "plugin/i18n/t.h"
+#include "sdk/common/env/env.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/common/rest/url.h"
 
@@ -34,7 +36,7 @@ Error handleErrorResponse(int statusCode, const std::string& body) {
 }
 
 std::string ResourceCatalogEndpoint(sdk::plugin::PluginContext& context) {
-  if (const char* env = std::getenv("RESOURCE_CATALOG_ENDPOINT"); env && *env) return env;
+  if (std::string env = sdk::common::env::Get("RESOURCE_CATALOG_ENDPOINT"); !env.empty()) return env;
   const std::string cloud = context.CloudName();
   if (cloud == "skyloft") return std::string(ProductionResourceCatalogEndpoint);
   if (cloud == "staging") return std::string(StagingResourceCatalogEndpoint);
@@ -95,8 +97,7 @@ ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink)
 
 std::string ResourceCatalogClient::URL(std::string_view path) const {
   if (endpoint_.empty()) return std::string(path);
-  const char* env = std::getenv("RESOURCE_CATALOG_ENDPOINT");
-  const std::string base = env ? std::string(env) : endpoint_;
+  const std::string base = sdk::common::env::Lookup("RESOURCE_CATALOG_ENDPOINT").value_or(endpoint_);
   return base + rest::cleanPath(path);
 }
 

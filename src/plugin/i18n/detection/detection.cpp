@@ -4,16 +4,14 @@
 
 namespace plugin::i18n::detection {
 
-SystemLocaleDetector::SystemLocaleDetector() : getenv_([](const char* name) { return std::getenv(name); }) {}
-
-SystemLocaleDetector::SystemLocaleDetector(Getenv getenv) : getenv_(std::move(getenv)) {}
+SystemLocaleDetector::SystemLocaleDetector(sdk::common::env::Source source) : source_(std::move(source)) {}
 
 std::string SystemLocaleDetector::DetectLocale() {
   std::string value;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = getenv_(name);
-    if (v != nullptr && *v != '\0') {
-      value = v;
+    std::optional<std::string> v = source_(name);
+    if (v && !v->empty()) {
+      value = std::move(*v);
       break;
     }
   }

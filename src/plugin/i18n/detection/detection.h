@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "sdk/common/env/env.h"
+
 #include <string>
 
 namespace plugin::i18n::detection {
@@ -21,15 +22,14 @@ class Detector {
 // dropped and underscores become hyphens; "C" and "POSIX" give nothing.
 class SystemLocaleDetector : public Detector {
  public:
-  using Getenv = std::function<const char*(const char*)>;
-  SystemLocaleDetector();
-  explicit SystemLocaleDetector(Getenv getenv);
+  // Reads through the given source; by default the program's environment.
+  explicit SystemLocaleDetector(sdk::common::env::Source source = sdk::common::env::Lookup);
 
   std::string DetectLanguage() override;
   std::string DetectLocale() override;
 
  private:
-  Getenv getenv_;
+  sdk::common::env::Source source_;
 };
 
 }  // namespace plugin::i18n::detection

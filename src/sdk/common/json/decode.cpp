@@ -1,25 +1,12 @@
 #include "sdk/common/json/decode.h"
 
+#include "sdk/common/strings/strings.h"
+
 #include <nlohmann/json.hpp>
 
 #include <limits>
 
 namespace sdk::common::json {
-namespace {
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 Result<nlohmann::json> Parse(std::string_view text) {
   try {
     return nlohmann::json::parse(text.begin(), text.end());
@@ -37,7 +24,7 @@ const nlohmann::json* Field(const nlohmann::json& object, std::string_view key) 
   auto exact = object.find(key);
   if (exact != object.end()) return &*exact;
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (EqualFold(it.key(), key)) return &it.value();
+    if (strings::EqualFold(it.key(), key)) return &it.value();
   }
   return nullptr;
 }

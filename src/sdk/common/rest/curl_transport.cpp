@@ -2,6 +2,7 @@
 // request, so that runs that send nothing (metadata, help, failed guards) do
 // not pay for loading it and its dependencies; <curl/curl.h> is used for
 // types and constants only.
+#include "sdk/common/env/env.h"
 #include "sdk/common/rest/curl_library.h"
 #include "sdk/common/rest/transport.h"
 #include "sdk/common/rest/url.h"
@@ -142,14 +143,9 @@ class Curl {
   std::vector<CURL*> pool_;
 };
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 std::string FirstEnv(const char* a, const char* b) {
-  std::string v = Env(a);
-  return v.empty() ? Env(b) : v;
+  std::string v = env::Get(a);
+  return v.empty() ? env::Get(b) : v;
 }
 
 std::string HostWithoutPort(const std::string& host) {
@@ -169,7 +165,7 @@ std::string ProxyFor(const URL& u) {
   if (IsLoopback(HostWithoutPort(u.Host))) return "";
   if (u.Scheme == "https") return FirstEnv("HTTPS_PROXY", "https_proxy");
   // HTTP_PROXY is not trusted in a CGI process, where a client could set it.
-  if (!Env("REQUEST_METHOD").empty()) return Env("http_proxy");
+  if (!env::Get("REQUEST_METHOD").empty()) return env::Get("http_proxy");
   return FirstEnv("HTTP_PROXY", "http_proxy");
 }
 
@@ -414,7 +410,7 @@ class CurlTransport : public Transport {
   // memory replace libcurl's default bundle file, so the bundle goes in first.
   const ExtraTrust& Trust(const CurlAPI& api, CURL* h) {
     std::call_once(trust_once_, [&] {
-      if (std::string file = Env("SSL_CERT_FILE"); !file.empty()) {
+      if (std::string file = env::Get("SSL_CERT_FILE"); !file.empty()) {
         std::string extra = ReadFile(file);
         if (!extra.empty()) {
           char* bundle = nullptr;
@@ -425,7 +421,7 @@ class CurlTransport : public Transport {
           trust_.pem += extra;
         }
       }
-      trust_.dir = Env("SSL_CERT_DIR");
+      trust_.dir = env::Get("SSL_CERT_DIR");
     });
     return trust_;
   }

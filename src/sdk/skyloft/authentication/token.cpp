@@ -1,26 +1,14 @@
 #include "sdk/skyloft/authentication/token.h"
 
+#include "sdk/common/env/env.h"
+#include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 
 #include <cstdlib>
 
 namespace sdk::skyloft::authentication {
-namespace {
-
-std::string EnvOr(const char* name, std::string fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::string(v) : fallback;
-}
-
-}  // namespace
-
 std::string Token::String() const {
-  std::string s = TokenType + " " + AccessToken;
-  const char* ws = " \t\n\r\v\f";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
+  return std::string(common::strings::TrimSpace(TokenType + " " + AccessToken));
 }
 
 std::string InvalidTokenError::Error() const { return i18n::T("Invalid token: ") + Description; }
@@ -34,10 +22,10 @@ std::string ServerError::Error() const {
 ClientSettings ClientSettingsFromEnvironment() {
   ClientSettings defaults;
   return ClientSettings{
-      EnvOr("SKYLOFT_UAA_CLIENT_ID", defaults.UAAClientID),
-      EnvOr("SKYLOFT_UAA_CLIENT_SECRET", defaults.UAAClientSecret),
-      EnvOr("SKYLOFT_IAM_CLIENT_ID", defaults.IAMClientID),
-      EnvOr("SKYLOFT_IAM_CLIENT_SECRET", defaults.IAMClientSecret),
+      common::env::NonEmptyOr("SKYLOFT_UAA_CLIENT_ID", defaults.UAAClientID),
+      common::env::NonEmptyOr("SKYLOFT_UAA_CLIENT_SECRET", defaults.UAAClientSecret),
+      common::env::NonEmptyOr("SKYLOFT_IAM_CLIENT_ID", defaults.IAMClientID),
+      common::env::NonEmptyOr("SKYLOFT_IAM_CLIENT_SECRET", defaults.IAMClientSecret),
   };
 }
 

@@ -1,116 +1,85 @@
 #include "sdk/skyloft/models/models.h"
 
-#include "sdk/common/json/decode.h"
+#include "sdk/common/json/field_table.h"
 
 #include <nlohmann/json.hpp>
 
 namespace sdk::skyloft::models {
-using common::json::RecordDecoder;
+using common::json::DecodeFields;
+using common::json::EncodeFields;
+using common::json::Omit;
 using nlohmann::ordered_json;
 
-ordered_json ToJSON(const Account& v) {
-  ordered_json j = ordered_json::object();
-  j["GUID"] = v.GUID;
-  j["Name"] = v.Name;
-  j["Owner"] = v.Owner;
-  return j;
-}
+namespace {
 
-ordered_json ToJSON(const ResourceGroup& v) {
-  ordered_json j = ordered_json::object();
-  j["GUID"] = v.GUID;
-  j["Name"] = v.Name;
-  j["State"] = v.State;
-  j["Default"] = v.Default;
-  j["QuotaID"] = v.QuotaID;
-  return j;
-}
+constexpr auto kAccountFields = [](auto& r, auto&& field) {
+  field("GUID", r.GUID);
+  field("Name", r.Name);
+  field("Owner", r.Owner);
+};
 
-ordered_json ToJSON(const PluginRepo& v) {
-  ordered_json j = ordered_json::object();
-  j["Name"] = v.Name;
-  j["URL"] = v.URL;
-  return j;
-}
+constexpr auto kResourceGroupFields = [](auto& r, auto&& field) {
+  field("GUID", r.GUID);
+  field("Name", r.Name);
+  field("State", r.State);
+  field("Default", r.Default);
+  field("QuotaID", r.QuotaID);
+};
 
-ordered_json ToJSON(const QuotaFields& v) {
-  ordered_json j = ordered_json::object();
-  if (!v.GUID.empty()) j["guid"] = v.GUID;
-  j["name"] = v.Name;
-  j["memory_limit"] = v.MemoryLimitInMB;
-  j["instance_memory_limit"] = v.InstanceMemoryLimitInMB;
-  j["total_routes"] = v.RoutesLimit;
-  j["total_services"] = v.ServicesLimit;
-  j["non_basic_services_allowed"] = v.NonBasicServicesAllowed;
-  j["app_instance_limit"] = v.AppInstanceLimit;
-  return j;
-}
+constexpr auto kPluginRepoFields = [](auto& r, auto&& field) {
+  field("Name", r.Name);
+  field("URL", r.URL);
+};
 
-ordered_json ToJSON(const OrganizationFields& v) {
-  ordered_json j = ordered_json::object();
-  j["GUID"] = v.GUID;
-  j["Name"] = v.Name;
-  j["QuotaDefinition"] = ToJSON(v.QuotaDefinition);
-  return j;
-}
+constexpr auto kQuotaFields = [](auto& r, auto&& field) {
+  field("guid", r.GUID, Omit::WhenEmpty);
+  field("name", r.Name);
+  field("memory_limit", r.MemoryLimitInMB);
+  field("instance_memory_limit", r.InstanceMemoryLimitInMB);
+  field("total_routes", r.RoutesLimit);
+  field("total_services", r.ServicesLimit);
+  field("non_basic_services_allowed", r.NonBasicServicesAllowed);
+  field("app_instance_limit", r.AppInstanceLimit);
+};
 
-ordered_json ToJSON(const SpaceFields& v) {
-  ordered_json j = ordered_json::object();
-  j["GUID"] = v.GUID;
-  j["Name"] = v.Name;
-  j["AllowSSH"] = v.AllowSSH;
-  return j;
-}
+constexpr auto kOrganizationFields = [](auto& r, auto&& field) {
+  field("GUID", r.GUID);
+  field("Name", r.Name);
+  field("QuotaDefinition", r.QuotaDefinition);
+};
+
+constexpr auto kSpaceFields = [](auto& r, auto&& field) {
+  field("GUID", r.GUID);
+  field("Name", r.Name);
+  field("AllowSSH", r.AllowSSH);
+};
+
+}  // namespace
+
+ordered_json ToJSON(const Account& v) { return EncodeFields(v, kAccountFields); }
+ordered_json ToJSON(const ResourceGroup& v) { return EncodeFields(v, kResourceGroupFields); }
+ordered_json ToJSON(const PluginRepo& v) { return EncodeFields(v, kPluginRepoFields); }
+ordered_json ToJSON(const QuotaFields& v) { return EncodeFields(v, kQuotaFields); }
+ordered_json ToJSON(const OrganizationFields& v) { return EncodeFields(v, kOrganizationFields); }
+ordered_json ToJSON(const SpaceFields& v) { return EncodeFields(v, kSpaceFields); }
 
 common::Error FromJSON(const nlohmann::json& value, Account& out) {
-  return RecordDecoder(value, "Account")
-      .Str("GUID", out.GUID)
-      .Str("Name", out.Name)
-      .Str("Owner", out.Owner)
-      .error();
+  return DecodeFields(value, "Account", out, kAccountFields);
 }
-
 common::Error FromJSON(const nlohmann::json& value, ResourceGroup& out) {
-  return RecordDecoder(value, "ResourceGroup")
-      .Str("GUID", out.GUID)
-      .Str("Name", out.Name)
-      .Str("State", out.State)
-      .Bool("Default", out.Default)
-      .Str("QuotaID", out.QuotaID)
-      .error();
+  return DecodeFields(value, "ResourceGroup", out, kResourceGroupFields);
 }
-
 common::Error FromJSON(const nlohmann::json& value, PluginRepo& out) {
-  return RecordDecoder(value, "PluginRepo").Str("Name", out.Name).Str("URL", out.URL).error();
+  return DecodeFields(value, "PluginRepo", out, kPluginRepoFields);
 }
-
 common::Error FromJSON(const nlohmann::json& value, QuotaFields& out) {
-  return RecordDecoder(value, "QuotaFields")
-      .Str("guid", out.GUID)
-      .Str("name", out.Name)
-      .Int("memory_limit", out.MemoryLimitInMB)
-      .Int("instance_memory_limit", out.InstanceMemoryLimitInMB)
-      .Int("total_routes", out.RoutesLimit)
-      .Int("total_services", out.ServicesLimit)
-      .Bool("non_basic_services_allowed", out.NonBasicServicesAllowed)
-      .Int("app_instance_limit", out.AppInstanceLimit)
-      .error();
+  return DecodeFields(value, "QuotaFields", out, kQuotaFields);
 }
-
 common::Error FromJSON(const nlohmann::json& value, OrganizationFields& out) {
-  return RecordDecoder(value, "OrganizationFields")
-      .Str("GUID", out.GUID)
-      .Str("Name", out.Name)
-      .Nested("QuotaDefinition", [&](const nlohmann::json& v) { return FromJSON(v, out.QuotaDefinition); })
-      .error();
+  return DecodeFields(value, "OrganizationFields", out, kOrganizationFields);
 }
-
 common::Error FromJSON(const nlohmann::json& value, SpaceFields& out) {
-  return RecordDecoder(value, "SpaceFields")
-      .Str("GUID", out.GUID)
-      .Str("Name", out.Name)
-      .Bool("AllowSSH", out.AllowSSH)
-      .error();
+  return DecodeFields(value, "SpaceFields", out, kSpaceFields);
 }
 
 }  // namespace sdk::skyloft::models

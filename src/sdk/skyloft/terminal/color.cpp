@@ -1,5 +1,7 @@
 #include "sdk/skyloft/terminal/color.h"
 
+#include "sdk/common/env/env.h"
+
 #include <re2/re2.h>
 
 #include <unistd.h>
@@ -75,7 +77,8 @@ bool ColorsEnabledFor(const char* env, std::string_view s, bool console) {
 }
 
 bool ColorsEnabled() {
-  return ColorsEnabledFor(std::getenv("SKYLOFT_COLOR"), UserSetting(), TerminalSupportsColors());
+  const std::optional<std::string> env = common::env::Lookup("SKYLOFT_COLOR");
+  return ColorsEnabledFor(env ? env->c_str() : nullptr, UserSetting(), TerminalSupportsColors());
 }
 
 void InitColorSupport() { ColorsOn() = ColorsEnabled(); }

@@ -1,5 +1,6 @@
 #include "sdk/skyloft/terminal/prompt.h"
 
+#include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
 
@@ -24,22 +25,6 @@ const common::Error ErrInputOutOfRange = common::NewError("input is out of range
 
 namespace {
 
-constexpr const char* kWhiteSpace = " \t\r\n\v\f";
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(kWhiteSpace);
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(kWhiteSpace);
-  return s.substr(b, e - b + 1);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 common::Error ReadError(std::istream& in) { return common::NewError(in.bad() ? "read error" : "EOF"); }
 
 // One line up to a newline; the end of input is an error even after some bytes.
@@ -51,7 +36,7 @@ common::Result<std::string> readLine(std::istream& in) {
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
   }
-  return Trim(line);
+  return std::string(common::strings::TrimSpace(line));
 }
 
 // The console mode to restore when a signal arrives during a password read.
@@ -178,7 +163,7 @@ common::Error checkDestination(Destination destination) {
 template <typename V>
 common::Error ConvertInto(const std::string& answer, V& value) {
   if constexpr (std::is_same_v<V, bool>) {
-    std::string a = Lower(answer);
+    std::string a = common::strings::ToLower(answer);
     if (a == "y" || a == "yes") {
       value = true;
     } else if (a == "n" || a == "no") {

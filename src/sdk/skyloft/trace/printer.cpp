@@ -1,5 +1,6 @@
 #include "sdk/skyloft/trace/printer.h"
 
+#include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 
 #include <fcntl.h>
@@ -15,14 +16,6 @@ namespace {
 std::shared_ptr<Printer>& Current() {
   static std::shared_ptr<Printer> logger = std::make_shared<NullLogger>();
   return logger;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // The system's error text in the usual lower-case form ("no such file or directory").
@@ -102,7 +95,7 @@ std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
 }
 
 std::shared_ptr<Printer> NewLogger(const std::string& setting) {
-  std::string lower = Lower(setting);
+  std::string lower = common::strings::ToLower(setting);
   if (lower.empty() || lower == "false") return std::make_shared<NullLogger>();
   if (lower == "true") return NewStderrLogger();
   return NewFileLogger(setting);

@@ -1,11 +1,10 @@
 #include "plugin/api/client.h"
 
-#include "unit/plugin/fakes/fake_context.h"
-#include "unit/plugin/fakes/scoped_env.h"
-
 #include "plugin/errors/server_error.h"
 #include "sdk/common/rest/client.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,9 +36,9 @@ class ClientTest : public ::testing::Test {
         context, std::move(before));
   }
 
-  fakes::ScopedEnv env;
-  support::FakeServer server;
-  fakes::FakeContext context;
+  support::ScopedEnv env;
+  support::FakeServer server{support::FakeServer::StrictOptions()};
+  support::LoggedInContext context;
   std::vector<ErrorResponse> handled;
 };
 
@@ -136,7 +135,7 @@ TEST_F(ClientTest, OutcomesWithoutRetry) {
 TEST_F(ClientTest, TransportFailureIsReturnedUnchangedWithAnEmptyAnswer) {
   std::string closed;
   {
-    support::FakeServer gone;
+    support::FakeServer gone{support::FakeServer::StrictOptions()};
     closed = gone.URL();
   }
   Client client = NewClient(
@@ -200,7 +199,7 @@ TEST_F(ClientTest, DefaultHeaders) {
   };
   server.On("GET", "/x", support::Reply(200, "{}"));
   for (const Case& c : cases) {
-    fakes::ScopedEnv locale_env;
+    support::ScopedEnv locale_env;
     locale_env.Set("LC_ALL", std::nullopt).Set("LC_MESSAGES", std::nullopt).Set("LANG", c.lang);
     context.locale = c.host_locale;
     NewTestClient().Get("/x");

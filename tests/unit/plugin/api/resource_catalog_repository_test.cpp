@@ -3,7 +3,9 @@
 #include "unit/plugin/testing_fakes.h"
 
 #include "plugin/api/client/resource_catalog_client.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,7 @@ namespace {
 
 using client::APIError;
 using client::ResourceNotFoundError;
-using plugin::testing::FakeContext;
+using FakeContext = support::PublicCloudContext;
 using support::FakeServer;
 using support::RecordedRequest;
 using support::ScriptedResponse;
@@ -39,7 +41,7 @@ std::vector<std::string> ids(const std::vector<models::Entry>& entries) {
 std::string requestLine(const RecordedRequest& r) { return r.Method + " " + r.Path + "?" + r.Query; }
 
 TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/api/v1", reply(200, R"({"resources": [{"id": "s1"}]})"));
   server.On("GET", "/api/v1/e1", reply(200, R"({"id": "e1", "name": "n"})"));
   server.On("GET", "/api/v1/s1/*", reply(200, R"({"resources": [{"id": "p1"}]})"));
@@ -87,7 +89,7 @@ TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
 }
 
 TEST(ResourceCatalogRepository, DecodesEntriesAndFlattensSearchResultsUnlessRaw) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/api/v1", reply(200, R"({"resources": [
       {"id": "s1", "children": [{"id": "p1", "children": [{"id": "d1"}, {"id": "d2"}]}, {"id": "p2"}]},
       {"id": "s2"}]})"));
@@ -114,7 +116,7 @@ TEST(ResourceCatalogRepository, DecodesEntriesAndFlattensSearchResultsUnlessRaw)
 }
 
 TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnEmptyPage) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   const std::string base = server.URL();
   server.On("GET", "/api/v1/s1/*", [](const RecordedRequest&) {
     return reply(200, R"({"resources": [{"id": "a"}, {"id": "b"}], "next": "page2?start=2"})");
@@ -140,7 +142,7 @@ TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnE
 }
 
 TEST(ResourceCatalogRepository, ABadPageDropsEarlierEntries) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/api/v1", reply(200, R"({"resources": [{"id": "a"}], "next": "/api/v1/p2"})"));
   server.On("GET", "/api/v1/p2", reply(200, R"({"resources": [{"id": 7}]})"));
   FakeContext context;
@@ -168,7 +170,7 @@ TEST(ResourceCatalogRepository, MapsCatalogErrors) {
       {"empty body", 503, "", "[503] ", false, false},
   };
   for (const Case& c : cases) {
-    FakeServer server;
+    FakeServer server{FakeServer::StrictOptions()};
     server.On("GET", "/api/v1/e1", reply(c.status, c.body));
     FakeContext context;
     auto repo = repositoryFor(server, context);
@@ -187,7 +189,7 @@ TEST(ResourceCatalogRepository, MapsCatalogErrors) {
 
 TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
   {
-    FakeServer server;
+    FakeServer server;  // not strict: the follow-up Get only shows its token
     server.OnSequence("POST", "/reload",
                       {reply(401, R"({"code": 401, "message": "expired"})"), reply(204, "")});
     FakeContext context;
@@ -206,7 +208,7 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
   }
   {
     // A second 401 is mapped like any other error answer; no second refresh.
-    FakeServer server;
+    FakeServer server{FakeServer::StrictOptions()};
     server.On("GET", "/api/v1/e1", reply(401, R"({"code": 401, "message": "still expired"})"));
     FakeContext context;
     context.refresh_iam = support::TokenSequence({"Bearer fresh", "Bearer fresher"});
@@ -218,7 +220,7 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
     EXPECT_EQ(context.iam_refreshes, 1);
   }
   {
-    FakeServer server;
+    FakeServer server{FakeServer::StrictOptions()};
     server.On("GET", "/api/v1/e1", reply(401, "expired"));
     FakeContext context;
     auto repo = repositoryFor(server, context);
@@ -229,18 +231,10 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
   }
 }
 
-// Sets or clears RESOURCE_CATALOG_ENDPOINT for one scope.
-class ScopedEndpointVariable {
- public:
-  explicit ScopedEndpointVariable(const char* value) {
-    if (value) {
-      setenv("RESOURCE_CATALOG_ENDPOINT", value, 1);
-    } else {
-      unsetenv("RESOURCE_CATALOG_ENDPOINT");
-    }
-  }
-  ~ScopedEndpointVariable() { unsetenv("RESOURCE_CATALOG_ENDPOINT"); }
-};
+// Sets (or, for null, clears) RESOURCE_CATALOG_ENDPOINT for one scope.
+support::ScopedEnv::Value endpointVariable(const char* value) {
+  return value ? support::ScopedEnv::Value(value) : std::nullopt;
+}
 
 TEST(ResourceCatalogClient, URLCleansOnlyThePath) {
   FakeContext context;
@@ -260,7 +254,7 @@ TEST(ResourceCatalogClient, URLCleansOnlyThePath) {
       {"", "https://rc.example.test", "/api/v1", "/api/v1"},
   };
   for (const Case& c : cases) {
-    ScopedEndpointVariable env(c.env);
+    support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", endpointVariable(c.env));
     client::ResourceCatalogClient cl(c.endpoint, context);
     EXPECT_EQ(cl.URL(c.path), c.want) << c.endpoint << " " << c.path;
   }
@@ -281,7 +275,7 @@ TEST(ResourceCatalogClient, EndpointByVariableCloudAndAPIEndpoint) {
       {nullptr, "", "", ""},
   };
   for (const Case& c : cases) {
-    ScopedEndpointVariable env(c.env);
+    support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", endpointVariable(c.env));
     FakeContext context;
     context.cloud_name = c.cloud;
     context.api_endpoint = c.api;

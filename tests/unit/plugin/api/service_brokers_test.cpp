@@ -1,12 +1,11 @@
 #include "plugin/api/service_brokers.h"
 
-#include "unit/plugin/fakes/fake_context.h"
-#include "unit/plugin/fakes/scoped_env.h"
-
 #include "plugin/api/service_clients.h"
 #include "plugin/errors/model_not_found_error.h"
 #include "plugin/errors/server_error.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,9 +40,9 @@ class ServiceBrokersTest : public ::testing::Test {
   std::unique_ptr<ServiceBrokers> console() { return newConsoleServiceBrokers(NewConsoleClient(context)); }
   std::unique_ptr<ServiceBrokers> backEnd(bool isBSS) { return isBSS ? bss() : console(); }
 
-  fakes::ScopedEnv env;
+  support::ScopedEnv env;
   support::FakeServer server;
-  fakes::FakeContext context;
+  support::LoggedInContext context;
 };
 
 TEST_F(ServiceBrokersTest, RequestsOfBothBackEnds) {
@@ -288,7 +287,7 @@ TEST_F(ServiceBrokersTest, NewServiceBrokersPicksTheBackEndOnce) {
        {"/info", "/info", "/rest/services/getServiceBrokerInfo/b"}},
   };
   for (const Case& c : cases) {
-    fakes::ScopedEnv choice;
+    support::ScopedEnv choice;
     choice.Set("SERVICE_BROKER_ENDPOINT", c.choice);
     if (!c.info.empty()) server.OnSequence("GET", "/info", c.info);
     server.ClearRequests();

@@ -1,12 +1,11 @@
 #include "plugin/api/service_clients.h"
 
-#include "unit/plugin/fakes/fake_context.h"
-#include "unit/plugin/fakes/scoped_env.h"
-
 #include "plugin/api/bss_info.h"
 #include "plugin/api/endpoints.h"
 #include "plugin/errors/server_error.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,13 +22,13 @@ class ServiceClientsTest : public ::testing::Test {
         .Set("SERVICE_BROKER_ENDPOINT", std::nullopt);
   }
 
-  fakes::ScopedEnv env;
-  support::FakeServer server;
-  fakes::FakeContext context;
+  support::ScopedEnv env;
+  support::FakeServer server{support::FakeServer::StrictOptions()};
+  support::LoggedInContext context;
 };
 
 TEST_F(ServiceClientsTest, EndpointChoice) {
-  fakes::ScopedEnv clear;
+  support::ScopedEnv clear;
   clear.Set("CONSOLE_API_ENDPOINT", std::nullopt).Set("BSS_CATALOG_API_ENDPOINT", std::nullopt);
   context.api_endpoint = "https://api.region1.example.test";
 
@@ -48,7 +47,7 @@ TEST_F(ServiceClientsTest, EndpointChoice) {
   EXPECT_EQ(BSSCatalogEndpoint(context), "https://bss.example.test");
 
   // A stored value of the wrong kind counts as no stored value.
-  fakes::FakeContext other;
+  support::LoggedInContext other;
   clear.Set("CONSOLE_API_ENDPOINT", std::nullopt).Set("BSS_CATALOG_API_ENDPOINT", std::nullopt);
   ASSERT_EQ(other.PluginConfig().Set("ConsoleApiEndpoint", nlohmann::json::array()), nullptr);
   other.console_endpoint = "https://console.host.example.test";
@@ -167,7 +166,7 @@ TEST_F(ServiceClientsTest, IsBSSEnabled) {
        2},
   };
   for (const Case& c : cases) {
-    fakes::ScopedEnv choice;
+    support::ScopedEnv choice;
     choice.Set("SERVICE_BROKER_ENDPOINT", c.choice);
     server.ClearRequests();
     server.OnSequence("GET", "/info", c.info);

@@ -1,11 +1,10 @@
 #include "plugin/commands/console_api.h"
 
-#include "unit/plugin/fakes/fake_context.h"
-#include "unit/plugin/fakes/scoped_env.h"
-
 #include "plugin/errors/errors.h"
 #include "sdk/skyloft/terminal/color.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,9 +35,9 @@ class ConsoleAPITest : public ::testing::Test {
   std::istringstream in;
   std::ostringstream out;
   std::unique_ptr<sdk::skyloft::terminal::UI> ui;
-  fakes::FakeContext context;
+  support::LoggedInContext context;
   ConsoleAPI command;
-  support::FakeServer server;
+  support::FakeServer server{support::FakeServer::StrictOptions()};
 };
 
 TEST_F(ConsoleAPITest, SetProbesAndStoresTheNormalisedAddress) {
@@ -57,7 +56,7 @@ TEST_F(ConsoleAPITest, SetProbesAndStoresTheNormalisedAddress) {
                                           "\",\n  \"ConsoleApiSkipSSLValidation\": false\n}");
 
   // Viewing shows what was stored, not what the environment would choose.
-  fakes::ScopedEnv env;
+  support::ScopedEnv env;
   env.Set("CONSOLE_API_ENDPOINT", "https://other.example.test");
   ASSERT_EQ(Run({}), nullptr);
   EXPECT_EQ(out.str(), "Console API endpoint: " + server.URL() + "\n");
@@ -89,7 +88,7 @@ TEST_F(ConsoleAPITest, UnsetIgnoresArgumentsAndSucceedsWhenNothingIsStored) {
 }
 
 TEST_F(ConsoleAPITest, ViewWithNothingStoredGivesTheHint) {
-  fakes::ScopedEnv env;
+  support::ScopedEnv env;
   env.Set("CONSOLE_API_ENDPOINT", "https://env.example.test");
   context.console_endpoint = "https://host.example.test";
   ASSERT_EQ(Run({}, {{"skip-ssl-validation", "true"}}), nullptr);

@@ -4,6 +4,7 @@
 
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/terminal/ui.h"
+#include "support/fake_context.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace plugin::commands {
 namespace {
 
 using plugin::testing::FakeCatalog;
-using plugin::testing::FakeContext;
+using FakeContext = support::PublicCloudContext;
 using plugin::testing::FakeRepositoryFactory;
 
 struct Outcome {

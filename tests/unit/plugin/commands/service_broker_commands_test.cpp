@@ -7,6 +7,7 @@
 #include "plugin/commands/service_broker_update.h"
 #include "plugin/errors/errors.h"
 #include "plugin/errors/model_not_found_error.h"
+#include "support/fake_context.h"
 #include "support/scoped_colors.h"
 #include "support/temp_dir.h"
 
@@ -82,7 +83,7 @@ class ServiceBrokerCommands : public ::testing::Test {
   }
 
   support::ScopedColors colors{false};
-  testing::FakeContext context;
+  support::PublicCloudContext context;
   FakeBrokers brokers;
 };
 

@@ -6,10 +6,12 @@
 #include "plugin/errors/model_not_found_error.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/terminal/ui.h"
+#include "support/fake_context.h"
+#include "support/scoped_colors.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
 #include <sstream>
 
 namespace plugin::commands {
@@ -17,14 +19,8 @@ namespace {
 
 using models::Entry;
 using plugin::testing::FakeCatalog;
-using plugin::testing::FakeContext;
+using FakeContext = support::PublicCloudContext;
 using plugin::testing::FakeRepositoryFactory;
-
-void setColors(bool on) {
-  unsetenv("SKYLOFT_COLOR");
-  sdk::skyloft::terminal::SetUserAskedForColors(on ? "true" : "false");
-  sdk::skyloft::terminal::InitColorSupport();
-}
 
 // An entry whose ID ends in its name after a few ":"-separated parts.
 Entry E(std::string kind, std::string name, bool rc, std::string location = "",
@@ -120,7 +116,7 @@ std::string block(const std::string& name, const std::string& rc, const std::str
 }
 
 TEST(ServiceMetadataVerify, OneService) {
-  setColors(false);
+  support::ScopedColors colors(false);
   struct Case {
     std::string name;
     Entry service;
@@ -200,7 +196,7 @@ TEST(ServiceMetadataVerify, OneService) {
 }
 
 TEST(ServiceMetadataVerify, EmptyLocationsWithDifferentTypesPassAsHybrid) {
-  setColors(false);
+  support::ScopedColors colors(false);
   FakeCatalog catalog;
   load(catalog, {service("db", true,
                          {E("plan", "p1", true, "", {E("deployment", "d1", true, "")}),
@@ -218,7 +214,7 @@ TEST(ServiceMetadataVerify, EmptyLocationsWithDifferentTypesPassAsHybrid) {
 }
 
 TEST(ServiceMetadataVerify, FetchesTheNamedServiceAndOnlyPlanAndFlavorDeployments) {
-  setColors(false);
+  support::ScopedColors colors(false);
   FakeCatalog catalog;
   Entry svc = service("db", true, {E("plan", "p1", true), E("favor", "f1", true), E("alias", "a1", true)});
   load(catalog, {svc});
@@ -236,7 +232,7 @@ TEST(ServiceMetadataVerify, FetchesTheNamedServiceAndOnlyPlanAndFlavorDeployment
 }
 
 TEST(ServiceMetadataVerify, NamedServiceNotFoundOrNotFetched) {
-  setColors(false);
+  support::ScopedColors colors(false);
   {
     FakeCatalog catalog;
     catalog.searchResult = {E("plan", "db", false), E("iaas", "db2", false)};
@@ -269,7 +265,7 @@ TEST(ServiceMetadataVerify, NamedServiceNotFoundOrNotFetched) {
 }
 
 TEST(ServiceMetadataVerify, AllServicesGoesOnAfterAFailureAndEndsWithTheSummary) {
-  setColors(false);
+  support::ScopedColors colors(false);
   FakeCatalog catalog;
   load(catalog, {service("db", false, {E("plan", "p1", true)}), service("mq", true, {}, "iaas"),
                  service("ok", true, {E("plan", "p2", true)})});
@@ -300,7 +296,7 @@ TEST(ServiceMetadataVerify, AllServicesGoesOnAfterAFailureAndEndsWithTheSummary)
 }
 
 TEST(ServiceMetadataVerify, AllServicesStopsAtOnceWhenChildrenCannotBeFetched) {
-  setColors(false);
+  support::ScopedColors colors(false);
   FakeCatalog catalog;
   load(catalog, {service("a", true), service("b", true), service("c", true)});
   catalog.childrenErrors[{"crn:v1:test:b", "*"}] = sdk::common::NewError("[503] busy");
@@ -315,7 +311,7 @@ TEST(ServiceMetadataVerify, AllServicesStopsAtOnceWhenChildrenCannotBeFetched) {
 }
 
 TEST(ServiceMetadataVerify, PercentSignsAndColours) {
-  setColors(false);
+  support::ScopedColors colors(false);
   {
     FakeCatalog catalog;
     Entry svc = service("db%s%d", true, {E("plan", "p%v", false)});
@@ -332,12 +328,12 @@ TEST(ServiceMetadataVerify, PercentSignsAndColours) {
                   "50% off %d") +
             "\n");
   }
-  setColors(true);
+  auto coloured = std::make_unique<support::ScopedColors>(true);
   FakeCatalog catalog;
   load(catalog, {service("db", false, {E("plan", "p1", true)})});
   FakeContext context;
   Outcome o = run(catalog, context, {}, {});
-  setColors(false);
+  coloured.reset();
   EXPECT_EQ(o.out,
             "Verifying all services...\n"
             "Verifying service \x1b[1;36mdb\x1b[0m...\n"
@@ -365,7 +361,7 @@ TEST(ServiceMetadataVerify, PercentSignsAndColours) {
 }
 
 TEST(ServiceMetadataVerify, DescriptionLanguageFollowsTheLocale) {
-  setColors(false);
+  support::ScopedColors colors(false);
   struct Case {
     std::string locale, description;
   };
@@ -413,7 +409,7 @@ TEST(ServiceMetadataVerifyArgs, Table) {
 }
 
 TEST(ServiceMetadataVerify, UsageAndGuard) {
-  setColors(false);
+  support::ScopedColors colors(false);
   FakeCatalog catalog;
   FakeContext context;
   EXPECT_EQ(run(catalog, context, {"extra"}, {}).err, errors::ErrInvalidUsage);

@@ -128,9 +128,10 @@ TEST(SystemLocaleDetectorTest, ReadsTheLocaleVariablesInOrder) {
       {{}, "", ""},
   };
   for (const Case& c : cases) {
-    detection::SystemLocaleDetector detector([&](const char* name) -> const char* {
-      auto it = c.env.find(name);
-      return it == c.env.end() ? nullptr : it->second.c_str();
+    detection::SystemLocaleDetector detector([&](std::string_view name) -> std::optional<std::string> {
+      auto it = c.env.find(std::string(name));
+      if (it == c.env.end()) return std::nullopt;
+      return it->second;
     });
     EXPECT_EQ(detector.DetectLocale(), c.locale);
     EXPECT_EQ(detector.DetectLanguage(), c.language);

@@ -2,6 +2,7 @@
 #include "sdk/plugin/plugin.h"
 #include "sdk/skyloft/authentication/token.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -32,7 +33,7 @@ class PluginContextTest : public testing::Test {
   }
 
   support::TempDir dir_;
-  support::FakeServer server_;
+  support::FakeServer server_{support::FakeServer::StrictOptions()};
   std::shared_ptr<ReadWriter> config_;
   std::unique_ptr<PluginContext> context_;
 };

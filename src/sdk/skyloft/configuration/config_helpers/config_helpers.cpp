@@ -1,5 +1,6 @@
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 
+#include "sdk/common/env/env.h"
 #include "sdk/common/file_helpers/file_helpers.h"
 
 #include <cstdlib>
@@ -7,11 +8,6 @@
 
 namespace sdk::skyloft::configuration::config_helpers {
 namespace {
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 // Lexical cleaning of a slash-separated path.
 std::string Clean(const std::string& path) {
@@ -56,14 +52,14 @@ std::string JoinPath(std::initializer_list<std::string> parts) {
 }
 
 std::string UserHomeDir() {
-  std::string home = Env("HOMEDRIVE") + Env("HOMEPATH");
-  if (home.empty()) home = Env("USERPROFILE");
-  if (home.empty()) home = Env("HOME");
+  std::string home = common::env::Get("HOMEDRIVE") + common::env::Get("HOMEPATH");
+  if (home.empty()) home = common::env::Get("USERPROFILE");
+  if (home.empty()) home = common::env::Get("HOME");
   return home;
 }
 
 std::string ConfigDir() {
-  std::string base = Env("SKYLOFT_HOME");
+  std::string base = common::env::Get("SKYLOFT_HOME");
   return JoinPath({base.empty() ? UserHomeDir() : base, ".skyloft"});
 }
 

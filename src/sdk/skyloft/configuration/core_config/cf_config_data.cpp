@@ -1,6 +1,6 @@
 #include "sdk/skyloft/configuration/core_config/cf_config_data.h"
 
-#include "sdk/common/json/decode.h"
+#include "sdk/common/json/field_table.h"
 #include "sdk/common/json/host_json.h"
 
 #include <nlohmann/json.hpp>
@@ -8,39 +8,37 @@
 namespace sdk::skyloft::configuration::core_config {
 using nlohmann::ordered_json;
 
-nlohmann::ordered_json CFConfigData::JSON() const {
-  ordered_json j = ordered_json::object();
-  j["ConfigVersion"] = ConfigVersion;
-  j["Target"] = Target;
-  j["APIVersion"] = APIVersion;
-  j["AuthorizationEndpoint"] = AuthorizationEndpoint;
-  j["LoggregatorEndpoint"] = LoggregatorEndpoint;
-  j["DopplerEndpoint"] = DopplerEndpoint;
-  j["UaaEndpoint"] = UaaEndpoint;
-  j["RoutingAPIEndpoint"] = RoutingAPIEndpoint;
-  j["AccessToken"] = AccessToken;
-  j["RefreshToken"] = RefreshToken;
-  j["UAAOAuthClient"] = UAAOAuthClient;
-  j["UAAOAuthClientSecret"] = UAAOAuthClientSecret;
-  j["SSHOAuthClient"] = SSHOAuthClient;
-  j["OrganizationFields"] = models::ToJSON(OrganizationFields);
-  j["SpaceFields"] = models::ToJSON(SpaceFields);
-  j["SSLDisabled"] = SSLDisabled;
-  j["AsyncTimeout"] = AsyncTimeout;
-  j["Trace"] = Trace;
-  j["ColorEnabled"] = ColorEnabled;
-  j["Locale"] = Locale;
-  if (PluginRepos) {
-    ordered_json repos = ordered_json::array();
-    for (const models::PluginRepo& r : *PluginRepos) repos.push_back(models::ToJSON(r));
-    j["PluginRepos"] = std::move(repos);
-  } else {
-    j["PluginRepos"] = nullptr;
-  }
-  j["MinCLIVersion"] = MinCLIVersion;
-  j["MinRecommendedCLIVersion"] = MinRecommendedCLIVersion;
-  return j;
-}
+namespace {
+
+constexpr auto kFields = [](auto& r, auto&& field) {
+  field("ConfigVersion", r.ConfigVersion);
+  field("Target", r.Target);
+  field("APIVersion", r.APIVersion);
+  field("AuthorizationEndpoint", r.AuthorizationEndpoint);
+  field("LoggregatorEndpoint", r.LoggregatorEndpoint);
+  field("DopplerEndpoint", r.DopplerEndpoint);
+  field("UaaEndpoint", r.UaaEndpoint);
+  field("RoutingAPIEndpoint", r.RoutingAPIEndpoint);
+  field("AccessToken", r.AccessToken);
+  field("RefreshToken", r.RefreshToken);
+  field("UAAOAuthClient", r.UAAOAuthClient);
+  field("UAAOAuthClientSecret", r.UAAOAuthClientSecret);
+  field("SSHOAuthClient", r.SSHOAuthClient);
+  field("OrganizationFields", r.OrganizationFields);
+  field("SpaceFields", r.SpaceFields);
+  field("SSLDisabled", r.SSLDisabled);
+  field("AsyncTimeout", r.AsyncTimeout);
+  field("Trace", r.Trace);
+  field("ColorEnabled", r.ColorEnabled);
+  field("Locale", r.Locale);
+  field("PluginRepos", r.PluginRepos);
+  field("MinCLIVersion", r.MinCLIVersion);
+  field("MinRecommendedCLIVersion", r.MinRecommendedCLIVersion);
+};
+
+}  // namespace
+
+nlohmann::ordered_json CFConfigData::JSON() const { return common::json::EncodeFields(*this, kFields); }
 
 void CFConfigData::RebuildKeyMap() {
   ConfigVersion = kCFConfigVersion;
@@ -55,36 +53,7 @@ common::Result<std::string> CFConfigData::Marshal() {
 common::Error CFConfigData::Unmarshal(std::string_view bytes) {
   auto parsed = common::json::Parse(bytes);
   if (!parsed) return parsed.error();
-  auto nested = [](auto& field) {
-    return [&field](const nlohmann::json& v) { return models::FromJSON(v, field); };
-  };
-  common::Error err =
-      common::json::RecordDecoder(*parsed, "CFConfigData")
-          .Int("ConfigVersion", ConfigVersion)
-          .Str("Target", Target)
-          .Str("APIVersion", APIVersion)
-          .Str("AuthorizationEndpoint", AuthorizationEndpoint)
-          .Str("LoggregatorEndpoint", LoggregatorEndpoint)
-          .Str("DopplerEndpoint", DopplerEndpoint)
-          .Str("UaaEndpoint", UaaEndpoint)
-          .Str("RoutingAPIEndpoint", RoutingAPIEndpoint)
-          .Str("AccessToken", AccessToken)
-          .Str("RefreshToken", RefreshToken)
-          .Str("UAAOAuthClient", UAAOAuthClient)
-          .Str("UAAOAuthClientSecret", UAAOAuthClientSecret)
-          .Str("SSHOAuthClient", SSHOAuthClient)
-          .Nested("OrganizationFields", nested(OrganizationFields))
-          .Nested("SpaceFields", nested(SpaceFields))
-          .Bool("SSLDisabled", SSLDisabled)
-          .UInt("AsyncTimeout", AsyncTimeout)
-          .Str("Trace", Trace)
-          .Str("ColorEnabled", ColorEnabled)
-          .Str("Locale", Locale)
-          .List("PluginRepos", PluginRepos, models::PluginRepo{},
-                [](const nlohmann::json& v, models::PluginRepo& r) { return models::FromJSON(v, r); })
-          .Str("MinCLIVersion", MinCLIVersion)
-          .Str("MinRecommendedCLIVersion", MinRecommendedCLIVersion)
-          .error();
+  common::Error err = common::json::DecodeFields(*parsed, "CFConfigData", *this, kFields);
   if (err) return err;
   if (ConfigVersion == kCFConfigVersion) {
     KeyMap fresh;

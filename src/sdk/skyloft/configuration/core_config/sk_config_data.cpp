@@ -1,6 +1,6 @@
 #include "sdk/skyloft/configuration/core_config/sk_config_data.h"
 
-#include "sdk/common/json/decode.h"
+#include "sdk/common/json/field_table.h"
 #include "sdk/common/json/host_json.h"
 
 #include <nlohmann/json.hpp>
@@ -8,34 +8,32 @@
 namespace sdk::skyloft::configuration::core_config {
 using nlohmann::ordered_json;
 
-nlohmann::ordered_json SKConfigData::JSON() const {
-  ordered_json j = ordered_json::object();
-  j["ConsoleEndpoint"] = ConsoleEndpoint;
-  j["Region"] = Region;
-  j["RegionID"] = RegionID;
-  j["RegionType"] = RegionType;
-  j["IAMEndpoint"] = IAMEndpoint;
-  j["IAMID"] = IAMID;
-  j["IAMToken"] = IAMToken;
-  j["IAMRefreshToken"] = IAMRefreshToken;
-  j["Account"] = models::ToJSON(Account);
-  j["ResourceGroup"] = models::ToJSON(ResourceGroup);
-  if (PluginRepos) {
-    ordered_json repos = ordered_json::array();
-    for (const models::PluginRepo& r : *PluginRepos) repos.push_back(models::ToJSON(r));
-    j["PluginRepos"] = std::move(repos);
-  } else {
-    j["PluginRepos"] = nullptr;
-  }
-  j["Locale"] = Locale;
-  j["Trace"] = Trace;
-  j["ColorEnabled"] = ColorEnabled;
-  j["HTTPTimeout"] = HTTPTimeout;
-  j["CLIInfoEndpoint"] = CLIInfoEndpoint;
-  j["CheckCLIVersionDisabled"] = CheckCLIVersionDisabled;
-  j["UsageStatsDisabled"] = UsageStatsDisabled;
-  return j;
-}
+namespace {
+
+constexpr auto kFields = [](auto& r, auto&& field) {
+  field("ConsoleEndpoint", r.ConsoleEndpoint);
+  field("Region", r.Region);
+  field("RegionID", r.RegionID);
+  field("RegionType", r.RegionType);
+  field("IAMEndpoint", r.IAMEndpoint);
+  field("IAMID", r.IAMID);
+  field("IAMToken", r.IAMToken);
+  field("IAMRefreshToken", r.IAMRefreshToken);
+  field("Account", r.Account);
+  field("ResourceGroup", r.ResourceGroup);
+  field("PluginRepos", r.PluginRepos);
+  field("Locale", r.Locale);
+  field("Trace", r.Trace);
+  field("ColorEnabled", r.ColorEnabled);
+  field("HTTPTimeout", r.HTTPTimeout);
+  field("CLIInfoEndpoint", r.CLIInfoEndpoint);
+  field("CheckCLIVersionDisabled", r.CheckCLIVersionDisabled);
+  field("UsageStatsDisabled", r.UsageStatsDisabled);
+};
+
+}  // namespace
+
+nlohmann::ordered_json SKConfigData::JSON() const { return common::json::EncodeFields(*this, kFields); }
 
 void SKConfigData::RebuildKeyMap() { raw.Assign(JSON()); }
 
@@ -44,31 +42,7 @@ common::Result<std::string> SKConfigData::Marshal() { return common::json::Marsh
 common::Error SKConfigData::Unmarshal(std::string_view bytes) {
   auto parsed = common::json::Parse(bytes);
   if (!parsed) return parsed.error();
-  auto nested = [](auto& field) {
-    return [&field](const nlohmann::json& v) { return models::FromJSON(v, field); };
-  };
-  common::Error err =
-      common::json::RecordDecoder(*parsed, "SKConfigData")
-          .Str("ConsoleEndpoint", ConsoleEndpoint)
-          .Str("Region", Region)
-          .Str("RegionID", RegionID)
-          .Str("RegionType", RegionType)
-          .Str("IAMEndpoint", IAMEndpoint)
-          .Str("IAMID", IAMID)
-          .Str("IAMToken", IAMToken)
-          .Str("IAMRefreshToken", IAMRefreshToken)
-          .Nested("Account", nested(Account))
-          .Nested("ResourceGroup", nested(ResourceGroup))
-          .List("PluginRepos", PluginRepos, models::PluginRepo{},
-                [](const nlohmann::json& v, models::PluginRepo& r) { return models::FromJSON(v, r); })
-          .Str("Locale", Locale)
-          .Str("Trace", Trace)
-          .Str("ColorEnabled", ColorEnabled)
-          .Int("HTTPTimeout", HTTPTimeout)
-          .Str("CLIInfoEndpoint", CLIInfoEndpoint)
-          .Bool("CheckCLIVersionDisabled", CheckCLIVersionDisabled)
-          .Bool("UsageStatsDisabled", UsageStatsDisabled)
-          .error();
+  common::Error err = common::json::DecodeFields(*parsed, "SKConfigData", *this, kFields);
   if (err) return err;
   KeyMap fresh;
   if (common::Error kerr = fresh.Unmarshal(bytes)) return kerr;

@@ -1,17 +1,12 @@
 #include "sdk/skyloft/configuration/core_config/sk_config_repository.h"
 
+#include "sdk/common/strings/strings.h"
 #include "sdk/skyloft/configuration/core_config/token_info.h"
 #include "sdk/skyloft/configuration/settings.h"
 
 #include <algorithm>
 
 namespace sdk::skyloft::configuration::core_config {
-
-bool equalFold(const std::string& a, const std::string& b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 std::string cloudName(const std::string& regionID) {
   if (regionID.empty()) return "";
@@ -110,7 +105,7 @@ std::pair<models::PluginRepo, bool> skConfigRepository::PluginRepo(const std::st
   return read([&](const SKConfigData& d) -> std::pair<models::PluginRepo, bool> {
     if (d.PluginRepos) {
       for (const models::PluginRepo& r : *d.PluginRepos) {
-        if (equalFold(r.Name, name)) return {r, true};
+        if (common::strings::EqualFold(r.Name, name)) return {r, true};
       }
     }
     return {models::PluginRepo{}, false};
@@ -152,8 +147,9 @@ void skConfigRepository::UnSetPluginRepo(const std::string& repo_name) {
   write([&](SKConfigData& d) {
     if (!d.PluginRepos) return;
     auto& repos = *d.PluginRepos;
-    auto it = std::find_if(repos.begin(), repos.end(),
-                           [&](const models::PluginRepo& r) { return equalFold(r.Name, repo_name); });
+    auto it = std::find_if(repos.begin(), repos.end(), [&](const models::PluginRepo& r) {
+      return common::strings::EqualFold(r.Name, repo_name);
+    });
     if (it != repos.end()) repos.erase(it);
   });
 }

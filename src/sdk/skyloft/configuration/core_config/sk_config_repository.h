@@ -82,7 +82,4 @@ std::unique_ptr<skConfigRepository> createSkyloftConfigFromPersistor(std::shared
 // unless the identifier has exactly three parts.
 std::string cloudName(const std::string& regionID);
 
-// ASCII letter case ignored.
-bool equalFold(const std::string& a, const std::string& b);
-
 }  // namespace sdk::skyloft::configuration::core_config

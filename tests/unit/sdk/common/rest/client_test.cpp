@@ -2,6 +2,7 @@
 
 #include "sdk/common/rest/curl_library.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,22 +20,8 @@ using support::ScriptedResponse;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-// Sets an environment variable for one test and puts back what was there.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~EnvVar() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(RestClient, SendsMergedQueryCanonicalHeadersDefaultsAndJSONBody) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("PUT", "/v1/items", Reply(200, R"({"id":"7"})"));
   Client client;
   client.DefaultHeader.Add("X-Default", "d1");
@@ -72,7 +59,7 @@ TEST(RestClient, SendsMergedQueryCanonicalHeadersDefaultsAndJSONBody) {
 }
 
 TEST(RestClient, GetWithoutBodyCarriesJSONDefaultsAndURLIsUnchangedWithoutQuery) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/p", Reply(200, "{}"));
   DoResult r = Client{}.Do(NewRequest("GET", server.URL() + "/p?keep=%2f;odd"));
   ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
@@ -84,7 +71,7 @@ TEST(RestClient, GetWithoutBodyCarriesJSONDefaultsAndURLIsUnchangedWithoutQuery)
 }
 
 TEST(RestClient, FormFieldsAreSortedAndReplaceTheContentType) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("POST", "/token", Reply(200, "{}"));
   DoResult r = Client{}.Do(NewRequest("POST", server.URL() + "/token")
                                .Set("Content-Type", "text/plain")
@@ -124,7 +111,7 @@ TEST(RestRequest, MultipartFormCarriesFilesThenFieldsWithEscapedNames) {
 }
 
 TEST(RestClient, MultipartUploadReachesTheServer) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("POST", "/upload", Reply(201, ""));
   DoResult r =
       Client{}.Do(NewRequest("POST", server.URL() + "/upload")
@@ -143,7 +130,7 @@ TEST(RestClient, MultipartUploadReachesTheServer) {
 }
 
 TEST(RestClient, SortsAnswersIntoResultsAndErrors) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/404json", Reply(404, R"({"code":"NotFound"})"));
   server.On("GET", "/404empty", Reply(404, "", ""));
   server.On("GET", "/500text", Reply(500, "upstream <b>down</b> 100%", "text/html"));
@@ -207,7 +194,7 @@ TEST(RestClient, SortsAnswersIntoResultsAndErrors) {
 }
 
 TEST(RestClient, BuildErrorsSendNothing) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   Client client;
   DoResult r = client.Do(NewRequest("GET", server.URL() + "/a\x01").Query("x", "1"));
   EXPECT_FALSE(r.Response);
@@ -227,7 +214,7 @@ TEST(RestClient, BuildErrorsSendNothing) {
 TEST(RestClient, TransportErrorsComeBackWithoutResponse) {
   int port;
   {
-    FakeServer closed;
+    FakeServer closed{FakeServer::StrictOptions()};
     port = closed.Port();
   }
   DoResult r = Client{}.Do(NewRequest("GET", "http://127.0.0.1:" + std::to_string(port) + "/x"));
@@ -236,7 +223,7 @@ TEST(RestClient, TransportErrorsComeBackWithoutResponse) {
 }
 
 TEST(RestClient, TimeLimitEndsASlowExchange) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/slow", [](const RecordedRequest&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     return Reply(200, "{}");
@@ -250,7 +237,7 @@ TEST(RestClient, TimeLimitEndsASlowExchange) {
 }
 
 TEST(RestClient, SequentialRequestsReuseOneConnection) {
-  FakeServer server;
+  FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/n", Reply(200, R"({"ok":true})"));
   server.On("POST", "/n", Reply(201, R"({"ok":true})"));
   // Two clients with transports of their own still share the process's connections.
@@ -267,15 +254,15 @@ TEST(RestClient, SequentialRequestsReuseOneConnection) {
 }
 
 TEST(RestClient, ProxyFromEnvironmentButNeverForLoopback) {
-  FakeServer proxy;
+  FakeServer proxy{FakeServer::StrictOptions()};
   // A proxy receives the absolute URL as the request target.
   proxy.On("GET", "http://catalog.example.invalid/via-proxy", Reply(200, "{}"));
-  FakeServer direct;
+  FakeServer direct{FakeServer::StrictOptions()};
   direct.On("GET", "/direct", Reply(200, "{}"));
-  EnvVar http_proxy("HTTP_PROXY", proxy.URL().c_str());
-  EnvVar no_proxy("NO_PROXY", nullptr);
-  EnvVar lower_no_proxy("no_proxy", nullptr);
-  EnvVar cgi("REQUEST_METHOD", nullptr);
+  support::ScopedEnv env{{"HTTP_PROXY", proxy.URL()},
+                         {"NO_PROXY", std::nullopt},
+                         {"no_proxy", std::nullopt},
+                         {"REQUEST_METHOD", std::nullopt}};
   Client client;
 
   // The proxy gets the absolute URL of a remote host; no name is resolved here.
@@ -291,8 +278,7 @@ TEST(RestClient, ProxyFromEnvironmentButNeverForLoopback) {
 TEST(RestClient, HTTPSVerificationFollowsSettingsAndSSLCertFile) {
   FakeServer server(FakeServer::Options{true, nullptr});
   server.On("GET", "/secure", Reply(200, R"({"tls":true})"));
-  EnvVar cert_file("SSL_CERT_FILE", nullptr);
-  EnvVar cert_dir("SSL_CERT_DIR", nullptr);
+  support::ScopedEnv env{{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", std::nullopt}};
 
   DoResult r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
   EXPECT_FALSE(r.Response);
@@ -303,7 +289,7 @@ TEST(RestClient, HTTPSVerificationFollowsSettingsAndSSLCertFile) {
   EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
   EXPECT_EQ(out["tls"], true);
 
-  EnvVar trust("SSL_CERT_FILE", server.Certificates()->CACertFile().c_str());
+  support::ScopedEnv trust("SSL_CERT_FILE", server.Certificates()->CACertFile());
   r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
   EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
 }

@@ -1,6 +1,7 @@
 #include "sdk/skyloft/authentication/iam.h"
 #include "sdk/skyloft/authentication/uaa.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -42,7 +43,7 @@ class IAMClientTest : public testing::Test {
     return NewIAMAuthRepository({server_.URL() + "/identity/token"}, common::rest::Client{},
                                 ClientSettings{});
   }
-  FakeServer server_;
+  FakeServer server_{FakeServer::StrictOptions()};
 };
 
 TEST_F(IAMClientTest, SendsSortedFormWithBasicAuthorizationAndReadsBothTokens) {
@@ -146,7 +147,7 @@ class UAAClientTest : public testing::Test {
     return NewUAARepository(config_, common::rest::Client{}, ClientSettings{});
   }
   support::TempDir dir_;
-  FakeServer server_;
+  FakeServer server_{FakeServer::StrictOptions()};
   std::shared_ptr<configuration::core_config::ReadWriter> config_;
 };
 

@@ -5,6 +5,7 @@
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,18 +52,14 @@ class CannedTransport : public common::rest::Transport {
 
 class TimeZone {
  public:
-  explicit TimeZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", tz, 1);
-    ::tzset();
-  }
+  explicit TimeZone(const char* tz) : env_("TZ", tz) { ::tzset(); }
   ~TimeZone() {
-    old_ ? ::setenv("TZ", old_->c_str(), 1) : ::unsetenv("TZ");
+    env_.Restore();
     ::tzset();
   }
 
  private:
-  std::optional<std::string> old_;
+  support::ScopedEnv env_;
 };
 
 // 2017-09-30T14:05:09Z
@@ -171,7 +168,7 @@ TEST_F(TraceTransportTest, NothingIsWrittenWithTracingOff) {
 }
 
 TEST_F(TraceTransportTest, TracesRealExchangesThroughTheRESTClient) {
-  support::FakeServer server;
+  support::FakeServer server{support::FakeServer::StrictOptions()};
   support::ScriptedResponse chunked = support::Reply(200, R"({"refresh_token":"r"})");
   chunked.Chunked = true;
   server.On("GET", "/chunked", chunked);

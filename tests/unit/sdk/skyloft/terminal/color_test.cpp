@@ -1,6 +1,7 @@
 #include "sdk/skyloft/terminal/color.h"
 
 #include "support/scoped_colors.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,12 @@ TEST(ColorsEnabledTest, DecisionForEveryCombination) {
 
 TEST(ColorsEnabledTest, ReadsTheEnvironmentAndTheHostSetting) {
   support::ScopedColors restore(false);
-  setenv("SKYLOFT_COLOR", "true", 1);
-  SetUserAskedForColors("false");
-  EXPECT_TRUE(ColorsEnabled());
-  unsetenv("SKYLOFT_COLOR");
+  {
+    support::ScopedEnv env("SKYLOFT_COLOR", "true");
+    SetUserAskedForColors("false");
+    EXPECT_TRUE(ColorsEnabled());
+  }
+  support::ScopedEnv env("SKYLOFT_COLOR", std::nullopt);
   EXPECT_FALSE(ColorsEnabled());
   SetUserAskedForColors("true");
   EXPECT_TRUE(ColorsEnabled());

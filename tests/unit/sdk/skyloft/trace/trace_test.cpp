@@ -1,5 +1,6 @@
 #include "sdk/skyloft/trace/printer.h"
 #include "sdk/skyloft/trace/sanitize.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/offerkeep-trace-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST(TraceLogger, SettingChoosesTheDestination) {
   EXPECT_FALSE(NewLogger("")->Enabled());
   EXPECT_FALSE(NewLogger("False")->Enabled());
@@ -44,16 +25,16 @@ TEST(TraceLogger, SettingChoosesTheDestination) {
   err->Print("to stderr");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
 
-  TempDir dir;
-  fs::path file = dir.path() / "Trace.LOG";
+  support::TempDir dir;
+  fs::path file = fs::path(dir.path()) / "Trace.LOG";
   { std::ofstream(file) << "earlier\n"; }
   NewLogger(file.string())->Print("appended");
-  EXPECT_EQ(ReadFile(file), "earlier\nappended\n");
+  EXPECT_EQ(support::ReadFile(fs::path(file).string()).value_or(""), "earlier\nappended\n");
 }
 
 TEST(TraceLogger, EachCallIsOneLine) {
-  TempDir dir;
-  fs::path file = dir.path() / "t.log";
+  support::TempDir dir;
+  fs::path file = fs::path(dir.path()) / "t.log";
   std::shared_ptr<PrinterCloser> log = NewFileLogger(file.string());
   log->Print("a");
   log->Print("b\n");
@@ -62,12 +43,12 @@ TEST(TraceLogger, EachCallIsOneLine) {
   log->Println("d\n");
   log->Print("100% %s");
   EXPECT_EQ(log->Close(), nullptr);
-  EXPECT_EQ(ReadFile(file), "a\nb\n\nc\nd\n\n100% %s\n");
+  EXPECT_EQ(support::ReadFile(fs::path(file).string()).value_or(""), "a\nb\n\nc\nd\n\n100% %s\n");
 }
 
 TEST(TraceLogger, NewTraceFileIsPrivate) {
-  TempDir dir;
-  fs::path file = dir.path() / "new.log";
+  support::TempDir dir;
+  fs::path file = fs::path(dir.path()) / "new.log";
   ::umask(0);
   NewFileLogger(file.string())->Print("x");
   ::umask(022);
@@ -77,8 +58,8 @@ TEST(TraceLogger, NewTraceFileIsPrivate) {
 }
 
 TEST(TraceLogger, UnopenableFileFallsBackToStderrAfterOneMessage) {
-  TempDir dir;
-  std::string path = (dir.path() / "missing" / "t.log").string();
+  support::TempDir dir;
+  std::string path = (fs::path(dir.path()) / "missing" / "t.log").string();
   testing::internal::CaptureStderr();
   std::shared_ptr<PrinterCloser> log = NewFileLogger(path);
   log->Print("REQUEST");

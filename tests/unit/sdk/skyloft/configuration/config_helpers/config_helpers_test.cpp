@@ -1,6 +1,7 @@
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 
 #include "sdk/common/file_helpers/file_helpers.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,15 @@ struct Environment {
 // Sets all five variables for the object's lifetime.
 class WithEnvironment {
  public:
-  explicit WithEnvironment(const Environment& e) {
-    vars_.push_back(std::make_unique<support::ScopedEnv>("SKYLOFT_HOME", e.skyloftHome));
-    vars_.push_back(std::make_unique<support::ScopedEnv>("HOMEDRIVE", e.homeDrive));
-    vars_.push_back(std::make_unique<support::ScopedEnv>("HOMEPATH", e.homePath));
-    vars_.push_back(std::make_unique<support::ScopedEnv>("USERPROFILE", e.userProfile));
-    vars_.push_back(std::make_unique<support::ScopedEnv>("HOME", e.home));
-  }
+  explicit WithEnvironment(const Environment& e)
+      : vars_{{"SKYLOFT_HOME", e.skyloftHome},
+              {"HOMEDRIVE", e.homeDrive},
+              {"HOMEPATH", e.homePath},
+              {"USERPROFILE", e.userProfile},
+              {"HOME", e.home}} {}
 
  private:
-  std::vector<std::unique_ptr<support::ScopedEnv>> vars_;
+  support::ScopedEnv vars_;
 };
 
 TEST(Locations, FollowTheEnvironment) {

@@ -4,6 +4,7 @@
 
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/skyloft/configuration/disk_persistor.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,0 +1,36 @@
+#include "sdk/common/env/env.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace sdk::common::env {
+namespace {
+
+Source& Installed() {
+  static Source source = Process;
+  return source;
+}
+
+}  // namespace
+
+std::optional<std::string> Process(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
+std::optional<std::string> Lookup(std::string_view name) { return Installed()(name); }
+
+std::string Get(std::string_view name) { return Lookup(name).value_or(""); }
+
+std::string NonEmptyOr(std::string_view name, std::string fallback) {
+  std::optional<std::string> v = Lookup(name);
+  return v && !v->empty() ? std::move(*v) : std::move(fallback);
+}
+
+ScopedSource::ScopedSource(Source source)
+    : previous_(std::exchange(Installed(), source ? std::move(source) : Source(Process))) {}
+
+ScopedSource::~ScopedSource() { Installed() = std::move(previous_); }
+
+}  // namespace sdk::common::env
