@@ -17,7 +17,6 @@ trap cleanup EXIT
 # command '...' is not available in this build." is accepted in place of the
 # expected result. Empty this list as the commands land.
 not_yet=(template-registry template-register template-deregister
-  service-broker service-broker-create service-broker-update service-broker-delete
   service-offerings service-offering service-offering-delete)
 
 sk() { "$build/sk" "$@"; }
