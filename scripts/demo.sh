@@ -16,7 +16,7 @@ trap cleanup EXIT
 # TEMPORARY: commands that this build does not have yet. Their answer "The
 # command '...' is not available in this build." is accepted in place of the
 # expected result. Empty this list as the commands land.
-not_yet=(service-broker service-broker-create service-broker-update service-broker-delete)
+not_yet=()
 
 sk() { "$build/sk" "$@"; }
 bold= plain=

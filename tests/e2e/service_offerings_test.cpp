@@ -40,7 +40,7 @@ TEST(ServiceOfferingsEndToEnd, ListsBothWidthsAndAnEmptyCatalog) {
             "数据库   core       1.0       Yes      Yes        No                2016-01-01   2016-02-02   \n"
             "cache                         No       No         Yes               2017-03-03   2017-04-04   \n"
             "\n");
-  EXPECT_EQ(console.LastRequest().Target,
+  EXPECT_EQ(console.LastRequest().Target(),
             "/rest/v2/services?env_id=arkwell%3Ayq%3Ar1&inline-relations-depth=1");
 
   support::ProcessResult wide = runOnConsole(home, console, {"service-offerings", "-d"});
@@ -156,7 +156,7 @@ TEST(ServiceOfferingsEndToEnd, DeleteForcedConfirmedDeclinedAndMissing) {
       EXPECT_EQ(console.LastRequest().Method, "DELETE");
     }
   }
-  EXPECT_EQ(console.Requests()[0].Target,
+  EXPECT_EQ(console.Requests()[0].Target(),
             "/rest/services/deleteServiceOffering/gone?env_id=arkwell%3Ayq%3Ar1");
 }
 

@@ -30,7 +30,7 @@ TEST(TemplateRegistryEndToEnd, ListsTheRegistryOrSaysItIsEmpty) {
             "go       https://t.example.test/go.json   \n"
             "nodejs   https://t.example.test/nodejs.json   \n"
             "\n");
-  EXPECT_EQ(console.LastRequest().Target, "/rest/templates/registry?env_id=arkwell%3Ayq%3Ar1");
+  EXPECT_EQ(console.LastRequest().Target(), "/rest/templates/registry?env_id=arkwell%3Ayq%3Ar1");
 
   console.On("GET", "/rest/templates/registry", reply(200, "{}"));
   support::ProcessResult empty = runOnConsole(home, console, {"template-registry", "ignored"});
@@ -80,7 +80,7 @@ TEST(TemplateRegistryEndToEnd, RegisterAndDeregister) {
       continue;
     }
     ASSERT_EQ(sent.size(), 1u) << c.args[0];
-    EXPECT_EQ(sent[0].Method + " " + sent[0].Target, c.request);
+    EXPECT_EQ(sent[0].Method + " " + sent[0].Target(), c.request);
   }
 }
 

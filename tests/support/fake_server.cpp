@@ -153,7 +153,7 @@ struct FakeServer::Impl {
     RecordedRequest r;
     r.Method = req.method;
     r.Path = req.path;
-    r.Target = req.target;
+    r.RawPath = req.target.substr(0, req.target.find('?'));
     if (size_t q = req.target.find('?'); q != std::string::npos) r.Query = req.target.substr(q + 1);
     for (const auto& [k, v] : req.headers) {
       // httplib adds these about the connection itself; they were not sent.

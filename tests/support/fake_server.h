@@ -21,10 +21,10 @@ struct FormPart {
 // One request as the fake server received it.
 struct RecordedRequest {
   std::string Method;
-  // The path without the query, percent escapes decoded.
+  // The path without the query, percent-escapes decoded.
   std::string Path;
-  // The request target as sent: path and query, still escaped.
-  std::string Target;
+  // The path exactly as sent, without the query (still escaped).
+  std::string RawPath;
   // The query as sent, without '?' (still escaped).
   std::string Query;
   // Header fields in the order and letter case received.
@@ -33,6 +33,8 @@ struct RecordedRequest {
   std::string Body;
   std::vector<FormPart> Parts;
 
+  // The request target as sent: the raw path, then '?' and the query when there is one.
+  std::string Target() const { return Query.empty() ? RawPath : RawPath + "?" + Query; }
   // The first value of a header (name without regard to letter case), or "".
   std::string Header(const std::string& name) const;
   // Every value of a header (name without regard to letter case).

@@ -1,10 +1,16 @@
 #include "plugin/commands/service_broker.h"
 
+#include "plugin/commands/guards.h"
+#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
+#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
 using i18n::T;
+using sdk::common::Error;
+using sdk::common::Result;
+namespace terminal = sdk::skyloft::terminal;
 
 command::CommandMetadata ServiceBroker::GetMetadata() {
   return {
@@ -14,6 +20,30 @@ command::CommandMetadata ServiceBroker::GetMetadata() {
       .Usage = T("skyloft catalog service-broker SERVICE_BROKER_NAME"),
       .Flags = std::nullopt,
   };
+}
+
+Result<ServiceBrokerOptions> ServiceBroker::parseArgs(const sdk::common::cli::Context& c) const {
+  if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  return ServiceBrokerOptions{.Name = c.Args()[0]};
+}
+
+Error ServiceBroker::run(const ServiceBrokerOptions& options) {
+  if (Error err = checkLogin(*context_)) return err;
+  ui_->Say(T("Getting the info of service broker '{{.ServiceBrokerName}}'...",
+             {{"ServiceBrokerName", terminal::EntityNameColor(options.Name)}}));
+  Result<models::ServiceBroker> broker = serviceBrokers_->FindByName(options.Name);
+  if (!broker) return broker.error();
+
+  ui_->Ok();
+  std::unique_ptr<terminal::Table> table = ui_->Table({"", ""});
+  table->Add({T("Service Broker Name:"), broker->Name});
+  table->Add({T("Creator:"), broker->Creator});
+  // Left untranslated on purpose: the same text in every locale.
+  table->Add(
+      {T("Owning Organization:"), broker->Organization.empty() ? "Not defined" : broker->Organization});
+  table->Print();
+  ui_->Say("");
+  return nullptr;
 }
 
 }  // namespace plugin::commands

@@ -1,10 +1,17 @@
 #include "plugin/commands/service_broker_update.h"
 
+#include "plugin/commands/guards.h"
+#include "plugin/commands/service_broker_input.h"
+#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
+#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
 using i18n::T;
+using sdk::common::Error;
+using sdk::common::Result;
+namespace terminal = sdk::skyloft::terminal;
 
 command::CommandMetadata ServiceBrokerUpdate::GetMetadata() {
   return {
@@ -23,6 +30,39 @@ command::CommandMetadata ServiceBrokerUpdate::GetMetadata() {
               {"no-syndication", T("Specifies if disable syndication when update a service broker."), false},
           },
   };
+}
+
+Result<ServiceBrokerUpdateOptions> ServiceBrokerUpdate::parseArgs(const sdk::common::cli::Context& c) const {
+  if (c.Args().size() != 2) return sdk::common::Fail(errors::ErrInvalidUsage);
+  return ServiceBrokerUpdateOptions{
+      .Name = c.Args()[0],
+      .JSON = c.Args()[1],
+      .NoSyndication = c.Bool("no-syndication"),
+      .AllowRename = c.Bool("allow-rename"),
+  };
+}
+
+Error ServiceBrokerUpdate::run(const ServiceBrokerUpdateOptions& options) {
+  if (Error err = checkLogin(*context_)) return err;
+  Result<BrokerInput> input = getServiceBrokerParams(options.JSON);
+  if (!input) return input.error();
+  if (!options.AllowRename && input->Name != options.Name) {
+    return sdk::common::NewError(
+        T("Cannot rename the service broker. Please check the 'name' property or specify --allow-rename "
+          "flag."));
+  }
+
+  const std::string name = terminal::EntityNameColor(options.Name);
+  ui_->Say(T("Updating service broker '{{.ServiceBrokerName}}'...", {{"ServiceBrokerName", name}}));
+  Result<std::vector<std::string>> warnings =
+      serviceBrokers_->Update(options.Name, input->Params, options.NoSyndication, options.AllowRename);
+  if (!warnings) return warnings.error();
+
+  sayBrokerChanged(*ui_, *warnings,
+                   T("Service broker '{{.ServiceBrokerName}}' was updated.", {{"ServiceBrokerName", name}}),
+                   T("Service broker '{{.ServiceBrokerName}}' was updated with the following warnings:",
+                     {{"ServiceBrokerName", name}}));
+  return nullptr;
 }
 
 }  // namespace plugin::commands

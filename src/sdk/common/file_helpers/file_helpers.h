@@ -32,6 +32,11 @@ common::Error NewPathError(std::string op, std::string path, int code);
 // True when err is a PathError that reports missing access rights.
 bool IsPermission(const common::Error& err);
 
+// The whole content of a file. Errors are PathErrors: "open" when the file
+// cannot be opened (missing, no permission), "read" when it cannot be read
+// (a directory, for example).
+common::Result<std::string> ReadFile(const std::string& path);
+
 // Creates dir and every missing parent, each with the given permission bits
 // (less the process's umask). An existing directory is no error.
 common::Error MkdirAll(const std::string& dir, unsigned mode);

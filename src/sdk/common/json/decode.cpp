@@ -10,8 +10,9 @@ namespace sdk::common::json {
 Result<nlohmann::json> Parse(std::string_view text) {
   try {
     return nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
-    // The library's text starts with "[json.exception.parse_error.101] "; drop that.
+  } catch (const nlohmann::json::exception& e) {
+    // A syntax error or a number beyond the range of a double. The library's
+    // text starts with "[json.exception.parse_error.101] "; drop that.
     std::string what = e.what();
     if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
     return Fail(NewError("invalid JSON: " + what));

@@ -12,8 +12,9 @@
 
 namespace sdk::common::json {
 
-// Parses a JSON document. A malformed document gives an error whose text
-// starts with "invalid JSON: " and says where and why.
+// Parses a JSON document. A malformed document, or one with a number beyond
+// the range of a double, gives an error whose text starts with
+// "invalid JSON: " and says where and why.
 Result<nlohmann::json> Parse(std::string_view text);
 
 // The member of an object for a record field: the member whose key equals

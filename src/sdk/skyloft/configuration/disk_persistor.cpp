@@ -147,23 +147,9 @@ common::Error DiskPersistor::Save(DataInterface& data) { return write(data); }
 
 common::Error DiskPersistor::read(DataInterface& data) {
   if (common::Error err = fh::MkdirAll(DirName(filePath_), 0700)) return err;
-  int fd = ::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fh::NewPathError("open", filePath_, errno);
-  std::string bytes;
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int code = errno;
-      ::close(fd);
-      return fh::NewPathError("read", filePath_, code);
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return data.Unmarshal(bytes);
+  common::Result<std::string> bytes = fh::ReadFile(filePath_);
+  if (!bytes) return bytes.error();
+  return data.Unmarshal(*bytes);
 }
 
 common::Error DiskPersistor::write(DataInterface& data) {

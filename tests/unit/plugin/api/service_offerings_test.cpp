@@ -194,7 +194,7 @@ TEST_F(ServiceOfferingsTest, DeleteByNameEscapesTheLabelAndMapsA404ToNotFound) {
     EXPECT_EQ(sdk::common::ErrorText(err), c.want) << c.answer.Status;
     EXPECT_EQ(sdk::common::As<errors::ModelNotFoundError>(err) != nullptr, c.notFound) << c.answer.Status;
     RecordedRequest sent = server.LastRequest();
-    EXPECT_EQ(sent.Method + " " + sent.Target,
+    EXPECT_EQ(sent.Method + " " + sent.Target(),
               "DELETE /rest/services/deleteServiceOffering/my%20db?env_id=us-south");
   }
 }

@@ -28,7 +28,7 @@ class TemplatesTest : public ::testing::Test {
   support::LoggedInContext context;
 };
 
-std::string requestLine(const RecordedRequest& r) { return r.Method + " " + r.Target; }
+std::string requestLine(const RecordedRequest& r) { return r.Method + " " + r.Target(); }
 
 TEST_F(TemplatesTest, RegisterPutsTheMetadataAddress) {
   server.On("PUT", "/rest/templates/my tpl", Reply(201, "not read"));

@@ -99,6 +99,10 @@ TEST(RecordDecoder, MalformedDocumentAndNonObject) {
   ASSERT_NE(err, nullptr);
   EXPECT_EQ(err->Error().rfind("invalid JSON: ", 0), 0u) << err->Error();
   EXPECT_EQ(r.Name, "keep");
+  // A number a double cannot hold is an error value too, not an exception.
+  err = DecodeRecord(R"({"Name":1e400})", r);
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(err->Error(), "invalid JSON: number overflow parsing '1e400'");
   err = DecodeRecord("[1,2]", r);
   ASSERT_NE(err, nullptr);
   EXPECT_EQ(err->Error(), "cannot decode JSON array into record Record");

@@ -1,0 +1,67 @@
+#include "plugin/commands/service_broker_input.h"
+
+#include "plugin/i18n/t.h"
+#include "sdk/common/file_helpers/file_helpers.h"
+#include "sdk/common/strings/strings.h"
+
+namespace plugin::commands {
+
+using i18n::T;
+using sdk::common::Fail;
+using sdk::common::NewError;
+using sdk::common::Result;
+
+Result<std::string> getServiceBrokerJSON(std::string_view argument) {
+  std::string trimmed(sdk::common::strings::TrimSpace(argument));
+  if (trimmed.starts_with("{")) return trimmed;
+  if (sdk::common::file_helpers::FileExists(trimmed)) return sdk::common::file_helpers::ReadFile(trimmed);
+  return Fail(NewError(T("File '{{.FileName}}' does not exist.", {{"FileName", trimmed}})));
+}
+
+Result<models::ServiceBrokerParams> validateBrokerJSON(std::string_view text) {
+  Result<models::ServiceBrokerParams> params = models::DecodeServiceBrokerParams(text);
+  if (!params) {
+    // The parser's own prefix would only repeat what the message says.
+    std::string why = params.error()->Error();
+    if (why.starts_with("invalid JSON: ")) why.erase(0, std::string_view("invalid JSON: ").size());
+    return Fail(NewError(T("Invalid service broker JSON: " + why)));
+  }
+  const models::ServiceBrokerParams& p = *params;
+  if (p.Name.empty()) return Fail(NewError(T("Service broker's name is required.")));
+  if (p.URL.empty()) return Fail(NewError(T("Service broker's URL is required.")));
+  if (!p.AuthUsername.empty() && p.AuthPassword.empty())
+    return Fail(NewError(T("'auth_password' is required.")));
+  if (!p.IgnoreVisibilities) {
+    if (!p.Visibilities || p.Visibilities->empty())
+      return Fail(NewError(T("Service broker's visibilities are required.")));
+    for (const models::Visibility& v : *p.Visibilities) {
+      if (v.Orgnization.empty())
+        return Fail(NewError(T("Organization name in service broker's visibility is required.")));
+    }
+  }
+  return params;
+}
+
+Result<BrokerInput> getServiceBrokerParams(std::string_view argument) {
+  Result<std::string> text = getServiceBrokerJSON(argument);
+  if (!text) return Fail(text.error());
+  Result<models::ServiceBrokerParams> params = validateBrokerJSON(*text);
+  if (!params) return Fail(params.error());
+  Result<sdk::common::json::RawObject> object = sdk::common::json::RawObject::Parse(*text);
+  if (!object) return Fail(object.error());
+  return BrokerInput{.Name = params->Name, .Params = std::move(*object)};
+}
+
+void sayBrokerChanged(sdk::skyloft::terminal::UI& ui, const std::vector<std::string>& warnings,
+                      const std::string& done, const std::string& doneWithWarnings) {
+  ui.Ok();
+  if (warnings.empty()) {
+    ui.Say(done);
+  } else {
+    ui.Say("\n" + doneWithWarnings);
+    for (const std::string& w : warnings) ui.Say(w);
+  }
+  ui.Say("");
+}
+
+}  // namespace plugin::commands

@@ -1,0 +1,283 @@
+// The four service-broker commands run through the built plug-in, the way the
+// host starts it, against a loopback fake of both broker back ends.
+
+#include "e2e/catalog_e2e.h"
+
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <iterator>
+#include <optional>
+
+namespace {
+
+using namespace e2e;
+
+const std::string kBSS = "/slf/provisioning/catalog/v2/serviceBrokers";
+const std::string kValid = R"({"name":"b1","broker_url":"https://b.example.test","ignoreVisibilities":true})";
+
+class ServiceBrokerE2E : public ::testing::Test {
+ protected:
+  // Runs the plug-in with the back end chosen by SERVICE_BROKER_ENDPOINT
+  // (unset: asked of /info), feeding `input` on standard input; standard
+  // error is appended to the output.
+  support::ProcessResult Run(std::vector<std::string> args, std::optional<std::string> backEnd,
+                             const std::string& input = "") {
+    std::map<std::string, std::string> env = environment(home, server);
+    env["CONSOLE_API_ENDPOINT"] = server.URL();
+    env["BSS_CATALOG_API_ENDPOINT"] = server.URL();
+    if (backEnd) env["SERVICE_BROKER_ENDPOINT"] = *backEnd;
+    return support::RunPlugin({.args = std::move(args),
+                               .env = std::move(env),
+                               .input = input,
+                               .output = support::Run::Output::Merged});
+  }
+
+  // The paths of the requests received since the last call, with the method.
+  std::vector<std::string> Sent() {
+    std::vector<std::string> sent;
+    for (const RecordedRequest& r : server.Requests())
+      sent.push_back(r.Method + " " + r.RawPath + (r.Query.empty() ? "" : "?" + r.Query));
+    server.ClearRequests();
+    return sent;
+  }
+
+  FakeServer server{FakeServer::StrictOptions()};
+  Home home;
+};
+
+TEST_F(ServiceBrokerE2E, ShowOnBothBackEnds) {
+  server.On("GET", kBSS + "/my b",
+            reply(200, R"({"name":"my b","created_by":{"user_name":"ops","user_id":"7"},)"
+                       R"("owningOrganization":"acme","owningOrgId":"o-1"})"));
+  server.On("GET", "/rest/services/getServiceBrokerInfo/my b",
+            reply(200, R"({"name":"my b","creatorId":"u-9","broker_exists":true})"));
+
+  support::ProcessResult bss = Run({"service-broker", "my b"}, "BSS");
+  EXPECT_EQ(bss.status, 0) << bss.out;
+  EXPECT_EQ(bss.out, "Getting the info of service broker 'my b'...\nOK\n" + std::string(26, ' ') +
+                         "\nService Broker Name:   my b   \nCreator:               ops(7)   \n"
+                         "Owning Organization:   acme(o-1)   \n\n");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"GET " + kBSS + "/my%20b"});
+
+  support::ProcessResult console = Run({"service-broker", "my b"}, "VEX");
+  EXPECT_EQ(console.status, 0) << console.out;
+  EXPECT_NE(console.out.find("Creator:               u-9   \nOwning Organization:   Not defined   \n\n"),
+            std::string::npos)
+      << console.out;
+  EXPECT_EQ(Sent(), std::vector<std::string>{
+                        "GET /rest/services/getServiceBrokerInfo/my%20b?env_id=arkwell%3Ayq%3Ar1"});
+
+  server.On("GET", kBSS + "/gone", reply(404, R"({"statusCode":404,"message":"no such broker"})"));
+  support::ProcessResult missing = Run({"service-broker", "gone"}, "BSS");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out,
+            "Getting the info of service broker 'gone'...\nFAILED\nService broker 'gone' was not found.\n\n");
+}
+
+TEST_F(ServiceBrokerE2E, CreateFromTextOrFileSendsTheObjectAsWritten) {
+  server.On("POST", kBSS, reply(201, R"({"warnings":["w1","w2"]})"));
+  const std::string withExtras =
+      "{\"name\":\"b1\",\"broker_url\":\"u\",\"ignoreVisibilities\":true,\"plans\":[{\"id\":1e400,"
+      "\"price\":0.1000000000000000055511151231257827,\"big\":18446744073709551616}],\"label\":"
+      "\"\xE2\x82\xAC\","
+      "\"note\":null}";
+
+  support::ProcessResult text =
+      Run({"service-broker-create", "  \n" + withExtras + "  ", "--no-billing"}, "BSS");
+  EXPECT_EQ(text.status, 0) << text.out;
+  EXPECT_EQ(text.out,
+            "Creating service broker 'b1'...\nOK\n\nService broker 'b1' was created with the following "
+            "warnings:\nw1\nw2\n\n");
+  RecordedRequest sent = server.LastRequest();
+  EXPECT_EQ(sent.Query, "noBSSProxy=true");
+  EXPECT_EQ(sent.Body, withExtras);
+
+  const std::string file = home.Path() + "/broker.json";
+  support::WriteFile(file, "   \n" + kValid + "\n");
+  server.On("POST", "/rest/services/newServiceBroker", reply(200, "{}"));
+  support::ProcessResult fromFile = Run({"service-broker-create", file}, "VEX");
+  EXPECT_EQ(fromFile.status, 0) << fromFile.out;
+  EXPECT_EQ(fromFile.out, "Creating service broker 'b1'...\nOK\nService broker 'b1' was created.\n\n");
+  sent = server.LastRequest();
+  EXPECT_EQ(sent.RawPath, "/rest/services/newServiceBroker");
+  EXPECT_EQ(sent.Query, "env_id=arkwell%3Ayq%3Ar1");
+  EXPECT_EQ(nlohmann::json::parse(sent.Body), nlohmann::json::parse(kValid));
+}
+
+TEST_F(ServiceBrokerE2E, BadInputSendsNothing) {
+  const std::string latin1 = home.Path() + "/latin1.json";
+  support::WriteFile(latin1, "{\"name\":\"caf\xE9\"}");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"service-broker-create", "{\"name\":\"b1\",}"},
+       "Invalid service broker JSON: parse error at line 1, column 14: syntax error while parsing object key "
+       "- "
+       "unexpected '}'; expected string literal"},
+      {{"service-broker-create", kValid + " {}"},
+       "Invalid service broker JSON: parse error at line 1, column 79: syntax error while parsing value - "
+       "unexpected '{'; expected end of input"},
+      {{"service-broker-create", R"({"name":"b1","broker_url":["u"]})"},
+       "Invalid service broker JSON: cannot decode JSON array into field ServiceBrokerParams.broker_url of "
+       "type "
+       "string"},
+      {{"service-broker-create", R"({"broker_url":"u"})"}, "Service broker's name is required."},
+      {{"service-broker-create", R"({"name":"b1"})"}, "Service broker's URL is required."},
+      {{"service-broker-create", R"({"name":"b1","broker_url":"u","auth_username":"a"})"},
+       "'auth_password' is required."},
+      {{"service-broker-update", "b1", R"({"name":"b1","broker_url":"u","visibilities":[]})"},
+       "Service broker's visibilities are required."},
+      {{"service-broker-update", "b1",
+        R"({"name":"b1","broker_url":"u","visibilities":[{"organization_name":""}]})"},
+       "Organization name in service broker's visibility is required."},
+      {{"service-broker-create", " no-such.json "}, "File 'no-such.json' does not exist."},
+      {{"service-broker-create", home.Path()}, "read " + home.Path() + ": is a directory"},
+      {{"service-broker-create", latin1},
+       "Invalid service broker JSON: parse error at line 1, column 14: syntax error while parsing value - "
+       "invalid "
+       "string: ill-formed UTF-8 byte; last read: '\"caf\xE9\"'"},
+      {{"service-broker-update", "B1", kValid},
+       "Cannot rename the service broker. Please check the 'name' property or specify --allow-rename flag."},
+  };
+  for (const Case& c : cases) {
+    support::ProcessResult r = Run(c.args, "BSS");
+    EXPECT_EQ(r.status, 1) << c.error;
+    EXPECT_EQ(r.out, "FAILED\n" + c.error + "\n\n");
+  }
+  EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(ServiceBrokerE2E, UpdateFlagsAndNames) {
+  server.On("PUT", kBSS + "/b1", reply(200, "{}"));
+  server.On("PUT", "/rest/services/updateServiceBroker", reply(200, R"({"warnings":null})"));
+
+  support::ProcessResult bss =
+      Run({"service-broker-update", "b1", kValid, "--no-syndication", "--allow-rename"}, "BSS");
+  EXPECT_EQ(bss.status, 0) << bss.out;
+  EXPECT_EQ(bss.out, "Updating service broker 'b1'...\nOK\nService broker 'b1' was updated.\n\n");
+  EXPECT_EQ(server.LastRequest().Query, "allowRename=true&syndication=false");
+
+  // Renamed on the console: the present name goes in as originalName.
+  support::ProcessResult console = Run({"service-broker-update", "old", kValid, "--allow-rename"}, "VEX");
+  EXPECT_EQ(console.status, 0) << console.out;
+  EXPECT_EQ(console.out, "Updating service broker 'old'...\nOK\nService broker 'old' was updated.\n\n");
+  RecordedRequest sent = server.LastRequest();
+  EXPECT_EQ(sent.Query, "allowRename=true&env_id=arkwell%3Ayq%3Ar1");
+  nlohmann::json want = nlohmann::json::parse(kValid);
+  want["originalName"] = "old";
+  EXPECT_EQ(nlohmann::json::parse(sent.Body), want);
+}
+
+TEST_F(ServiceBrokerE2E, DeleteAsksAndToleratesAMissingBroker) {
+  server.On("DELETE", kBSS + "/b1", reply(204, ""));
+  server.On("PUT", "/rest/services/deleteServiceBroker",
+            reply(404, R"({"statusCode":404,"message":"no broker"})"));
+  const std::string prompt = "Are you sure you want to delete the service broker 'b1'? (yes/no) > ";
+
+  support::ProcessResult declined = Run({"service-broker-delete", "b1"}, "BSS", "n\n");
+  EXPECT_EQ(declined.status, 0);
+  EXPECT_EQ(declined.out, prompt + "n\n");
+  EXPECT_TRUE(Sent().empty());
+
+  support::ProcessResult confirmed = Run({"service-broker-delete", "b1"}, "BSS", "yes\n");
+  EXPECT_EQ(confirmed.status, 0) << confirmed.out;
+  EXPECT_EQ(confirmed.out,
+            prompt + "yes\nDeleting service broker 'b1'...\nOK\nService broker 'b1' was deleted.\n");
+  EXPECT_EQ(server.LastRequest().Body, R"({"name":"b1"})");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"DELETE " + kBSS + "/b1"});
+
+  support::ProcessResult missing = Run({"service-broker-delete", "b1", "-f"}, "VEX");
+  EXPECT_EQ(missing.status, 0) << missing.out;
+  EXPECT_EQ(missing.out, "Deleting service broker 'b1'...\nService broker 'b1' was not found.\n");
+}
+
+TEST_F(ServiceBrokerE2E, ServerErrorsOfEachBackEnd) {
+  server.On("POST", kBSS, reply(409, R"({"statusCode":409,"message":"broker b1 exists"})"));
+  server.On("POST", "/rest/services/newServiceBroker",
+            reply(500, R"({"statusCode":503,"message":"try later"})"));
+  struct Case {
+    std::string backEnd, error;
+  };
+  const Case cases[] = {
+      {"BSS", "Error response from server.\nStatus code: 409\nDescription: broker b1 exists."},
+      {"VEX", "Error response from server.\nStatus code: 503\nDescription: try later."},
+  };
+  for (const Case& c : cases) {
+    support::ProcessResult r = Run({"service-broker-create", kValid}, c.backEnd);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Creating service broker 'b1'...\nFAILED\n" + c.error + "\n\n");
+  }
+}
+
+TEST_F(ServiceBrokerE2E, BackEndChosenByInfo) {
+  server.On("GET", kBSS + "/b1", reply(200, R"({"name":"bss"})"));
+  server.On("GET", "/rest/services/getServiceBrokerInfo/b1",
+            reply(200, R"({"name":"console","broker_exists":true})"));
+  const std::string bssFind = "GET " + kBSS + "/b1";
+  const std::string consoleFind = "GET /rest/services/getServiceBrokerInfo/b1?env_id=arkwell%3Ayq%3Ar1";
+  struct Case {
+    std::string name;
+    std::optional<std::string> choice;
+    std::vector<ScriptedResponse> info;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"info says BSS",
+       std::nullopt,
+       {reply(200, R"({"supports":{"service_broker_cli":true}})")},
+       {"GET /info", bssFind}},
+      {"info fails twice",
+       std::nullopt,
+       {reply(500, "down"), reply(502, "down")},
+       {"GET /info", "GET /info", consoleFind}},
+      {"lower-case bss is no choice",
+       "bss",
+       {reply(200, R"({"supports":{"service_broker_cli":false}})")},
+       {"GET /info", consoleFind}},
+      {"VEX", "VEX", {reply(200, R"({"supports":{"service_broker_cli":true}})")}, {consoleFind}},
+  };
+  for (const Case& c : cases) {
+    server.OnSequence("GET", "/info", c.info);
+    support::ProcessResult r = Run({"service-broker", "b1"}, c.choice);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.out;
+    EXPECT_EQ(Sent(), c.sent) << c.name;
+  }
+}
+
+TEST_F(ServiceBrokerE2E, ExpiredTokenIsRefreshedOnceAndStored) {
+  const std::string cfConfig = home.Path() + "/.skyloft/.cf/config.json";
+  support::WriteFile(cfConfig,
+                     R"({"ConfigVersion": 3, "Target": "https://api.r1.example.test", "APIVersion": "2.0",)"
+                     R"( "AuthorizationEndpoint": ")" +
+                         server.URL() + R"(", "AccessToken": "bearer old", "RefreshToken": "uaa-refresh"})");
+  server.On("POST", "/oauth/token",
+            reply(200, R"({"access_token":"fresh","token_type":"bearer","refresh_token":"r2"})"));
+  server.On("PUT", "/rest/services/updateServiceBroker", [](const RecordedRequest& r) {
+    return r.Header("Authorization") == "bearer fresh"
+               ? reply(200, R"({"warnings":["w"]})")
+               : reply(401, R"({"statusCode":401,"message":"expired"})");
+  });
+
+  support::ProcessResult r = Run({"service-broker-update", "b1", kValid}, "VEX");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "Updating service broker 'b1'...\nOK\n\nService broker 'b1' was updated with the following "
+            "warnings:\nw\n\n");
+  std::vector<RecordedRequest> sent = server.Requests();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].Header("Authorization"), "bearer old");
+  EXPECT_EQ(sent[1].RawPath, "/oauth/token");
+  EXPECT_EQ(sent[2].Header("Authorization"), "bearer fresh");
+  EXPECT_EQ(sent[2].Body, sent[0].Body);
+
+  nlohmann::json stored = nlohmann::json::parse(support::ReadFile(cfConfig).value_or(""));
+  EXPECT_EQ(stored["AccessToken"], "bearer fresh");
+  EXPECT_EQ(stored["RefreshToken"], "r2");
+}
+
+}  // namespace
