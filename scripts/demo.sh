@@ -13,11 +13,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# TEMPORARY: commands that this build does not have yet. Their answer "The
-# command '...' is not available in this build." is accepted in place of the
-# expected result. Empty this list as the commands land.
-not_yet=()
-
 sk() { "$build/sk" "$@"; }
 bold= plain=
 [[ -t 1 ]] && bold=$'\033[1m' plain=$'\033[0m'
@@ -31,11 +26,6 @@ step() {
   status=$?
   printf '%s\n' "$out"
   [[ $status -eq $want ]] && return
-  if [[ $1 == sk && ${2:-} == catalog && " ${not_yet[*]} " == *" ${3:-} "* &&
-    $out == *"is not available in this build."* ]]; then
-    echo "(not in this build yet)"
-    return
-  fi
   echo "!! exit status $status, expected $want"
   failures=$((failures + 1))
 }
