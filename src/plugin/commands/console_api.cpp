@@ -46,8 +46,7 @@ Error ConsoleAPI::Run(const sdk::common::cli::Context& c) {
 
   if (c.Bool("unset")) {
     UI->Say(T("Unsetting console api endpoint..."));
-    if (Error err = config.Erase(kEndpointKey)) return err;
-    if (Error err = config.Erase(kSkipSSLKey)) return err;
+    if (Error err = config.EraseMany({std::string(kEndpointKey), std::string(kSkipSSLKey)})) return err;
     UI->Ok();
     UI->Say("\n" + T("No console api endpoint set."));
     return nullptr;
@@ -84,8 +83,10 @@ Error ConsoleAPI::setAPIEndpoint(const std::string& endpoint, bool skipSSLValida
   if (Error err = probe.Do(sdk::common::rest::NewRequest("GET", normalized)).Err) return err;
 
   sdk::plugin::PluginConfig& config = Context->PluginConfig();
-  if (Error err = config.Set(kEndpointKey, normalized)) return err;
-  if (Error err = config.Set(kSkipSSLKey, skipSSLValidation)) return err;
+  nlohmann::json values = nlohmann::json::object();
+  values[kEndpointKey] = normalized;
+  values[kSkipSSLKey] = skipSSLValidation;
+  if (Error err = config.SetMany(values)) return err;
   UI->Ok();
   UI->Say(T("Console API endpoint: ") + terminal::EntityNameColor(normalized));
   return nullptr;

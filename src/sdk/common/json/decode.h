@@ -12,8 +12,15 @@
 
 namespace sdk::common::json {
 
-// Parses a JSON document. A malformed document gives an error whose text
-// starts with "invalid JSON: " and says where and why.
+// Deepest nesting of arrays and objects that Parse accepts.
+inline constexpr int kMaxDepth = 512;
+
+// Parses a JSON document. A malformed document, a number beyond the range of
+// a 64-bit real and nesting deeper than kMaxDepth give an error whose text
+// starts with "invalid JSON: " and says why; no exception escapes. Inside
+// strings, each byte that is not part of valid UTF-8 and each escaped
+// surrogate that is not half of a pair (\ud800 alone) reads as U+FFFD, and
+// the rest of the document is kept.
 Result<nlohmann::json> Parse(std::string_view text);
 
 // The member of an object for a record field: the member whose key equals
