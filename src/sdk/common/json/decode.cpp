@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <span>
+#include <spanstream>
 
 namespace sdk::common::json {
 namespace {
@@ -40,8 +42,9 @@ int Hex4(std::string_view s, size_t i) {
 // one broken character does not cost the whole document: each byte that is
 // not part of valid UTF-8 becomes U+FFFD, and so does each escaped surrogate
 // that is not half of a pair. The repaired text goes to `repaired` only when
-// something was repaired.
-Error Prepare(std::string_view text, std::string& repaired) {
+// something was repaired. With `firstOnly`, the scan ends with the first
+// value, as a reader of that one value would.
+Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
   size_t copied = 0;
   bool changed = false;
   auto replace = [&](size_t at, size_t len, std::string_view with) {
@@ -52,10 +55,15 @@ Error Prepare(std::string_view text, std::string& repaired) {
   };
   int depth = 0;
   bool inString = false;
+  bool started = false;  // the first value has begun
   size_t i = 0;
   while (i < text.size()) {
     unsigned char c = text[i];
     if (!inString) {
+      bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+      // A bare number or word at the top ends at a space or a new token.
+      if (firstOnly && started && depth == 0 && (space || c == '"' || c == '[' || c == '{')) break;
+      if (!space) started = true;
       if (c == '"') {
         inString = true;
       } else if (c == '[' || c == '{') {
@@ -63,12 +71,13 @@ Error Prepare(std::string_view text, std::string& repaired) {
           return NewError("invalid JSON: nesting deeper than " + std::to_string(kMaxDepth) + " levels");
         }
       } else if ((c == ']' || c == '}') && depth > 0) {
-        --depth;
+        if (--depth == 0 && firstOnly) break;
       }
       ++i;
     } else if (c == '"') {
       inString = false;
       ++i;
+      if (firstOnly && depth == 0) break;
     } else if (c == '\\') {
       int unit = i + 1 < text.size() && text[i + 1] == 'u' ? Hex4(text, i + 2) : -1;
       if (unit >= 0xD800 && unit <= 0xDBFF && i + 7 < text.size() && text[i + 6] == '\\' &&
@@ -97,21 +106,36 @@ Error Prepare(std::string_view text, std::string& repaired) {
   return nullptr;
 }
 
-}  // namespace
-
-Result<nlohmann::json> Parse(std::string_view text) {
+// Runs the library's parse on the prepared text; every exception of the
+// library (syntax errors and numbers out of range alike) becomes an error.
+template <typename F>
+Result<nlohmann::json> ParseWith(std::string_view text, bool firstOnly, F&& parse) {
   std::string repaired;
-  if (Error err = Prepare(text, repaired)) return Fail(err);
+  if (Error err = Prepare(text, repaired, firstOnly)) return Fail(err);
   if (!repaired.empty()) text = repaired;
   try {
-    return nlohmann::json::parse(text.begin(), text.end());
+    return std::forward<F>(parse)(text);
   } catch (const nlohmann::json::exception& e) {
-    // Syntax errors and numbers out of range alike. The library's text
-    // starts with "[json.exception.parse_error.101] "; drop that.
+    // The library's text starts with "[json.exception.parse_error.101] "; drop that.
     std::string what = e.what();
     if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
     return Fail(NewError("invalid JSON: " + what));
   }
+}
+
+}  // namespace
+
+Result<nlohmann::json> Parse(std::string_view text) {
+  return ParseWith(text, false, [](std::string_view t) { return nlohmann::json::parse(t.begin(), t.end()); });
+}
+
+Result<nlohmann::json> ParseFirst(std::string_view text) {
+  return ParseWith(text, true, [](std::string_view t) {
+    std::ispanstream in(std::span<const char>(t.data(), t.size()));
+    nlohmann::json value;
+    in >> value;
+    return value;
+  });
 }
 
 const nlohmann::json* Field(const nlohmann::json& object, std::string_view key) {

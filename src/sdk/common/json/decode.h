@@ -23,6 +23,10 @@ inline constexpr int kMaxDepth = 512;
 // the rest of the document is kept.
 Result<nlohmann::json> Parse(std::string_view text);
 
+// Parses the first JSON value of a text, as Parse does; what follows that
+// value is not examined.
+Result<nlohmann::json> ParseFirst(std::string_view text);
+
 // The member of an object for a record field: the member whose key equals
 // the field name exactly, else the first whose key equals it without regard
 // to ASCII letter case; null when there is none or value is not an object.

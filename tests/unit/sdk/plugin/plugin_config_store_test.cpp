@@ -294,8 +294,9 @@ TEST_F(PluginConfigTest, HostileSettingsFilesAreReplacedWithoutACrash) {
       return std::to_string(store->Exists("ConsoleApiEndpoint"));
     });
     EXPECT_EQ(seen, "0");
-    EXPECT_EQ(support::ReadFile(path()), "{}");
-    EXPECT_EQ(support::ReadFile(path() + ".bak"), content);
+    // Compared as booleans: a failure should not print the 100 KB file.
+    EXPECT_TRUE(support::ReadFile(path()) == "{}");
+    EXPECT_TRUE(support::ReadFile(path() + ".bak") == content);
   }
 }
 

@@ -155,5 +155,28 @@ TEST(Parse, EveryLibraryFailureIsAnError) {
   EXPECT_TRUE(Parse(deep));
 }
 
+// A service answer: only its first value is read, with the same repairs and limits.
+TEST(ParseFirst, ReadsOneValueAsParseDoes) {
+  struct Case {
+    std::string in, want;  // want: the value in compact form, or the error
+  };
+  const std::string deepTail = std::string(600, '[');
+  const Case cases[] = {
+      {R"({"a":1} trailing {)", R"({"a":1})"},
+      {"[1]" + deepTail, "[1]"},
+      {"\"x\"" + deepTail, R"("x")"},
+      {"12 " + deepTail, "12"},
+      {"{\"s\":\"M\xfcnchen\\ud800\"}", "{\"s\":\"M\uFFFDnchen\uFFFD\"}"},
+      {R"({"n":1e400})", "invalid JSON: number overflow parsing '1e400'"},
+      {"{\"a\":" + std::string(10000, '[') + std::string(10000, ']') + "}",
+       "invalid JSON: nesting deeper than 512 levels"},
+  };
+  for (const Case& c : cases) {
+    Result<nlohmann::json> parsed = ParseFirst(c.in);
+    EXPECT_EQ(parsed ? parsed->dump() : parsed.error()->Error(), c.want) << c.in.substr(0, 40);
+  }
+  EXPECT_FALSE(ParseFirst(""));
+}
+
 }  // namespace
 }  // namespace sdk::common::json
