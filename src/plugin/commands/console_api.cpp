@@ -62,8 +62,7 @@ Error ConsoleAPI::run(const ConsoleAPIOptions& options) {
 
 Error ConsoleAPI::unsetAPIEndpoint(sdk::plugin::PluginConfig& config) {
   ui_->Say(T("Unsetting console api endpoint..."));
-  if (Error err = config.Erase(kEndpointKey)) return err;
-  if (Error err = config.Erase(kSkipSSLKey)) return err;
+  if (Error err = config.EraseMany({std::string(kEndpointKey), std::string(kSkipSSLKey)})) return err;
   ui_->Ok();
   ui_->Say("\n" + T("No console api endpoint set."));
   return nullptr;
@@ -90,8 +89,11 @@ Error ConsoleAPI::setAPIEndpoint(const std::string& endpoint, bool skipSSLValida
   if (Error err = probe.Do(sdk::common::rest::NewRequest("GET", normalized)).Err) return err;
 
   sdk::plugin::PluginConfig& config = context_->PluginConfig();
-  if (Error err = config.Set(kEndpointKey, normalized)) return err;
-  if (Error err = config.Set(kSkipSSLKey, skipSSLValidation)) return err;
+  // One write, so that the address never stays with another address's choice.
+  nlohmann::json values = nlohmann::json::object();
+  values[kEndpointKey] = normalized;
+  values[kSkipSSLKey] = skipSSLValidation;
+  if (Error err = config.SetMany(values)) return err;
   ui_->Ok();
   ui_->Say(T("Console API endpoint: ") + terminal::EntityNameColor(normalized));
   return nullptr;

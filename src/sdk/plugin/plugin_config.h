@@ -40,6 +40,12 @@ class PluginConfig {
                                                                      std::string_view def) = 0;
   virtual nlohmann::json GetWithDefault(std::string_view key, const nlohmann::json& def) = 0;
   virtual common::Error Set(std::string_view key, const nlohmann::json& value) = 0;
+
+  // Stores every member of a JSON object under its key, in one write, so
+  // that settings that belong together are never stored half-changed.
+  virtual common::Error SetMany(const nlohmann::json& values) = 0;
+  // Removes every key given, in one write.
+  virtual common::Error EraseMany(const std::vector<std::string>& keys) = 0;
 };
 
 }  // namespace sdk::plugin

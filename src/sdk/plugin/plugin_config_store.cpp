@@ -62,13 +62,6 @@ class pluginData : public skyloft::configuration::DataInterface {
   json& map_;
 };
 
-// Shortest decimal text without exponent that reads back to the same value.
-std::string FormatPlain(double d) {
-  char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-  return std::string(buf, res.ptr);
-}
-
 std::optional<std::string> toString(const json& v) {
   switch (v.type()) {
     case json::value_t::null:
@@ -78,7 +71,7 @@ std::optional<std::string> toString(const json& v) {
     case json::value_t::number_float:
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-      return FormatPlain(v.get<double>());
+      return common::json::FormatDecimal(v.get<double>());
     case json::value_t::string:
       return v.get<std::string>();
     default:
@@ -361,6 +354,18 @@ common::Error pluginConfig::Set(std::string_view key, const json& value) {
 
 common::Error pluginConfig::Erase(std::string_view key) {
   return write([&](json& map) { map.erase(std::string(key)); });
+}
+
+common::Error pluginConfig::SetMany(const json& values) {
+  return write([&](json& map) {
+    for (auto it = values.begin(); it != values.end(); ++it) map[it.key()] = Normalize(it.value());
+  });
+}
+
+common::Error pluginConfig::EraseMany(const std::vector<std::string>& keys) {
+  return write([&](json& map) {
+    for (const std::string& key : keys) map.erase(key);
+  });
 }
 
 std::unique_ptr<PluginConfig> NewPluginConfig(std::shared_ptr<skyloft::configuration::Persistor> persistor) {

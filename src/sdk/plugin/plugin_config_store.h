@@ -65,6 +65,8 @@ class pluginConfig : public PluginConfig {
                                                              std::string_view def) override;
   nlohmann::json GetWithDefault(std::string_view key, const nlohmann::json& def) override;
   common::Error Set(std::string_view key, const nlohmann::json& value) override;
+  common::Error SetMany(const nlohmann::json& values) override;
+  common::Error EraseMany(const std::vector<std::string>& keys) override;
 
   // The stored list (a JSON array); an empty one when the key holds no value
   // or, with a type error, a value of another kind.

@@ -79,8 +79,7 @@ class pluginContext : public PluginContext {
         iam->RefreshToken(coreConfig->IAMRefreshToken());
     if (!tokens) return common::Fail(tokens.error());
     std::string token = tokens->IAM.String();
-    coreConfig->SetIAMToken(token);
-    coreConfig->SetIAMRefreshToken(tokens->IAM.RefreshToken);
+    coreConfig->SetIAMTokens(token, tokens->IAM.RefreshToken);
     return token;
   }
 
@@ -90,8 +89,7 @@ class pluginContext : public PluginContext {
         uaa->RefreshToken(coreConfig->UAARefreshToken());
     if (!refreshed) return common::Fail(refreshed.error());
     std::string token = refreshed->String();
-    coreConfig->SetUAAToken(token);
-    coreConfig->SetUAARefreshToken(refreshed->RefreshToken);
+    coreConfig->SetUAATokens(token, refreshed->RefreshToken);
     return token;
   }
 

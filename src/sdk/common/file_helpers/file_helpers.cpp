@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace sdk::common::file_helpers {
@@ -14,30 +15,24 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-Result<std::string> ReadFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(NewPathError("open", path, errno));
-  std::string bytes;
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int code = errno;
-      ::close(fd);
-      return Fail(NewPathError("read", path, code));
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
+namespace {
+
+// Marks the refusals of ReadRegularFile.
+class refusedError : public PathError {
+ public:
+  using PathError::PathError;
+};
+
+}  // namespace
 
 PathError::PathError(std::string op, std::string path, int code)
     : op_(std::move(op)), path_(std::move(path)), code_(code) {}
 
+PathError::PathError(std::string op, std::string path, int code, std::string reason)
+    : op_(std::move(op)), path_(std::move(path)), code_(code), reason_(std::move(reason)) {}
+
 std::string PathError::Error() const {
+  if (!reason_.empty()) return op_ + " " + path_ + ": " + reason_;
   std::string reason = std::strerror(code_);
   // System texts start with a capital ("No such file or directory"); error
   // texts here are lower case so that they read well after a prefix.
@@ -55,6 +50,45 @@ bool IsPermission(const common::Error& err) {
   auto p = As<PathError>(err);
   return p && (p->Code() == EACCES || p->Code() == EPERM);
 }
+
+Result<std::string> ReadRegularFile(const std::string& path) {
+  // Opening a pipe without O_NONBLOCK would wait for a writer; the kind is
+  // checked on the open file, so a swap after a check cannot get past it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Fail(NewPathError("open", path, errno));
+  auto fail = [&](common::Error err) {
+    ::close(fd);
+    return Fail(std::move(err));
+  };
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return fail(NewPathError("read", path, errno));
+  if (S_ISDIR(st.st_mode)) return fail(NewPathError("read", path, EISDIR));
+  if (!S_ISREG(st.st_mode)) {
+    return fail(std::make_shared<refusedError>("read", path, EINVAL, "not a regular file"));
+  }
+  auto tooLarge = [&] {
+    return std::make_shared<refusedError>("read", path, EFBIG, "file is larger than 64 MB");
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) return fail(tooLarge());
+
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(NewPathError("read", path, errno));
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+    if (bytes.size() > kMaxFileSize) return fail(tooLarge());  // grew while being read
+  }
+  ::close(fd);
+  return bytes;
+}
+
+bool IsRefused(const common::Error& err) { return As<refusedError>(err) != nullptr; }
 
 common::Error MkdirAll(const std::string& dir, unsigned mode) {
   if (dir.empty()) return nullptr;

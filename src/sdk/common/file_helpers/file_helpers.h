@@ -2,6 +2,7 @@
 
 #include "sdk/common/error.h"
 
+#include <cstddef>
 #include <string>
 
 namespace sdk::common::file_helpers {
@@ -16,6 +17,8 @@ bool FileExists(const std::string& path);
 class PathError : public ErrorValue {
  public:
   PathError(std::string op, std::string path, int code);
+  // The same with a reason of its own in place of the system's text.
+  PathError(std::string op, std::string path, int code, std::string reason);
   std::string Error() const override;
   const std::string& Op() const { return op_; }
   const std::string& Path() const { return path_; }
@@ -25,6 +28,7 @@ class PathError : public ErrorValue {
   std::string op_;
   std::string path_;
   int code_;
+  std::string reason_;
 };
 
 common::Error NewPathError(std::string op, std::string path, int code);
@@ -32,10 +36,18 @@ common::Error NewPathError(std::string op, std::string path, int code);
 // True when err is a PathError that reports missing access rights.
 bool IsPermission(const common::Error& err);
 
-// The whole content of a file. Errors are PathErrors: "open" when the file
-// cannot be opened (missing, no permission), "read" when it cannot be read
-// (a directory, for example).
-common::Result<std::string> ReadFile(const std::string& path);
+// The most that ReadRegularFile reads: far above any settings file.
+inline constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
+
+// The whole contents of a regular file, symbolic links followed. What is not
+// a regular file (a pipe, a device, a socket) is refused without reading, so
+// that nothing blocks or reads without end; so is a file larger than
+// kMaxFileSize. Both refusals are PathErrors of the operation "read" for
+// which IsRefused holds. A directory gives the system's error EISDIR.
+Result<std::string> ReadRegularFile(const std::string& path);
+
+// True when err is a refusal of ReadRegularFile.
+bool IsRefused(const common::Error& err);
 
 // Creates dir and every missing parent, each with the given permission bits
 // (less the process's umask). An existing directory is no error.

@@ -1,22 +1,137 @@
 #include "sdk/common/json/decode.h"
 
+#include "sdk/common/json/utf8.h"
 #include "sdk/common/strings/strings.h"
 
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <span>
+#include <spanstream>
 
 namespace sdk::common::json {
-Result<nlohmann::json> Parse(std::string_view text) {
+namespace {
+
+// The value of the four hex digits at s[i], or -1.
+int Hex4(std::string_view s, size_t i) {
+  if (i + 4 > s.size()) return -1;
+  int v = 0;
+  for (size_t k = i; k < i + 4; ++k) {
+    char c = s[k];
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// Checks the nesting depth of a document and repairs its strings, so that
+// one broken character does not cost the whole document: each byte that is
+// not part of valid UTF-8 becomes U+FFFD, and so does each escaped surrogate
+// that is not half of a pair. The repaired text goes to `repaired` only when
+// something was repaired. With `firstOnly`, the scan ends with the first
+// value, as a reader of that one value would.
+Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
+  size_t copied = 0;
+  bool changed = false;
+  auto replace = [&](size_t at, size_t len, std::string_view with) {
+    repaired.append(text.substr(copied, at - copied));
+    repaired.append(with);
+    copied = at + len;
+    changed = true;
+  };
+  int depth = 0;
+  bool inString = false;
+  bool started = false;  // the first value has begun
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = text[i];
+    if (!inString) {
+      bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+      // A bare number or word at the top ends at a space or a new token.
+      if (firstOnly && started && depth == 0 && (space || c == '"' || c == '[' || c == '{')) break;
+      if (!space) started = true;
+      if (c == '"') {
+        inString = true;
+      } else if (c == '[' || c == '{') {
+        if (++depth > kMaxDepth) {
+          return NewError("invalid JSON: nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+        }
+      } else if ((c == ']' || c == '}') && depth > 0) {
+        if (--depth == 0 && firstOnly) break;
+      }
+      ++i;
+    } else if (c == '"') {
+      inString = false;
+      ++i;
+      if (firstOnly && depth == 0) break;
+    } else if (c == '\\') {
+      int unit = i + 1 < text.size() && text[i + 1] == 'u' ? Hex4(text, i + 2) : -1;
+      if (unit >= 0xD800 && unit <= 0xDBFF && i + 7 < text.size() && text[i + 6] == '\\' &&
+          text[i + 7] == 'u') {
+        int low = Hex4(text, i + 8);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          i += 12;
+          continue;
+        }
+      }
+      if (unit >= 0xD800 && unit <= 0xDFFF) {
+        replace(i, 6, "\\ufffd");
+        i += 6;
+      } else {
+        i += 2;  // the escaped character never ends the string
+      }
+    } else if (c >= 0x80) {
+      size_t n = Utf8SequenceLength(text, i);
+      if (n == 0) replace(i, 1, kReplacementChar);
+      i += n == 0 ? 1 : n;
+    } else {
+      ++i;
+    }
+  }
+  if (changed) repaired.append(text.substr(copied));
+  return nullptr;
+}
+
+// Runs the library's parse on the prepared text; every exception of the
+// library (syntax errors and numbers out of range alike) becomes an error.
+template <typename F>
+Result<nlohmann::json> ParseWith(std::string_view text, bool firstOnly, bool repair, F&& parse) {
+  std::string repaired;
+  if (Error err = Prepare(text, repaired, firstOnly)) return Fail(err);
+  if (repair && !repaired.empty()) text = repaired;
   try {
-    return nlohmann::json::parse(text.begin(), text.end());
+    return std::forward<F>(parse)(text);
   } catch (const nlohmann::json::exception& e) {
-    // A syntax error or a number beyond the range of a double. The library's
-    // text starts with "[json.exception.parse_error.101] "; drop that.
+    // The library's text starts with "[json.exception.parse_error.101] "; drop that.
     std::string what = e.what();
     if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
     return Fail(NewError("invalid JSON: " + what));
   }
+}
+
+}  // namespace
+
+Result<nlohmann::json> Parse(std::string_view text) {
+  return ParseWith(text, false, true,
+                   [](std::string_view t) { return nlohmann::json::parse(t.begin(), t.end()); });
+}
+
+Result<nlohmann::json> ParseStrict(std::string_view text) {
+  return ParseWith(text, false, false,
+                   [](std::string_view t) { return nlohmann::json::parse(t.begin(), t.end()); });
+}
+
+Result<nlohmann::json> ParseFirst(std::string_view text) {
+  return ParseWith(text, true, true, [](std::string_view t) {
+    std::ispanstream in(std::span<const char>(t.data(), t.size()));
+    nlohmann::json value;
+    in >> value;
+    return value;
+  });
 }
 
 const nlohmann::json* Field(const nlohmann::json& object, std::string_view key) {

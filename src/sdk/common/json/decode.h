@@ -12,10 +12,25 @@
 
 namespace sdk::common::json {
 
-// Parses a JSON document. A malformed document, or one with a number beyond
-// the range of a double, gives an error whose text starts with
-// "invalid JSON: " and says where and why.
+// Deepest nesting of arrays and objects that Parse accepts.
+inline constexpr int kMaxDepth = 512;
+
+// Parses a JSON document. A malformed document, a number beyond the range of
+// a 64-bit real and nesting deeper than kMaxDepth give an error whose text
+// starts with "invalid JSON: " and says why; no exception escapes. Inside
+// strings, each byte that is not part of valid UTF-8 and each escaped
+// surrogate that is not half of a pair (\ud800 alone) reads as U+FFFD, and
+// the rest of the document is kept.
 Result<nlohmann::json> Parse(std::string_view text);
+
+// Parses a JSON document as Parse does, except that text which is not valid
+// UTF-8 (or escapes a lone surrogate) is an error rather than repaired: for a
+// document a user wrote that goes on to a service as written.
+Result<nlohmann::json> ParseStrict(std::string_view text);
+
+// Parses the first JSON value of a text, as Parse does; what follows that
+// value is not examined.
+Result<nlohmann::json> ParseFirst(std::string_view text);
 
 // The member of an object for a record field: the member whose key equals
 // the field name exactly, else the first whose key equals it without regard

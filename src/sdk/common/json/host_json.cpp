@@ -1,5 +1,7 @@
 #include "sdk/common/json/host_json.h"
 
+#include "sdk/common/json/utf8.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -8,33 +10,6 @@
 
 namespace sdk::common::json {
 namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when the byte there does
-// not start one (overlong forms, surrogates and values above U+10FFFF are
-// invalid, as in the standard decoder).
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-  unsigned char c = s[i];
-  auto cont = [&](size_t k) {
-    return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-  };
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    unsigned char c1 = s[i + 1];
-    if (c == 0xE0 && c1 < 0xA0) return 0;
-    if (c == 0xED && c1 >= 0xA0) return 0;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    unsigned char c1 = s[i + 1];
-    if (c == 0xF0 && c1 < 0x90) return 0;
-    if (c == 0xF4 && c1 >= 0x90) return 0;
-    return 4;
-  }
-  return 0;
-}
 
 void AppendQuoted(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -100,20 +75,20 @@ void AppendNumber(std::string& out, double v) {
     out.append("null");
     return;
   }
-  char buf[64];
   double a = std::fabs(v);
-  bool exp = a != 0 && (a < 1e-6 || a >= 1e21);
-  auto res =
-      std::to_chars(buf, buf + sizeof buf, v, exp ? std::chars_format::scientific : std::chars_format::fixed);
+  if (a == 0 || (a >= 1e-6 && a < 1e21)) {
+    out.append(FormatDecimal(v));
+    return;
+  }
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   std::string_view text(buf, res.ptr - buf);
-  if (exp) {
-    // Exponents are written without a leading zero: 1e-07 becomes 1e-7.
-    size_t e = text.find('e');
-    if (e != std::string_view::npos && e + 3 < text.size() + 1 && text[e + 1] == '-' && text[e + 2] == '0') {
-      out.append(text.substr(0, e + 2));
-      out.append(text.substr(e + 3));
-      return;
-    }
+  // Exponents are written without a leading zero: 1e-07 becomes 1e-7.
+  size_t e = text.find('e');
+  if (e != std::string_view::npos && e + 3 < text.size() && text[e + 2] == '0') {
+    out.append(text.substr(0, e + 2));
+    out.append(text.substr(e + 3));
+    return;
   }
   out.append(text);
 }
@@ -203,6 +178,40 @@ std::string MarshalIndent(const nlohmann::json& value) { return Render(value, tr
 std::string QuoteString(std::string_view text) {
   std::string out;
   AppendQuoted(out, text);
+  return out;
+}
+
+std::string FormatDecimal(double value) {
+  char buf[64];
+  // Without a precision, the scientific form holds the shortest digits that
+  // read back to the same value; the fixed form would print every digit of
+  // the binary value instead (12345678901234567168 for 12345678901234567890).
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view text(buf, res.ptr - buf);
+  if (!std::isfinite(value)) return std::string(text);
+  std::string out;
+  if (text.front() == '-') {
+    out.push_back('-');
+    text.remove_prefix(1);
+  }
+  size_t e = text.find('e');
+  int exp = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exp);
+  std::string digits(text.substr(0, e));
+  if (digits.size() > 1) digits.erase(1, 1);  // the decimal point
+  int n = static_cast<int>(digits.size());
+  if (exp >= n - 1) {
+    out += digits;
+    out.append(static_cast<size_t>(exp - (n - 1)), '0');
+  } else if (exp >= 0) {
+    out += digits.substr(0, static_cast<size_t>(exp) + 1);
+    out += '.';
+    out += digits.substr(static_cast<size_t>(exp) + 1);
+  } else {
+    out += "0.";
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    out += digits;
+  }
   return out;
 }
 

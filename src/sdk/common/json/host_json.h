@@ -34,4 +34,10 @@ std::string QuoteString(std::string_view text);
 // A real number in the host's JSON number form.
 std::string FormatNumber(double value);
 
+// A real number in plain decimal notation, never with an exponent: the
+// shortest digits that read back to the same value, padded with zeros
+// (1e23 gives 100000000000000000000000, 1e-7 gives 0.0000001). Infinities
+// and not-a-number give inf, -inf and nan.
+std::string FormatDecimal(double value);
+
 }  // namespace sdk::common::json

@@ -120,7 +120,7 @@ Result<nlohmann::json> ParseShape(std::string_view text) {
     }
     i = end - 1;
   }
-  return json::Parse(copy);
+  return json::ParseStrict(copy);
 }
 
 Result<RawObject> RawObject::Parse(std::string_view text) {

@@ -1,35 +1,22 @@
 #include "sdk/common/rest/client.h"
 
+#include "sdk/common/json/decode.h"
+
 #include <nlohmann/json.hpp>
 
 #include <ostream>
-#include <spanstream>
 
 namespace sdk::common::rest {
 namespace {
 
 bool OnlyWhiteSpace(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
-// The first JSON value of a body; what follows it is not examined.
-Result<nlohmann::json> ParseFirstValue(std::string_view body) {
-  std::ispanstream in(std::span<const char>(body.data(), body.size()));
-  nlohmann::json value;
-  try {
-    in >> value;
-  } catch (const nlohmann::json::exception& e) {
-    std::string what = e.what();
-    if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
-    return Fail(NewError("invalid JSON: " + what));
-  }
-  return value;
-}
-
 Error Decode(const BodyTarget& target, const std::string& body) {
   if (std::ostream* out = target.stream()) {
     out->write(body.data(), static_cast<std::streamsize>(body.size()));
     return out->good() ? nullptr : NewError("error writing response body");
   }
-  Result<nlohmann::json> value = ParseFirstValue(body);
+  Result<nlohmann::json> value = json::ParseFirst(body);
   if (!value) return value.error();
   return target.decoder()(*value);
 }

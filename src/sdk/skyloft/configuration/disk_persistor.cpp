@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <vector>
 
 namespace sdk::skyloft::configuration {
@@ -72,6 +74,24 @@ common::Error WriteInPlace(const std::string& target, std::string_view contents,
   return err;
 }
 
+// Removes the temporary files that writers killed before their rename left
+// beside the file: the names that mkostemp gives for `prefix`, last changed
+// more than a minute ago, so that a writer at work is not disturbed.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const std::time_t cutoff = std::time(nullptr) - 60;
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    std::string path = dir + "/" + std::string(name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < cutoff)
+      ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
 }  // namespace
 
 common::Error WriteFileAtomic(const std::string& path, std::string_view contents) {
@@ -92,7 +112,8 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
   }
 
   std::string dir = DirName(target);
-  std::string tmpl = dir + "/." + BaseName(target) + ".tmp-XXXXXX";
+  std::string prefix = "." + BaseName(target) + ".tmp-";
+  std::string tmpl = dir + "/" + prefix + "XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -131,25 +152,32 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
     ::unlink(tmp.c_str());
     return fh::NewPathError("rename", path, code);
   }
+  RemoveStaleTemporaries(dir, prefix);
   return nullptr;
 }
 
 bool DiskPersistor::Exists() { return fh::FileExists(filePath_); }
 
 common::Error DiskPersistor::Load(DataInterface& data) {
-  common::Error err = read(data);
-  if (!err) return nullptr;
-  if (fh::IsPermission(err)) return err;
+  common::Result<std::string> bytes = read();
+  if (!bytes) {
+    // Neither a file we may not read nor one we refused to read is ours to replace.
+    if (fh::IsPermission(bytes.error()) || fh::IsRefused(bytes.error())) return bytes.error();
+    return write(data);
+  }
+  if (!data.Unmarshal(*bytes)) return nullptr;
+  // The file is about to be replaced: its bytes may still hold a login.
+  if (!bytes->empty()) {
+    if (common::Error err = WriteFileAtomic(filePath_ + ".bak", *bytes)) return err;
+  }
   return write(data);
 }
 
 common::Error DiskPersistor::Save(DataInterface& data) { return write(data); }
 
-common::Error DiskPersistor::read(DataInterface& data) {
-  if (common::Error err = fh::MkdirAll(DirName(filePath_), 0700)) return err;
-  common::Result<std::string> bytes = fh::ReadFile(filePath_);
-  if (!bytes) return bytes.error();
-  return data.Unmarshal(*bytes);
+common::Result<std::string> DiskPersistor::read() {
+  if (common::Error err = fh::MkdirAll(DirName(filePath_), 0700)) return common::Fail(err);
+  return fh::ReadRegularFile(filePath_);
 }
 
 common::Error DiskPersistor::write(DataInterface& data) {

@@ -16,16 +16,20 @@ namespace sdk::skyloft::configuration {
 // permission bits (and, where the process may, its owner); a symbolic link
 // at the path is written through to its target and stays a link. A file that
 // the process may not write is not replaced (the permission error comes
-// back). A failed write leaves no temporary file behind.
+// back). A failed write leaves no temporary file behind, and a successful one
+// removes those that killed writers left more than a minute ago.
 class DiskPersistor : public Persistor {
  public:
   explicit DiskPersistor(std::string filePath) : filePath_(std::move(filePath)) {}
 
   bool Exists() override;
   // Creates the file's directory (0700, parents too) and reads the file.
-  // When that fails for another reason than missing permission, or the
-  // record cannot decode the bytes, the record's current contents are
-  // written and the write's result returned.
+  // Missing permission, and a path that is no regular file or holds more
+  // than 64 MB, are returned without a write. When the read fails otherwise,
+  // or the record cannot decode the bytes, the record's current contents are
+  // written and the write's result returned; undecodable bytes are first
+  // copied to <file>.bak (replacing an older copy), and if that copy fails
+  // its error is returned and the file is left alone.
   common::Error Load(DataInterface& data) override;
   // Writes the record; does not create directories.
   common::Error Save(DataInterface& data) override;
@@ -33,7 +37,7 @@ class DiskPersistor : public Persistor {
   const std::string& FilePath() const { return filePath_; }
 
  private:
-  common::Error read(DataInterface& data);
+  common::Result<std::string> read();
   common::Error write(DataInterface& data);
 
   std::string filePath_;

@@ -23,7 +23,8 @@ class Persistor {
   virtual ~Persistor() = default;
   virtual bool Exists() = 0;
   // Reads the record; a missing or undecodable file is rewritten with the
-  // record's current contents. Only a permission error of the read comes
+  // record's current contents. A permission error of the read, and a path
+  // that cannot be read safely (not a regular file, or far too large), come
   // back without a write.
   virtual common::Error Load(DataInterface& data) = 0;
   // Writes the record.

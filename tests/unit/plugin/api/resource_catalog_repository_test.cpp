@@ -6,6 +6,7 @@
 #include "support/fake_context.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -180,6 +181,21 @@ TEST(ResourceCatalogRepository, ABadPageDropsEarlierEntries) {
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error()->Error(), "cannot decode number 7 into field Entry.id of type string");
   EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+// An answer nested deeper than any real catalog is an error, not a crash.
+TEST(ResourceCatalogRepository, DeeplyNestedChildrenAreADecodingError) {
+  FakeServer server;
+  std::string deep;
+  for (int i = 0; i < 10000; ++i) deep += R"({"id": "c", "children": [)";
+  for (int i = 0; i < 10000; ++i) deep += "]}";
+  server.On("GET", "/api/v1/e1", reply(200, deep));
+  std::string seen = support::RunInChild([&] {
+    FakeContext context;
+    auto entry = repositoryFor(server, context)->Get("e1", false);
+    return entry ? std::string("decoded") : entry.error()->Error();
+  });
+  EXPECT_NE(seen.find("nesting deeper than 512 levels"), std::string::npos) << seen;
 }
 
 TEST(ResourceCatalogRepository, MapsCatalogErrors) {

@@ -3,6 +3,7 @@
 #include "plugin/errors/errors.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "support/fake_context.h"
+#include "support/counting_persistor.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 
@@ -85,6 +86,24 @@ TEST_F(ConsoleAPITest, UnsetIgnoresArgumentsAndSucceedsWhenNothingIsStored) {
     EXPECT_EQ(context.ConfigFileText(), "{\n  \"Other\": \"stays\"\n}");
   }
   EXPECT_TRUE(server.Requests().empty());
+}
+
+// The address and its verification flag change together: a kill between two
+// writes could leave verification off for an address set without the flag.
+TEST_F(ConsoleAPITest, SetAndUnsetWriteTheSettingsOnce) {
+  server.On("GET", "/", support::Reply(200, "ok", "text/plain"));
+  auto persistor = support::NewCountingPersistor(context.plugin_directory + "/config.json");
+  context.config = sdk::plugin::NewPluginConfig(persistor);
+  context.plugin_config = context.config.get();
+  ASSERT_EQ(context.PluginConfig().Set("ConsoleApiSkipSSLValidation", true), nullptr);
+
+  ASSERT_EQ(Run({server.URL()}), nullptr);
+  EXPECT_EQ(persistor->saves, 2);
+  EXPECT_EQ(context.ConfigFileText(), "{\n  \"ConsoleApiEndpoint\": \"" + server.URL() +
+                                          "\",\n  \"ConsoleApiSkipSSLValidation\": false\n}");
+  ASSERT_EQ(Run({}, {{"unset", "true"}}), nullptr);
+  EXPECT_EQ(persistor->saves, 3);
+  EXPECT_EQ(context.ConfigFileText(), "{}");
 }
 
 TEST_F(ConsoleAPITest, ViewWithNothingStoredGivesTheHint) {

@@ -47,7 +47,7 @@ Outcome Shown(std::pair<T, common::Error> r) {
 }
 
 const char* kSettings = R"({
-  "null": null, "str": "text", "num3": 3, "num15": 1.5, "big": 1e21, "tiny": 1e-7, "t": true, "f": false,
+  "null": null, "str": "text", "num3": 3, "num15": 1.5, "big": 1e21, "tiny": 1e-7, "huge": 12345678901234567890, "t": true, "f": false,
   "yes": "yes", "one": "1", "T": "T", "FALSE": "FALSE",
   "hex": "0x10", "HEX": "0X1f", "oct": "017", "neg": "-42", "plus": "+7", "bad08": "08", "f29": 2.9, "fm29": -2.9,
   "over": "9223372036854775808", "min": "-9223372036854775808", "float_text": "1.5e3", "ninf": "-Infinity",
@@ -99,6 +99,7 @@ TEST_F(PluginConfigTest, GettersConvertStoredValues) {
       {"GetString", "num15", "1.5"},
       {"GetString", "big", "1000000000000000000000"},
       {"GetString", "tiny", "0.0000001"},
+      {"GetString", "huge", "12345678901234567000"},
       {"GetString", "t", "true"},
       {"GetString", "list_s", "", "string", "array"},
       {"GetStringWithDefault", "obj", "dflt", "string", "object"},
@@ -261,13 +262,43 @@ class FakePersistor : public skyloft::configuration::Persistor {
   }
   common::Error Save(skyloft::configuration::DataInterface& data) override {
     if (saveError) return saveError;
+    ++saves;
     auto bytes = data.Marshal();
     if (!bytes) return bytes.error();
     saved = *bytes;
     return nullptr;
   }
   std::string saved;
+  int saves = 0;
 };
+
+TEST_F(PluginConfigTest, SeveralKeysChangeInOneWrite) {
+  auto persistor = std::make_shared<FakePersistor>();
+  auto store = NewPluginConfig(persistor);
+  ASSERT_EQ(store->SetMany(json{{"b", 1}, {"a", "x"}}), nullptr);
+  EXPECT_EQ(persistor->saves, 1);
+  EXPECT_EQ(persistor->saved, "{\n  \"a\": \"x\",\n  \"b\": 1,\n  \"kept\": \"yes\"\n}");
+  ASSERT_EQ(store->EraseMany({"a", "kept", "missing"}), nullptr);
+  EXPECT_EQ(persistor->saves, 2);
+  EXPECT_EQ(persistor->saved, "{\n  \"b\": 1\n}");
+}
+
+// Settings that cannot be read safely are set aside at the first use instead
+// of ending the process; their bytes stay in config.json.bak.
+TEST_F(PluginConfigTest, HostileSettingsFilesAreReplacedWithoutACrash) {
+  const std::string deep = "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + "}";
+  for (const std::string& content : {deep, std::string(R"({"ConsoleApiEndpoint": "x", "n": 1e400})")}) {
+    support::WriteFile(path(), content);
+    std::string seen = support::RunInChild([&] {
+      auto store = NewPluginConfig(path());
+      return std::to_string(store->Exists("ConsoleApiEndpoint"));
+    });
+    EXPECT_EQ(seen, "0");
+    // Compared as booleans: a failure should not print the 100 KB file.
+    EXPECT_TRUE(support::ReadFile(path()) == "{}");
+    EXPECT_TRUE(support::ReadFile(path() + ".bak") == content);
+  }
+}
 
 TEST_F(PluginConfigTest, FailedSaveIsReportedAndTheChangeStays) {
   auto persistor = std::make_shared<FakePersistor>();

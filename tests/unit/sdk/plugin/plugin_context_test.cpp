@@ -1,6 +1,7 @@
 #include "sdk/plugin/create_plugin_context.h"
 #include "sdk/plugin/plugin.h"
 #include "sdk/skyloft/authentication/token.h"
+#include "support/counting_persistor.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 #include "support/silent_server.h"
@@ -154,6 +155,31 @@ TEST_F(PluginContextTest, RefreshHasTheHostTimeLimit) {
     EXPECT_THAT(common::ErrorText(got.error()), testing::HasSubstr("timed out"));
   }
   EXPECT_EQ(Repository()->IAMRefreshToken(), "old-r");
+}
+
+// A kill between two writes would leave a new access token with a refresh
+// token that the service no longer accepts.
+TEST_F(PluginContextTest, RefreshStoresTheTokenPairInOneWrite) {
+  server_.On("POST", "/identity/token",
+             Reply(200, R"({"access_token":"new","refresh_token":"new-r","token_type":"bearer"})"));
+  server_.On("POST", "/oauth/token",
+             Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
+  config_->SetIAMEndpoint(server_.URL());
+  config_->SetAuthenticationEndpoint(server_.URL());
+  auto sk = support::NewCountingPersistor(dir_.Path("config.json"));
+  auto cf = support::NewCountingPersistor(dir_.Path("cf.json"));
+  auto context =
+      createPluginContext(dir_.Path("plugins/offerkeep"),
+                          skyloft::configuration::core_config::NewCoreConfigFromPersistor(
+                              cf, sk, [](const common::Error& err) { FAIL() << common::ErrorText(err); }));
+
+  ASSERT_TRUE(context->RefreshIAMToken());
+  ASSERT_TRUE(context->RefreshUAAToken());
+  EXPECT_EQ(sk->saves, 1);
+  EXPECT_EQ(cf->saves, 1);
+  auto reread = Repository();
+  EXPECT_EQ(reread->IAMRefreshToken(), "new-r");
+  EXPECT_EQ(reread->UAARefreshToken(), "rt");
 }
 
 TEST_F(PluginContextTest, NoIAMEndpointSendsNothing) {

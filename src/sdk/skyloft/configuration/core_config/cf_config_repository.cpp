@@ -142,6 +142,10 @@ void cfConfigRepository::SetUAAToken(const std::string& token) {
 void cfConfigRepository::SetUAARefreshToken(const std::string& token) {
   writeKey("RefreshToken", &CFConfigData::RefreshToken, token);
 }
+void cfConfigRepository::SetUAATokens(const std::string& token, const std::string& refreshToken) {
+  writeKeys({{"AccessToken", &CFConfigData::AccessToken, token},
+             {"RefreshToken", &CFConfigData::RefreshToken, refreshToken}});
+}
 void cfConfigRepository::SetTrace(const std::string& trace) {
   write([&](CFConfigData& d) { d.Trace = trace; });
 }

@@ -58,6 +58,7 @@ class cfConfigRepository : public repositoryBase<CFConfigData> {
   void SetSSLDisabled(bool disabled);
   void SetUAAToken(const std::string& token);
   void SetUAARefreshToken(const std::string& token);
+  void SetUAATokens(const std::string& token, const std::string& refreshToken);
   void SetTrace(const std::string& trace);
   void SetColorEnabled(const std::string& enabled);
   void SetLocale(const std::string& locale);

@@ -75,6 +75,9 @@ class configRepository : public ReadWriter {
   void SetRegion(const models::Region& region) override { skConfigRepository_->SetRegion(region); }
   void SetIAMEndpoint(const std::string& endpoint) override { skConfigRepository_->SetIAMEndpoint(endpoint); }
   void SetIAMToken(const std::string& token) override { skConfigRepository_->SetIAMToken(token); }
+  void SetIAMTokens(const std::string& token, const std::string& refreshToken) override {
+    skConfigRepository_->SetIAMTokens(token, refreshToken);
+  }
   void SetIAMRefreshToken(const std::string& token) override {
     skConfigRepository_->SetIAMRefreshToken(token);
   }
@@ -148,6 +151,9 @@ class configRepository : public ReadWriter {
   }
   void SetSSLDisabled(bool disabled) override { cfConfigRepository_->SetSSLDisabled(disabled); }
   void SetUAAToken(const std::string& token) override { cfConfigRepository_->SetUAAToken(token); }
+  void SetUAATokens(const std::string& token, const std::string& refreshToken) override {
+    cfConfigRepository_->SetUAATokens(token, refreshToken);
+  }
   void SetUAARefreshToken(const std::string& token) override {
     cfConfigRepository_->SetUAARefreshToken(token);
   }

@@ -80,6 +80,9 @@ class ReadWriter : public Reader {
   virtual void SetIAMEndpoint(const std::string& endpoint) = 0;
   virtual void SetIAMToken(const std::string& token) = 0;
   virtual void SetIAMRefreshToken(const std::string& token) = 0;
+  // Both IAM tokens in one write, as SetIAMToken and SetIAMRefreshToken
+  // would leave the file.
+  virtual void SetIAMTokens(const std::string& token, const std::string& refreshToken) = 0;
   virtual void SetAccount(const models::Account& account) = 0;
   virtual void SetResourceGroup(const models::ResourceGroup& group) = 0;
   virtual void SetPluginRepo(const models::PluginRepo& repo) = 0;
@@ -114,6 +117,9 @@ class ReadWriter : public Reader {
   virtual void SetSSLDisabled(bool disabled) = 0;
   virtual void SetUAAToken(const std::string& token) = 0;
   virtual void SetUAARefreshToken(const std::string& token) = 0;
+  // Both UAA tokens in one write, as SetUAAToken and SetUAARefreshToken
+  // would leave the file.
+  virtual void SetUAATokens(const std::string& token, const std::string& refreshToken) = 0;
 };
 
 // Each of the two files is loaded on the first operation that touches it;

@@ -3,6 +3,7 @@
 #include "sdk/skyloft/configuration/core_config/core_config.h"
 #include "sdk/skyloft/configuration/persistor.h"
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -40,17 +41,30 @@ class repositoryBase {
     report(persistor_->Save(data_));
   }
 
-  // Sets one text field and the same key of the key map, then writes the key
-  // map: every key of the file stays, in sorted order. A key map that the
-  // load did not fill (missing, undecodable or outdated file) is first
+  // One text field and its key in the key map.
+  struct keyChange {
+    const char* key;
+    std::string Data::*field;
+    const std::string& value;
+  };
+
+  // Sets text fields and the same keys of the key map, then writes the key
+  // map once: every key of the file stays, in sorted order. A key map that
+  // the load did not fill (missing, undecodable or outdated file) is first
   // rebuilt from the record, so that the file keeps the record's values.
-  void writeKey(const std::string& key, std::string Data::*field, const std::string& value) {
+  void writeKeys(std::initializer_list<keyChange> changes) {
     std::unique_lock lock(lock_);
     init();
     if (data_.raw.Empty()) data_.RebuildKeyMap();
-    data_.*field = value;
-    data_.raw.SetString(key, value);
+    for (const keyChange& c : changes) {
+      data_.*c.field = c.value;
+      data_.raw.SetString(c.key, c.value);
+    }
     report(persistor_->Save(data_.raw));
+  }
+
+  void writeKey(const char* key, std::string Data::*field, const std::string& value) {
+    writeKeys({{key, field, value}});
   }
 
  private:

@@ -131,6 +131,10 @@ void skConfigRepository::SetIAMToken(const std::string& token) {
 void skConfigRepository::SetIAMRefreshToken(const std::string& token) {
   writeKey("IAMRefreshToken", &SKConfigData::IAMRefreshToken, token);
 }
+void skConfigRepository::SetIAMTokens(const std::string& token, const std::string& refreshToken) {
+  writeKeys({{"IAMToken", &SKConfigData::IAMToken, token},
+             {"IAMRefreshToken", &SKConfigData::IAMRefreshToken, refreshToken}});
+}
 void skConfigRepository::SetAccount(const models::Account& account) {
   write([&](SKConfigData& d) { d.Account = account; });
 }

@@ -51,6 +51,7 @@ class skConfigRepository : public repositoryBase<SKConfigData> {
   void SetIAMEndpoint(const std::string& endpoint);
   void SetIAMToken(const std::string& token);
   void SetIAMRefreshToken(const std::string& token);
+  void SetIAMTokens(const std::string& token, const std::string& refreshToken);
   void SetAccount(const models::Account& account);
   void SetResourceGroup(const models::ResourceGroup& group);
   // Appends, even when an entry of that name exists.

@@ -31,17 +31,17 @@ TEST(FileExists, Cases) {
   for (const Case& c : cases) EXPECT_EQ(FileExists(c.path), c.want) << c.path;
 }
 
-TEST(ReadFile, ContentOrThePathError) {
+TEST(ReadRegularFile, ContentOrThePathError) {
   support::TempDir dir;
   support::WriteFile(dir.Path("file"), std::string("a\0b\n", 4));
-  Result<std::string> got = ReadFile(dir.Path("file"));
+  Result<std::string> got = ReadRegularFile(dir.Path("file"));
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, std::string("a\0b\n", 4));
 
-  got = ReadFile(dir.Path("missing"));
+  got = ReadRegularFile(dir.Path("missing"));
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error()->Error(), "open " + dir.Path("missing") + ": no such file or directory");
-  got = ReadFile(dir.path());
+  got = ReadRegularFile(dir.path());
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error()->Error(), "read " + dir.path() + ": is a directory");
 }

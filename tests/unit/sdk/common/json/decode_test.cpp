@@ -108,5 +108,79 @@ TEST(RecordDecoder, MalformedDocumentAndNonObject) {
   EXPECT_EQ(err->Error(), "cannot decode JSON array into record Record");
 }
 
+TEST(Parse, KeepsDocumentsWithBrokenTextAndRepairsTheText) {
+  struct Case {
+    std::string in, want;  // want: the decoded "s" member, as UTF-8
+  };
+  const Case cases[] = {
+      {"{\"s\":\"M\xfcnchen\"}", "M\uFFFDnchen"},
+      {"{\"s\":\"\xe2\x82\"}", "\uFFFD\uFFFD"},            // truncated sequence: one per byte
+      {"{\"s\":\"\xed\xa0\x80\"}", "\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {R"({"s":"a\ud800b"})", "a\uFFFDb"},
+      {R"({"s":"\udc00\ud800"})", "\uFFFD\uFFFD"},
+      {R"({"s":"\ud800\u0041"})", "\uFFFDA"},
+      {R"({"s":"\ud800\ud83d\ude00"})", "\uFFFD\U0001F600"},
+      {R"({"s":"\\ud800"})", "\\ud800"},  // an escaped backslash, not an escape
+      {R"({"s":"\ud83d\ude00 ok \u00e9"})", "\U0001F600 ok \u00e9"},
+  };
+  for (const Case& c : cases) {
+    Result<nlohmann::json> parsed = Parse(c.in);
+    ASSERT_TRUE(parsed) << c.in << ": " << ErrorText(parsed.error());
+    EXPECT_EQ((*parsed)["s"], c.want) << c.in;
+  }
+  // Other members survive next to a broken one.
+  Result<nlohmann::json> doc = Parse("{\"Region\":\"M\xfcnchen\",\"IAMToken\":\"bearer t\"}");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ((*doc)["IAMToken"], "bearer t");
+}
+
+TEST(Parse, EveryLibraryFailureIsAnError) {
+  struct Case {
+    std::string in, error;
+  };
+  const Case cases[] = {
+      {R"({"HTTPTimeout": 1e400})", "invalid JSON: number overflow parsing '1e400'"},
+      {R"([-1e309])", "invalid JSON: number overflow parsing '-1e309'"},
+      {std::string(600, '[') + std::string(600, ']'), "invalid JSON: nesting deeper than 512 levels"},
+      {"{\"a\":" + std::string(50000, '{'), "invalid JSON: nesting deeper than 512 levels"},
+      {"\xff", ""},  // outside a string a broken byte stays a syntax error
+  };
+  for (const Case& c : cases) {
+    Result<nlohmann::json> parsed = Parse(c.in);
+    ASSERT_FALSE(parsed) << c.in.substr(0, 40);
+    if (c.error.empty()) {
+      EXPECT_EQ(parsed.error()->Error().rfind("invalid JSON: ", 0), 0u) << parsed.error()->Error();
+    } else {
+      EXPECT_EQ(parsed.error()->Error(), c.error);
+    }
+  }
+  // The deepest accepted nesting, with brackets inside strings not counted.
+  std::string deep = std::string(511, '[') + R"({"k":"[[[{{{"})" + std::string(511, ']');
+  EXPECT_TRUE(Parse(deep));
+}
+
+// A service answer: only its first value is read, with the same repairs and limits.
+TEST(ParseFirst, ReadsOneValueAsParseDoes) {
+  struct Case {
+    std::string in, want;  // want: the value in compact form, or the error
+  };
+  const std::string deepTail = std::string(600, '[');
+  const Case cases[] = {
+      {R"({"a":1} trailing {)", R"({"a":1})"},
+      {"[1]" + deepTail, "[1]"},
+      {"\"x\"" + deepTail, R"("x")"},
+      {"12 " + deepTail, "12"},
+      {"{\"s\":\"M\xfcnchen\\ud800\"}", "{\"s\":\"M\uFFFDnchen\uFFFD\"}"},
+      {R"({"n":1e400})", "invalid JSON: number overflow parsing '1e400'"},
+      {"{\"a\":" + std::string(10000, '[') + std::string(10000, ']') + "}",
+       "invalid JSON: nesting deeper than 512 levels"},
+  };
+  for (const Case& c : cases) {
+    Result<nlohmann::json> parsed = ParseFirst(c.in);
+    EXPECT_EQ(parsed ? parsed->dump() : parsed.error()->Error(), c.want) << c.in.substr(0, 40);
+  }
+  EXPECT_FALSE(ParseFirst(""));
+}
+
 }  // namespace
 }  // namespace sdk::common::json

@@ -47,6 +47,10 @@ TEST(HostJSON, NumberForms) {
       {-1.25e22, "-1.25e+22"},
       {123456789.125, "123456789.125"},
       {0.30000000000000004, "0.30000000000000004"},
+      // Shortest digits that read back, padded with zeros, not the exact value.
+      {12345678901234567890.0, "12345678901234567000"},
+      {-9.87654321e20, "-987654321000000000000"},
+      {1e23, "1e+23"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.in), c.want) << c.want;
 }

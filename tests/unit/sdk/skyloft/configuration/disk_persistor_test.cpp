@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <thread>
 
@@ -202,6 +204,79 @@ TEST_F(DiskPersistorTest, SaveHonoursPermissionsOfFileAndDirectory) {
   EXPECT_EQ(ReadFile(ro), Stored("protected"));
   EXPECT_EQ(ReadFile(fixed), Stored("changed"));
   EXPECT_EQ(FileMode(fixed), 0666);
+}
+
+TEST_F(DiskPersistorTest, LoadKeepsUndecodableBytesBesideTheFile) {
+  std::string path = dir_.Path("config.json");
+  std::string bak = path + ".bak";
+  Record r;
+  ASSERT_EQ(DiskPersistor(path).Load(r), nullptr);  // a missing file has nothing to keep
+  EXPECT_FALSE(fh::FileExists(bak));
+
+  for (const std::string broken : {"{\"value\": \"bearer tok", "[1, 2]"}) {
+    support::WriteFile(path, broken, 0644);
+    Record fresh;
+    ASSERT_EQ(DiskPersistor(path).Load(fresh), nullptr);
+    EXPECT_EQ(ReadFile(path), Stored("default"));
+    EXPECT_EQ(ReadFile(bak), broken);  // replaced each time
+    EXPECT_EQ(FileMode(bak), 0600);
+  }
+  ASSERT_EQ(DiskPersistor(path).Load(r), nullptr);  // a good file leaves the copy alone
+  EXPECT_EQ(ReadFile(bak), "[1, 2]");
+}
+
+TEST_F(DiskPersistorTest, LoadRefusesWhatIsNotAPlainFile) {
+  std::string fifo = dir_.Path("fifo/config.json");
+  std::string zero = dir_.Path("zero/config.json");
+  std::string big = dir_.Path("big/config.json");
+  ASSERT_EQ(fh::MkdirAll(dir_.Path("fifo"), 0700), nullptr);
+  ASSERT_EQ(fh::MkdirAll(dir_.Path("zero"), 0700), nullptr);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  support::WriteFile(big, "", 0600);
+  ASSERT_EQ(::truncate(big.c_str(), (64 << 20) + 1), 0);  // sparse: no disk used
+
+  // In a child with a time limit: reading a pipe or a device used to block or grow forever.
+  std::string seen = support::RunInChild([&] {
+    ::alarm(20);
+    std::string out;
+    for (const std::string& path : {fifo, zero, big}) {
+      Record r;
+      out += common::ErrorText(DiskPersistor(path).Load(r)) + "\n";
+    }
+    return out;
+  });
+  EXPECT_EQ(seen, "read " + fifo + ": not a regular file\nread " + zero + ": not a regular file\nread " +
+                      big + ": file is larger than 64 MB\n");
+  struct stat st;
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::stat(big.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, (64 << 20) + 1);
+  EXPECT_FALSE(fh::FileExists(big + ".bak"));
+}
+
+TEST_F(DiskPersistorTest, SaveRemovesStaleTemporaryFilesOfItsOwnPattern) {
+  std::string path = dir_.Path("config.json");
+  auto make = [&](const std::string& name, int ageSeconds) {
+    support::WriteFile(dir_.Path(name), "{\"IAMToken\":\"fresh\"}");
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= ageSeconds;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir_.Path(name).c_str(), times, 0), 0);
+  };
+  make(".config.json.tmp-aB3xY9", 120);   // left by a killed writer: removed
+  make(".config.json.tmp-Zz0Qq1", 5);     // a writer at work: kept
+  make(".config.json.tmp-aB3xY9z", 120);  // another pattern: kept
+  make(".other.json.tmp-aB3xY9", 120);
+  make("config.json.tmp-aB3xY9", 120);
+
+  Record r;
+  ASSERT_EQ(DiskPersistor(path).Save(r), nullptr);
+  EXPECT_EQ(support::ListDir(dir_.path()),
+            (std::vector<std::string>{".config.json.tmp-Zz0Qq1", ".config.json.tmp-aB3xY9z",
+                                      ".other.json.tmp-aB3xY9", "config.json", "config.json.tmp-aB3xY9"}));
 }
 
 // A process killed at any moment while it rewrites the file leaves either

@@ -5,11 +5,13 @@
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/skyloft/configuration/disk_persistor.h"
 #include "support/scoped_env.h"
+#include "support/counting_persistor.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -225,6 +227,49 @@ TEST_F(ConfigRepositoryTest, RepositoriesOverAnyPersistor) {
   repo->SetIAMToken("bearer i");
   EXPECT_EQ(Repo()->UAAToken(), "bearer u");
   EXPECT_EQ(Repo()->IAMToken(), "bearer i");
+}
+
+// A new access token and its refresh token reach each file in one write, and
+// the file is the one that the two single setters leave.
+TEST_F(ConfigRepositoryTest, TokenPairsAreStoredInOneWrite) {
+  const std::string skStart = R"({"Zeta": 1, "IAMToken": "old", "IAMRefreshToken": "old-r", "Region": "r"})";
+  const std::string cfStart = R"({"ConfigVersion": 3, "AccessToken": "old", "Extra": [1], "Target": "t"})";
+  std::string skTwoWrites, cfTwoWrites;
+  for (bool paired : {false, true}) {
+    support::WriteFile(skPath(), skStart);
+    support::WriteFile(cfPath(), cfStart);
+    auto sk = support::NewCountingPersistor(skPath());
+    auto cf = support::NewCountingPersistor(cfPath());
+    auto repo = NewCoreConfigFromPersistor(cf, sk, nullptr);
+    if (paired) {
+      repo->SetIAMTokens("bearer i", "i-r");
+      repo->SetUAATokens("bearer u", "u-r");
+      EXPECT_EQ(sk->saves, 1);
+      EXPECT_EQ(cf->saves, 1);
+      EXPECT_EQ(skFile(), skTwoWrites);
+      EXPECT_EQ(cfFile(), cfTwoWrites);
+    } else {
+      repo->SetIAMToken("bearer i");
+      repo->SetIAMRefreshToken("i-r");
+      repo->SetUAAToken("bearer u");
+      repo->SetUAARefreshToken("u-r");
+      skTwoWrites = skFile();
+      cfTwoWrites = cfFile();
+    }
+    EXPECT_EQ(repo->IAMRefreshToken(), "i-r");
+    EXPECT_EQ(repo->UAAToken(), "bearer u");
+  }
+  EXPECT_NE(skTwoWrites.find("\"Zeta\": 1"), std::string::npos);
+  EXPECT_NE(cfTwoWrites.find("\"u-r\""), std::string::npos);
+
+  // After a fallback load the pair is stored with the record's values.
+  std::filesystem::remove_all(dir_.Path(".skyloft"));
+  Repo()->SetIAMTokens("bearer n", "n-r");
+  auto reloaded = Repo();
+  EXPECT_EQ(reloaded->IAMToken(), "bearer n");
+  EXPECT_EQ(reloaded->IAMRefreshToken(), "n-r");
+  EXPECT_EQ(reloaded->PluginRepos().size(), 1u);
+  EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(ConfigRepositoryTest, DefaultLocationsFollowSkyloftHome) {

@@ -212,6 +212,39 @@ TEST_F(SkConfigTest, TokenWriteAfterFallbackLoadKeepsTheRecord) {
   EXPECT_TRUE(errors().empty());
 }
 
+// A broken character costs only itself: the login survives.
+TEST_F(SkConfigTest, BrokenTextInTheFileKeepsTheRest) {
+  const std::string file =
+      "{\"Region\": \"M\xfcnchen\", \"IAMToken\": \"bearer t\", \"IAMRefreshToken\": \"r\\ud800\"}";
+  support::WriteFile(skPath(), file);
+  auto repo = Repo();
+  EXPECT_EQ(repo->IAMToken(), "bearer t");
+  EXPECT_EQ(repo->Region().Name, "M\uFFFDnchen");
+  EXPECT_EQ(repo->IAMRefreshToken(), "r\uFFFD");
+  EXPECT_EQ(skFile(), file);  // read, not rewritten
+  EXPECT_TRUE(errors().empty());
+}
+
+// What cannot be decoded is set aside beside the file before the file is
+// replaced, and a later token write neither crashes nor keeps the damage.
+TEST_F(SkConfigTest, UndecodableFileIsKeptAsABackupBeforeItIsReplaced) {
+  const std::string deep =
+      "{\"IAMToken\": \"bearer old\", \"Zeta\": " + std::string(600, '[') + std::string(600, ']') + "}";
+  for (const std::string& file : {deep, std::string(R"({"IAMToken": "bearer old", "HTTPTimeout": 1e400})")}) {
+    support::WriteFile(skPath(), file);
+    std::string seen = support::RunInChild([&] {
+      auto repo = Repo();
+      repo->SetIAMToken("bearer new");
+      return repo->IAMToken() + "|" + std::to_string(errors().size());
+    });
+    EXPECT_EQ(seen, "bearer new|0");
+    EXPECT_EQ(support::ReadFile(skPath() + ".bak"), file);
+    nlohmann::json stored = nlohmann::json::parse(skFile());
+    EXPECT_EQ(stored["IAMToken"], "bearer new");
+    EXPECT_FALSE(stored.contains("Zeta"));
+  }
+}
+
 TEST_F(SkConfigTest, PluginRepositoriesByNameInAnyLetterCase) {
   auto repo = Repo();
   auto [found, ok] = repo->PluginRepo("skyloft");
