@@ -64,6 +64,14 @@ TEST_F(TemplatesTest, DeregisterMapsA404ToNotFound) {
   }
 }
 
+// A dot-segment ID must not turn the delete of one template into a delete
+// of the collection.
+TEST_F(TemplatesTest, DeregisterOfADotIDStaysOnThatID) {
+  server.On("DELETE", "/rest/templates/..", Reply(200, ""));
+  EXPECT_EQ(NewTemplates(context)->Deregister(".."), nullptr);
+  EXPECT_EQ(requestLine(server.LastRequest()), "DELETE /rest/templates/%2E%2E?env_id=us-south");
+}
+
 TEST_F(TemplatesTest, Registries) {
   struct Case {
     support::ScriptedResponse answer;
