@@ -14,7 +14,8 @@ using sdk::common::Result;
 Result<std::string> getServiceBrokerJSON(std::string_view argument) {
   std::string trimmed(sdk::common::strings::TrimSpace(argument));
   if (trimmed.starts_with("{")) return trimmed;
-  if (sdk::common::file_helpers::FileExists(trimmed)) return sdk::common::file_helpers::ReadRegularFile(trimmed);
+  if (sdk::common::file_helpers::FileExists(trimmed))
+    return sdk::common::file_helpers::ReadRegularFile(trimmed);
   return Fail(NewError(T("File '{{.FileName}}' does not exist.", {{"FileName", trimmed}})));
 }
 

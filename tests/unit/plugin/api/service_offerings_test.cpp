@@ -1,11 +1,10 @@
 #include "plugin/api/service_offerings.h"
 
-#include "support/fake_context.h"
-#include "support/scoped_env.h"
-
 #include "plugin/errors/model_not_found_error.h"
 #include "plugin/errors/server_error.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
+#include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "plugin/errors/errors.h"
 #include "sdk/skyloft/terminal/color.h"
-#include "support/fake_context.h"
 #include "support/counting_persistor.h"
+#include "support/fake_context.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 

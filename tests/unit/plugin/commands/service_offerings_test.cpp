@@ -1,7 +1,6 @@
 #include "plugin/commands/service_offerings.h"
 
 #include "unit/plugin/commands/run_command.h"
-#include "support/fake_context.h"
 #include "unit/plugin/testing_fakes.h"
 
 #include "plugin/commands/service_offering.h"
@@ -9,6 +8,7 @@
 #include "plugin/errors/errors.h"
 #include "plugin/errors/model_not_found_error.h"
 #include "sdk/skyloft/terminal/prompt.h"
+#include "support/fake_context.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "plugin/commands/template_registry.h"
 
 #include "unit/plugin/commands/run_command.h"
-#include "support/fake_context.h"
 #include "unit/plugin/testing_fakes.h"
 
 #include "plugin/commands/template_deregister.h"
 #include "plugin/commands/template_register.h"
 #include "plugin/errors/errors.h"
 #include "plugin/errors/model_not_found_error.h"
+#include "support/fake_context.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/skyloft/configuration/disk_persistor.h"
-#include "support/scoped_env.h"
 #include "support/counting_persistor.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
