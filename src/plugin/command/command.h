@@ -56,7 +56,9 @@ class Command {
 // work in the order the command's behaviour fixes (guard, progress message,
 // repository call, result) through ui_ and the repositories. Run is parseArgs
 // then run. Tests check the argument rules through parseArgs as one table
-// and the behaviour through run or Run.
+// and the behaviour through run or Run. A command that works through one
+// repository derives from RepositoryCommand (repository_command.h), which
+// holds ui_, context_ and repository_ and does Setup.
 template <typename Options>
 class CommandWithOptions : public Command {
  public:

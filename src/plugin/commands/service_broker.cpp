@@ -31,7 +31,7 @@ Error ServiceBroker::run(const ServiceBrokerOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
   ui_->Say(T("Getting the info of service broker '{{.ServiceBrokerName}}'...",
              {{"ServiceBrokerName", terminal::EntityNameColor(options.Name)}}));
-  Result<models::ServiceBroker> broker = serviceBrokers_->FindByName(options.Name);
+  Result<models::ServiceBroker> broker = repository_->FindByName(options.Name);
   if (!broker) return broker.error();
 
   ui_->Ok();

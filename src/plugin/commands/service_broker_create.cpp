@@ -39,7 +39,7 @@ Error ServiceBrokerCreate::run(const ServiceBrokerCreateOptions& options) {
 
   const std::string name = terminal::EntityNameColor(input->Name);
   ui_->Say(T("Creating service broker '{{.ServiceBrokerName}}'...", {{"ServiceBrokerName", name}}));
-  Result<std::vector<std::string>> warnings = serviceBrokers_->Create(input->Params, options.NoBilling);
+  Result<std::vector<std::string>> warnings = repository_->Create(input->Params, options.NoBilling);
   if (!warnings) return warnings.error();
 
   sayBrokerChanged(*ui_, *warnings,

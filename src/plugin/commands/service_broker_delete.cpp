@@ -44,7 +44,7 @@ Error ServiceBrokerDelete::run(const ServiceBrokerDeleteOptions& options) {
   }
 
   ui_->Say(T("Deleting service broker '{{.ServiceBrokerName}}'...", {{"ServiceBrokerName", name}}));
-  if (Error err = serviceBrokers_->DeleteByName(options.Name)) {
+  if (Error err = repository_->DeleteByName(options.Name)) {
     if (!sdk::common::As<errors::ModelNotFoundError>(err)) return err;
     ui_->Say(err->Error());
     return nullptr;

@@ -55,7 +55,7 @@ Error ServiceBrokerUpdate::run(const ServiceBrokerUpdateOptions& options) {
   const std::string name = terminal::EntityNameColor(options.Name);
   ui_->Say(T("Updating service broker '{{.ServiceBrokerName}}'...", {{"ServiceBrokerName", name}}));
   Result<std::vector<std::string>> warnings =
-      serviceBrokers_->Update(options.Name, input->Params, options.NoSyndication, options.AllowRename);
+      repository_->Update(options.Name, input->Params, options.NoSyndication, options.AllowRename);
   if (!warnings) return warnings.error();
 
   sayBrokerChanged(*ui_, *warnings,

@@ -12,10 +12,6 @@ using sdk::common::Error;
 
 std::string boolString(bool flag) { return flag ? T("Yes") : T("No"); }
 
-ServiceOffering::ServiceOffering() : ServiceOffering(api::NewServiceOfferings) {}
-
-ServiceOffering::ServiceOffering(api::ServiceOfferingsFactory factory) : factory_(std::move(factory)) {}
-
 command::CommandMetadata ServiceOffering::GetMetadata() {
   return {
       .Namespace = "catalog",
@@ -24,12 +20,6 @@ command::CommandMetadata ServiceOffering::GetMetadata() {
       .Usage = T("skyloft catalog service-offering SERVICE_OFFERING_LABEL"),
       .Flags = std::nullopt,
   };
-}
-
-void ServiceOffering::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  serviceOfferings_ = factory_(context);
 }
 
 sdk::common::Result<ServiceOfferingOptions> ServiceOffering::parseArgs(
@@ -43,7 +33,7 @@ Error ServiceOffering::run(const ServiceOfferingOptions& options) {
   ui_->Say(T("Getting the info of service offering '{{.ServiceOfferingLabel}}'...",
              {{"ServiceOfferingLabel", sdk::skyloft::terminal::EntityNameColor(options.Label)}}));
 
-  sdk::common::Result<models::ServiceOffering> found = serviceOfferings_->FindByName(options.Label);
+  sdk::common::Result<models::ServiceOffering> found = repository_->FindByName(options.Label);
   if (!found) return found.error();
   const models::ServiceOffering& o = *found;
 

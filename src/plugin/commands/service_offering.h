@@ -1,10 +1,11 @@
 #pragma once
 
 #include "plugin/api/service_offerings.h"
-#include "plugin/command/command.h"
+#include "plugin/command/repository_command.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plugin::commands {
@@ -20,14 +21,13 @@ struct ServiceOfferingOptions {
 
 // service-offering: shows one offering, found by its label, as a two-column
 // table of the fields that have a value.
-class ServiceOffering : public command::CommandWithOptions<ServiceOfferingOptions> {
+class ServiceOffering : public command::RepositoryCommand<ServiceOfferingOptions, api::ServiceOfferings> {
  public:
-  ServiceOffering();
+  ServiceOffering() : RepositoryCommand(api::NewServiceOfferings) {}
   // Setup builds the repository with `factory` instead of the console client.
-  explicit ServiceOffering(api::ServiceOfferingsFactory factory);
+  explicit ServiceOffering(Factory factory) : RepositoryCommand(std::move(factory)) {}
 
   command::CommandMetadata GetMetadata() override;
-  void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) override;
   // Exactly one argument, the label.
   sdk::common::Result<ServiceOfferingOptions> parseArgs(const sdk::common::cli::Context& c) const override;
   sdk::common::Error run(const ServiceOfferingOptions& options) override;
@@ -39,10 +39,6 @@ class ServiceOffering : public command::CommandWithOptions<ServiceOfferingOption
   void addFieldToTable(const std::string& label, const std::vector<std::string>& value);
   void addFieldToTable(const std::string& label, bool value);
 
-  api::ServiceOfferingsFactory factory_;
-  sdk::skyloft::terminal::UI* ui_ = nullptr;
-  sdk::plugin::PluginContext* context_ = nullptr;
-  std::unique_ptr<api::ServiceOfferings> serviceOfferings_;
   std::unique_ptr<sdk::skyloft::terminal::Table> table_;
 };
 

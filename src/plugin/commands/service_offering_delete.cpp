@@ -11,11 +11,6 @@ namespace plugin::commands {
 using i18n::T;
 using sdk::common::Error;
 
-ServiceOfferingDelete::ServiceOfferingDelete() : ServiceOfferingDelete(api::NewServiceOfferings) {}
-
-ServiceOfferingDelete::ServiceOfferingDelete(api::ServiceOfferingsFactory factory)
-    : factory_(std::move(factory)) {}
-
 command::CommandMetadata ServiceOfferingDelete::GetMetadata() {
   return {
       .Namespace = "catalog",
@@ -27,12 +22,6 @@ command::CommandMetadata ServiceOfferingDelete::GetMetadata() {
               {"f", T("Force deletion without confirmation"), false},
           },
   };
-}
-
-void ServiceOfferingDelete::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  serviceOfferings_ = factory_(context);
 }
 
 sdk::common::Result<ServiceOfferingDeleteOptions> ServiceOfferingDelete::parseArgs(
@@ -52,7 +41,7 @@ Error ServiceOfferingDelete::run(const ServiceOfferingDeleteOptions& options) {
   if (!*confirmed) return nullptr;
 
   ui_->Say(T("Deleting service offering '{{.OfferingLabel}}'...", label));
-  if (Error err = serviceOfferings_->DeleteByName(options.Label)) {
+  if (Error err = repository_->DeleteByName(options.Label)) {
     if (saidNotFound(*ui_, err)) return nullptr;
     return err;
   }

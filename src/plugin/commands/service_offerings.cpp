@@ -9,10 +9,6 @@ namespace plugin::commands {
 using i18n::T;
 using sdk::common::Error;
 
-ServiceOfferings::ServiceOfferings() : ServiceOfferings(api::NewServiceOfferings) {}
-
-ServiceOfferings::ServiceOfferings(api::ServiceOfferingsFactory factory) : factory_(std::move(factory)) {}
-
 command::CommandMetadata ServiceOfferings::GetMetadata() {
   return {
       .Namespace = "catalog",
@@ -26,12 +22,6 @@ command::CommandMetadata ServiceOfferings::GetMetadata() {
   };
 }
 
-void ServiceOfferings::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  serviceOfferings_ = factory_(context);
-}
-
 sdk::common::Result<ServiceOfferingsOptions> ServiceOfferings::parseArgs(
     const sdk::common::cli::Context& c) const {
   return ServiceOfferingsOptions{.ShowDescription = c.Bool("d")};
@@ -41,7 +31,7 @@ Error ServiceOfferings::run(const ServiceOfferingsOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
   ui_->Say(T("Listing Skyloft public service offerings..."));
 
-  sdk::common::Result<std::vector<models::ServiceOffering>> offerings = serviceOfferings_->List();
+  sdk::common::Result<std::vector<models::ServiceOffering>> offerings = repository_->List();
   if (!offerings) return offerings.error();
   if (offerings->empty()) {
     ui_->Say(T("No public service offerings were found.") + "\n");

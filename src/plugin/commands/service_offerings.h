@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/api/service_offerings.h"
-#include "plugin/command/command.h"
+#include "plugin/command/repository_command.h"
 
 #include <memory>
 
@@ -15,23 +15,16 @@ struct ServiceOfferingsOptions {
 };
 
 // service-offerings: lists the public service offerings in one table.
-class ServiceOfferings : public command::CommandWithOptions<ServiceOfferingsOptions> {
+class ServiceOfferings : public command::RepositoryCommand<ServiceOfferingsOptions, api::ServiceOfferings> {
  public:
-  ServiceOfferings();
+  ServiceOfferings() : RepositoryCommand(api::NewServiceOfferings) {}
   // Setup builds the repository with `factory` instead of the console client.
-  explicit ServiceOfferings(api::ServiceOfferingsFactory factory);
+  explicit ServiceOfferings(Factory factory) : RepositoryCommand(std::move(factory)) {}
 
   command::CommandMetadata GetMetadata() override;
-  void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) override;
   // Positional arguments are ignored, whatever their number.
   sdk::common::Result<ServiceOfferingsOptions> parseArgs(const sdk::common::cli::Context& c) const override;
   sdk::common::Error run(const ServiceOfferingsOptions& options) override;
-
- private:
-  api::ServiceOfferingsFactory factory_;
-  sdk::skyloft::terminal::UI* ui_ = nullptr;
-  sdk::plugin::PluginContext* context_ = nullptr;
-  std::unique_ptr<api::ServiceOfferings> serviceOfferings_;
 };
 
 }  // namespace plugin::commands

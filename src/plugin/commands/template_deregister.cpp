@@ -11,10 +11,6 @@ namespace plugin::commands {
 using i18n::T;
 using sdk::common::Error;
 
-TemplateDeregister::TemplateDeregister() : TemplateDeregister(api::NewTemplates) {}
-
-TemplateDeregister::TemplateDeregister(api::TemplatesFactory factory) : factory_(std::move(factory)) {}
-
 command::CommandMetadata TemplateDeregister::GetMetadata() {
   return {
       .Namespace = "catalog",
@@ -29,12 +25,6 @@ command::CommandMetadata TemplateDeregister::GetMetadata() {
               {"f", T("Force deregistration without confirmation"), false},
           },
   };
-}
-
-void TemplateDeregister::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  templates_ = factory_(context);
 }
 
 sdk::common::Result<TemplateDeregisterOptions> TemplateDeregister::parseArgs(
@@ -52,7 +42,7 @@ Error TemplateDeregister::run(const TemplateDeregisterOptions& options) {
   if (!*confirmed) return nullptr;
 
   ui_->Say(T("Deregistering template '{{.TemplateID}}'...", id));
-  if (Error err = templates_->Deregister(options.ID)) {
+  if (Error err = repository_->Deregister(options.ID)) {
     if (saidNotFound(*ui_, err)) return nullptr;
     return err;
   }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "plugin/api/templates.h"
-#include "plugin/command/command.h"
+#include "plugin/command/repository_command.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace plugin::commands {
 
@@ -18,23 +19,16 @@ struct TemplateDeregisterOptions {
 
 // template-deregister: removes a template from the registry after a
 // confirmation; a template that does not exist is reported, not a failure.
-class TemplateDeregister : public command::CommandWithOptions<TemplateDeregisterOptions> {
+class TemplateDeregister : public command::RepositoryCommand<TemplateDeregisterOptions, api::Templates> {
  public:
-  TemplateDeregister();
+  TemplateDeregister() : RepositoryCommand(api::NewTemplates) {}
   // Setup builds the repository with `factory` instead of the console client.
-  explicit TemplateDeregister(api::TemplatesFactory factory);
+  explicit TemplateDeregister(Factory factory) : RepositoryCommand(std::move(factory)) {}
 
   command::CommandMetadata GetMetadata() override;
-  void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) override;
   // Exactly one argument, the template ID.
   sdk::common::Result<TemplateDeregisterOptions> parseArgs(const sdk::common::cli::Context& c) const override;
   sdk::common::Error run(const TemplateDeregisterOptions& options) override;
-
- private:
-  api::TemplatesFactory factory_;
-  sdk::skyloft::terminal::UI* ui_ = nullptr;
-  sdk::plugin::PluginContext* context_ = nullptr;
-  std::unique_ptr<api::Templates> templates_;
 };
 
 }  // namespace plugin::commands

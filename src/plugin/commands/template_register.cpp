@@ -10,10 +10,6 @@ namespace plugin::commands {
 using i18n::T;
 using sdk::common::Error;
 
-TemplateRegister::TemplateRegister() : TemplateRegister(api::NewTemplates) {}
-
-TemplateRegister::TemplateRegister(api::TemplatesFactory factory) : factory_(std::move(factory)) {}
-
 command::CommandMetadata TemplateRegister::GetMetadata() {
   return {
       .Namespace = "catalog",
@@ -26,12 +22,6 @@ command::CommandMetadata TemplateRegister::GetMetadata() {
   };
 }
 
-void TemplateRegister::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  templates_ = factory_(context);
-}
-
 sdk::common::Result<TemplateRegisterOptions> TemplateRegister::parseArgs(
     const sdk::common::cli::Context& c) const {
   if (c.Args().size() != 2) return sdk::common::Fail(errors::ErrInvalidUsage);
@@ -42,7 +32,7 @@ Error TemplateRegister::run(const TemplateRegisterOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
   const sdk::common::TemplateArgs id{{"TemplateID", sdk::skyloft::terminal::EntityNameColor(options.ID)}};
   ui_->Say(T("Registering template '{{.TemplateID}}'...", id));
-  if (Error err = templates_->Register(options.ID, options.URL)) return err;
+  if (Error err = repository_->Register(options.ID, options.URL)) return err;
   ui_->Ok();
   ui_->Say(T("Template '{{.TemplateID}}' was registered.", id));
   return nullptr;

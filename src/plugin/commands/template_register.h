@@ -1,10 +1,11 @@
 #pragma once
 
 #include "plugin/api/templates.h"
-#include "plugin/command/command.h"
+#include "plugin/command/repository_command.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace plugin::commands {
 
@@ -18,23 +19,16 @@ struct TemplateRegisterOptions {
 
 // template-register: adds a template to the registry or replaces its
 // metadata address.
-class TemplateRegister : public command::CommandWithOptions<TemplateRegisterOptions> {
+class TemplateRegister : public command::RepositoryCommand<TemplateRegisterOptions, api::Templates> {
  public:
-  TemplateRegister();
+  TemplateRegister() : RepositoryCommand(api::NewTemplates) {}
   // Setup builds the repository with `factory` instead of the console client.
-  explicit TemplateRegister(api::TemplatesFactory factory);
+  explicit TemplateRegister(Factory factory) : RepositoryCommand(std::move(factory)) {}
 
   command::CommandMetadata GetMetadata() override;
-  void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) override;
   // Exactly two arguments, the template ID and the metadata address.
   sdk::common::Result<TemplateRegisterOptions> parseArgs(const sdk::common::cli::Context& c) const override;
   sdk::common::Error run(const TemplateRegisterOptions& options) override;
-
- private:
-  api::TemplatesFactory factory_;
-  sdk::skyloft::terminal::UI* ui_ = nullptr;
-  sdk::plugin::PluginContext* context_ = nullptr;
-  std::unique_ptr<api::Templates> templates_;
 };
 
 }  // namespace plugin::commands

@@ -8,10 +8,6 @@ namespace plugin::commands {
 using i18n::T;
 using sdk::common::Error;
 
-TemplateRegistry::TemplateRegistry() : TemplateRegistry(api::NewTemplates) {}
-
-TemplateRegistry::TemplateRegistry(api::TemplatesFactory factory) : factory_(std::move(factory)) {}
-
 command::CommandMetadata TemplateRegistry::GetMetadata() {
   return {
       .Namespace = "catalog",
@@ -23,12 +19,6 @@ command::CommandMetadata TemplateRegistry::GetMetadata() {
   };
 }
 
-void TemplateRegistry::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  templates_ = factory_(context);
-}
-
 sdk::common::Result<TemplateRegistryOptions> TemplateRegistry::parseArgs(
     const sdk::common::cli::Context&) const {
   return TemplateRegistryOptions{};
@@ -38,7 +28,7 @@ Error TemplateRegistry::run(const TemplateRegistryOptions&) {
   if (Error err = checkLogin(*context_)) return err;
   ui_->Say(T("Listing Skyloft template registry..."));
 
-  sdk::common::Result<std::vector<models::TemplateRegistry>> registries = templates_->Registries();
+  sdk::common::Result<std::vector<models::TemplateRegistry>> registries = repository_->Registries();
   if (!registries) return registries.error();
   if (registries->empty()) {
     ui_->Say(T("Template registry was empty."));
