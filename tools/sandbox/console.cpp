@@ -46,11 +46,11 @@ Platform::Broker* Platform::FindBroker(const std::string& name) {
 Response Platform::CreateBroker(const Request& request, const ojson& params) {
   const std::string name = BrokerName(params);
   auto url = params.find("broker_url");
-  if (name.empty()) return CatalogError(400, "The broker parameters have no 'name'.");
+  if (name.empty()) return CatalogError(400, "The broker parameters have no 'name'");
   if (url == params.end() || !url->is_string() || url->get<std::string>().empty()) {
-    return CatalogError(400, "The broker parameters have no 'broker_url'.");
+    return CatalogError(400, "The broker parameters have no 'broker_url'");
   }
-  if (FindBroker(name)) return CatalogError(409, "A service broker named '" + name + "' already exists.");
+  if (FindBroker(name)) return CatalogError(409, "A service broker named '" + name + "' already exists");
   Broker broker;
   broker.Params = params;
   broker.CreatorName = tokens_.user().Name;
@@ -67,15 +67,15 @@ Response Platform::CreateBroker(const Request& request, const ojson& params) {
 
 Response Platform::UpdateBroker(const Request& request, const std::string& present, ojson params) {
   Broker* broker = FindBroker(present);
-  if (!broker) return CatalogError(404, "Service broker '" + present + "' does not exist.");
+  if (!broker) return CatalogError(404, "Service broker '" + present + "' does not exist");
   std::string name = BrokerName(params);
   if (name.empty()) name = present;
   params["name"] = name;
   if (name != present) {
     if (request.Param("allowRename") != "true") {
-      return CatalogError(400, "Renaming service broker '" + present + "' needs allowRename=true.");
+      return CatalogError(400, "Renaming service broker '" + present + "' needs allowRename=true");
     }
-    if (FindBroker(name)) return CatalogError(409, "A service broker named '" + name + "' already exists.");
+    if (FindBroker(name)) return CatalogError(409, "A service broker named '" + name + "' already exists");
   }
   params.erase("originalName");
   broker->Params = std::move(params);
@@ -91,7 +91,7 @@ Response Platform::UpdateBroker(const Request& request, const std::string& prese
 Response Platform::DeleteBroker(const std::string& name) {
   auto it = std::find_if(brokers_.begin(), brokers_.end(),
                          [&](const Broker& b) { return BrokerName(b.Params) == name; });
-  if (it == brokers_.end()) return CatalogError(404, "Service broker '" + name + "' does not exist.");
+  if (it == brokers_.end()) return CatalogError(404, "Service broker '" + name + "' does not exist");
   brokers_.erase(it);
   return JSONAnswer(200, json::object());
 }
@@ -113,23 +113,23 @@ Response Platform::Console(const Request& request, const std::vector<std::string
     }
     std::optional<ojson> body = BodyObject(request);
     if (rest.size() == 2 && op == "newServiceBroker" && m == "POST") {
-      return body ? CreateBroker(request, *body) : CatalogError(400, "The body must be a JSON object.");
+      return body ? CreateBroker(request, *body) : CatalogError(400, "The body must be a JSON object");
     }
     if (rest.size() == 2 && op == "updateServiceBroker" && m == "PUT") {
-      if (!body) return CatalogError(400, "The body must be a JSON object.");
+      if (!body) return CatalogError(400, "The body must be a JSON object");
       const std::string original = body->value("originalName", "");
-      if (original.empty()) return CatalogError(400, "The body has no 'originalName'.");
+      if (original.empty()) return CatalogError(400, "The body has no 'originalName'");
       return UpdateBroker(request, original, *body);
     }
     if (rest.size() == 2 && op == "deleteServiceBroker" && m == "PUT") {
-      if (!body || BrokerName(*body).empty()) return CatalogError(400, "The body has no 'name'.");
+      if (!body || BrokerName(*body).empty()) return CatalogError(400, "The body has no 'name'");
       return DeleteBroker(BrokerName(*body));
     }
     if (rest.size() == 3 && op == "deleteServiceOffering" && m == "DELETE") {
       auto it = std::find_if(offerings_.begin(), offerings_.end(),
                              [&](const json& o) { return o["entity"].value("label", "") == rest[2]; });
       if (it == offerings_.end())
-        return CatalogError(404, "Service offering '" + rest[2] + "' does not exist.");
+        return CatalogError(404, "Service offering '" + rest[2] + "' does not exist");
       offerings_.erase(it);
       return JSONAnswer(200, json::object());
     }
@@ -141,23 +141,23 @@ Response Platform::Console(const Request& request, const std::vector<std::string
       std::optional<ojson> body = BodyObject(request);
       auto url = body ? body->find("templateMetadataUrl") : ojson::iterator();
       if (!body || url == body->end() || !url->is_string() || url->get<std::string>().empty()) {
-        return CatalogError(400, "The body needs a 'templateMetadataUrl'.");
+        return CatalogError(400, "The body needs a 'templateMetadataUrl'");
       }
       templates_[id] = url->get<std::string>();
       return JSONAnswer(200, json::object());
     }
     if (m == "DELETE") {
-      if (templates_.erase(id) == 0) return CatalogError(404, "Template '" + id + "' is not registered.");
+      if (templates_.erase(id) == 0) return CatalogError(404, "Template '" + id + "' is not registered");
       return JSONAnswer(200, json::object());
     }
   }
-  return CatalogError(404, "No console operation " + m + " " + request.Path + ".");
+  return CatalogError(404, "No console operation " + m + " " + request.Path + "");
 }
 
 Response Platform::Offerings(const Request& request) {
   std::vector<const json*> selected;
   const std::string q = request.Param("q");
-  if (!q.empty() && !q.starts_with("label:")) return CatalogError(400, "Unsupported filter '" + q + "'.");
+  if (!q.empty() && !q.starts_with("label:")) return CatalogError(400, "Unsupported filter '" + q + "'");
   for (const json& o : offerings_) {
     if (q.empty() || o["entity"].value("label", "") == q.substr(6)) selected.push_back(&o);
   }
@@ -166,9 +166,9 @@ Response Platform::Offerings(const Request& request) {
     if (!request.Param("results-per-page").empty()) per_page = std::stoi(request.Param("results-per-page"));
     if (!request.Param("page").empty()) page = std::stoi(request.Param("page"));
   } catch (const std::exception&) {
-    return CatalogError(400, "page and results-per-page must be numbers.");
+    return CatalogError(400, "page and results-per-page must be numbers");
   }
-  if (per_page < 1 || per_page > 100 || page < 1) return CatalogError(400, "Invalid page size or number.");
+  if (per_page < 1 || per_page > 100 || page < 1) return CatalogError(400, "Invalid page size or number");
   const int total = static_cast<int>(selected.size());
   const int pages = std::max(1, (total + per_page - 1) / per_page);
   // Links of the next page follow the request's own parameters; env_id is
@@ -199,7 +199,7 @@ Response Platform::BSS(const Request& request, const std::vector<std::string>& r
   static const std::vector<std::string> collection = {"slf", "provisioning", "catalog", "v2",
                                                       "serviceBrokers"};
   if (rest.size() < collection.size() || !std::equal(collection.begin(), collection.end(), rest.begin())) {
-    return CatalogError(404, "No BSS operation " + m + " " + request.Path + ".");
+    return CatalogError(404, "No BSS operation " + m + " " + request.Path + "");
   }
   std::lock_guard lock(mu_);
   auto view = [](const Broker& b) {
@@ -218,22 +218,22 @@ Response Platform::BSS(const Request& request, const std::vector<std::string>& r
     }
     if (m == "POST") {
       std::optional<ojson> body = BodyObject(request);
-      return body ? CreateBroker(request, *body) : CatalogError(400, "The body must be a JSON object.");
+      return body ? CreateBroker(request, *body) : CatalogError(400, "The body must be a JSON object");
     }
   } else if (rest.size() == collection.size() + 1) {
     const std::string& name = rest.back();
     if (m == "GET") {
       Broker* b = FindBroker(name);
       return b ? JSONAnswer(200, view(*b))
-               : CatalogError(404, "Service broker '" + name + "' does not exist.");
+               : CatalogError(404, "Service broker '" + name + "' does not exist");
     }
     if (m == "PUT") {
       std::optional<ojson> body = BodyObject(request);
-      return body ? UpdateBroker(request, name, *body) : CatalogError(400, "The body must be a JSON object.");
+      return body ? UpdateBroker(request, name, *body) : CatalogError(400, "The body must be a JSON object");
     }
     if (m == "DELETE") return DeleteBroker(name);
   }
-  return CatalogError(405, "Method " + m + " is not allowed on " + request.Path + ".");
+  return CatalogError(405, "Method " + m + " is not allowed on " + request.Path + "");
 }
 
 }  // namespace sandbox

@@ -165,14 +165,14 @@ Response Platform::Route(const Request& request, const std::vector<std::string>&
     if (rest.empty()) return JSONAnswer(200, json{{"name", "Skyloft sandbox console"}});
     if (rest[0] == "rest") {
       if (!tokens_.CheckAuthorization(TokenKind::UAA, request.Header("authorization"))) {
-        return CatalogError(401, "Unauthorized: the access token is missing or expired.");
+        return CatalogError(401, "Unauthorized: the access token is missing or expired");
       }
       return Console(request, std::vector<std::string>(rest.begin() + 1, rest.end()));
     }
   }
   if (service == "bss") {
     if (!tokens_.CheckAuthorization(TokenKind::UAA, request.Header("authorization"))) {
-      return CatalogError(401, "Unauthorized: the access token is missing or expired.");
+      return CatalogError(401, "Unauthorized: the access token is missing or expired");
     }
     return BSS(request, rest);
   }
