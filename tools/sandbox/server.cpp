@@ -1,11 +1,17 @@
 // The only translation unit of the sandbox that includes cpp-httplib.
 #include "server.h"
 
+// Answers go out as header and body in separate writes: without this, Nagle's
+// algorithm holds the body back until the client's delayed ACK (40 ms on
+// Linux), on every request of a kept-alive connection.
+#define CPPHTTPLIB_TCP_NODELAY true
 #include <httplib.h>
 
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace sandbox {
@@ -37,8 +43,22 @@ std::string Lower(std::string s) {
 struct Server::Impl {
   Platform& platform;
   std::unique_ptr<httplib::Server> server;
+  std::mutex log_mutex;
+  std::ofstream log;
+
+  void Log(const httplib::Request& req) {
+    std::string line = req.method + "\t" + req.target;
+    for (const auto& [name, value] : req.headers) {
+      if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT") {
+        line += "\t" + name + ": " + value;
+      }
+    }
+    std::lock_guard lock(log_mutex);
+    log << line << '\n' << std::flush;
+  }
 
   void Answer(const httplib::Request& req, httplib::Response& res) {
+    if (log.is_open()) Log(req);
     Request r;
     r.Method = req.method;
     const std::string& target = req.target;
@@ -75,8 +95,13 @@ struct Server::Impl {
   }
 };
 
+bool Server::LogRequestsTo(const std::string& file) {
+  impl_->log.open(file, std::ios::app);
+  return impl_->log.is_open();
+}
+
 Server::Server(Platform& platform, const std::string& cert_file, const std::string& key_file)
-    : impl_(new Impl{platform, nullptr}) {
+    : impl_(new Impl{platform, nullptr, {}, {}}) {
   if (!cert_file.empty()) {
     impl_->server = std::make_unique<httplib::SSLServer>(cert_file.c_str(), key_file.c_str());
   } else {
