@@ -9,6 +9,8 @@ parts = []
 for line in sys.stdin:
     fields = line.rstrip('\n').split('\t')
     method, target, headers = fields[0], fields[1], fields[2:]
+    if target.startswith('/_control/'):
+        continue  # the benchmark's own connection counting
     part = ['url = "%s%s"' % (base, target.replace('"', '\\"')),
             'cacert = "%s"' % cacert, 'output = "/dev/null"', 'silent']
     if method != 'GET':

@@ -82,13 +82,15 @@ rows = []
 for n in sizes:
     v = by_name(load(f'verify-{n}.json'))
     c = load(f'connections-{n}.json')
-    ok_conn = c['offerkeep_after']['connections'] - c['offerkeep_before']['connections']
-    curl_conn = c['curl_after']['connections'] - c['curl_before']['connections']
+    # Each difference includes the later stats query itself.
+    ok_conn = c['offerkeep_after']['connections'] - c['offerkeep_before']['connections'] - 1
+    curl_conn = c['curl_after']['connections'] - c['curl_before']['connections'] - 1
+    ok_requests = c['offerkeep_after']['requests'] - c['offerkeep_before']['requests'] - 1
     rss = peak_kb(os.path.join(results, f'time-offerkeep-{n}.txt'))
     curl_rss = peak_kb(os.path.join(results, f'time-curl-{n}.txt'))
     cm, om = v['curl']['median'], v['offerkeep']['median']
     rows.append((n, cm, om, rss, curl_rss))
-    lines.append(f'| {n} | {c["requests"]} | {cm:.2f} s | {om:.2f} s | {om / cm:.2f} | '
+    lines.append(f'| {n} | {ok_requests} | {cm:.2f} s | {om:.2f} s | {om / cm:.2f} | '
                  f'{rss / 1024:.1f} MB | {curl_rss / 1024:.1f} MB | {ok_conn} / {curl_conn} |')
 if 1000 in sizes and 5000 in sizes:
     t = {r[0]: r[2] for r in rows}

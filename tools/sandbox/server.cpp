@@ -1,11 +1,10 @@
 // The only translation unit of the sandbox that includes cpp-httplib.
 #include "server.h"
 
-// Answers go out as header and body in separate writes: without this, Nagle's
-// algorithm holds the body back until the client's delayed ACK (40 ms on
-// Linux), on every request of a kept-alive connection.
-#define CPPHTTPLIB_TCP_NODELAY true
 #include <httplib.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <atomic>
 #include <cctype>
@@ -109,6 +108,15 @@ Server::Server(Platform& platform, const std::string& cert_file, const std::stri
   }
   httplib::Server& s = *impl_->server;
   s.new_task_queue = [&platform] { return new CountingQueue(platform); };
+  // Answers go out as header and body in separate writes: without
+  // TCP_NODELAY (set on the listening socket, inherited by the accepted ones),
+  // Nagle's algorithm holds the body back until the client's delayed ACK,
+  // 40 ms on every request of a kept-alive connection.
+  s.set_socket_options([](socket_t sock) {
+    httplib::default_socket_options(sock);
+    int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  });
   s.set_keep_alive_max_count(1000);
   s.set_keep_alive_timeout(5);
   s.set_payload_max_length(16 * 1024 * 1024);
