@@ -73,7 +73,9 @@ lines += ['## service-metadata-verify against curl (targets 2 and 4)', '',
           'HTTPS serves a synthetic catalog. One recorded run of',
           '`offerkeep service-metadata-verify` gives the URL sequence and headers',
           '(`bench/replay.py` turns the log into a curl config), which',
-          '`curl -s -K CONFIG` then fetches in one invocation. Both run side by side',
+          '`curl -s -K CONFIG` then fetches in one invocation, trusting the same',
+          'certificates as the plug-in (libcurl\'s default bundle and the sandbox\'s',
+          'authority; loading the bundle is a fixed cost per connection). Both run side by side',
           'in one `hyperfine -N --warmup 1` invocation; peak memory from',
           '`/usr/bin/time -v`. Connections are counted by the sandbox.', '',
           '| services | requests | curl median | offerkeep median | ratio | offerkeep peak RSS | curl peak RSS | connections (offerkeep / curl) |',
@@ -94,8 +96,10 @@ for n in sizes:
                  f'{rss / 1024:.1f} MB | {curl_rss / 1024:.1f} MB | {ok_conn} / {curl_conn} |')
 if 1000 in sizes and 5000 in sizes:
     t = {r[0]: r[2] for r in rows}
+    c = {r[0]: r[1] for r in rows}
     lines += ['', f'Growth of offerkeep\'s wall time from 1,000 to 5,000 services: '
-              f'{t[5000] / t[1000]:.2f} times (target: at most 5.5).']
+              f'{t[5000] / t[1000]:.2f} times (target: at most 5.5); curl\'s over the same '
+              f'requests: {c[5000] / c[1000]:.2f} times.']
 lines += ['', '![wall time and peak memory against catalog size](scaling.png)', '']
 
 with open(os.path.join(results, 'scaling.dat'), 'w') as f:
@@ -107,6 +111,7 @@ set multiplot layout 1,2
 set xlabel "services in the catalog"
 set key top left
 set grid
+set xtics 1000
 set ylabel "wall time (s, median)"
 plot "{os.path.join(results, 'scaling.dat')}" using 1:3 with linespoints title "offerkeep", \\
      "" using 1:2 with linespoints title "curl, same requests"

@@ -81,7 +81,10 @@ for n in $sizes; do
   "$build/offerkeep" service-metadata-verify >"$work/verify-$n.out"
   c1=$(control "$SANDBOX_CONTROL/stats")
   tail -n +$((before + 1)) "$log" >"$work/replay-$n.log"
-  python3 "$here/replay.py" "$SANDBOX_API" "$SSL_CERT_FILE" <"$work/replay-$n.log" >"$work/curl-$n.cfg"
+  # The plug-in trusts libcurl's default bundle plus SSL_CERT_FILE; curl gets
+  # the same certificates, so both load the same trust store.
+  { cat "$(curl-config --ca)"; cat "$SSL_CERT_FILE"; } >"$work/trust-$n.pem"
+  python3 "$here/replay.py" "$SANDBOX_API" "$work/trust-$n.pem" <"$work/replay-$n.log" >"$work/curl-$n.cfg"
   c2=$(control "$SANDBOX_CONTROL/stats")
   curl -s -K "$work/curl-$n.cfg"
   c3=$(control "$SANDBOX_CONTROL/stats")
