@@ -26,7 +26,7 @@ demo: configure
 	@bash scripts/demo.sh $(BUILD)
 
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target rest_bench verify_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox rest_bench verify_bench
 	@bash bench/run.sh $(BUILD)
 
 format:

@@ -1,12 +1,118 @@
 #!/usr/bin/env bash
-# Runs the benchmarks of a build directory (default: build).
+# `make bench`: process start against a floor program, service-metadata-verify
+# against curl replaying the same requests, then the micro benchmarks. Writes
+# bench/README.md (from bench/report.py) and bench/scaling.png.
+#
+# usage: bench/run.sh [BUILD_DIR]
+# Environment: BENCH_SIZES (default "200 1000 5000"), BENCH_START_RUNS
+# (default 200), BENCH_VERIFY_RUNS (default 3), BENCH_MICRO=0 skips the
+# Google Benchmark programs.
 set -euo pipefail
-build=${1:-build}
-if [[ -x "$build/rest_bench" ]]; then
-  "$build/rest_bench" --benchmark_min_time=1
-else
-  echo "rest_bench is not built (configure with the tests on)."
-fi
-if [[ -x "$build/verify_bench" ]]; then
-  "$build/verify_bench" --benchmark_min_time=1
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-build}" && pwd)
+sizes=${BENCH_SIZES:-200 1000 5000}
+start_runs=${BENCH_START_RUNS:-200}
+verify_runs=${BENCH_VERIFY_RUNS:-3}
+work=$(mktemp -d)
+results=$work/results
+mkdir -p "$results"
+sandbox_pid=
+cleanup() {
+  if [[ -n $sandbox_pid ]]; then
+    kill "$sandbox_pid" 2>/dev/null || true
+    wait "$sandbox_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- Process start --------------------------------------------------------
+# The floor prints the very bytes the plug-in prints for each case, with the
+# same exit status, and does nothing else.
+export SKYLOFT_HOME=$work/empty-home
+mkdir -p "$SKYLOFT_HOME"
+"$build/offerkeep" SendMetadata >"$work/meta.out"
+"$build/offerkeep" help service-broker-delete >"$work/help.out"
+"$build/offerkeep" service-offerings >"$work/guard.out" && {
+  echo "the login guard did not fail" >&2
+  exit 1
+}
+python3 "$here/floor.py" "$work/meta.out" "$work/help.out" "$work/guard.out" >"$work/floor.cpp"
+g++ -O2 -std=c++23 "$work/floor.cpp" -o "$work/floor"
+for c in meta help guard; do
+  "$work/floor" $c >"$work/floor-$c.out" || true
+  cmp -s "$work/floor-$c.out" "$work/$c.out" || {
+    echo "the floor program does not print what the plug-in prints ($c)" >&2
+    exit 1
+  }
+done
+echo "== process start ($start_runs runs each)"
+hyperfine -N -i --warmup 20 --runs "$start_runs" --export-json "$results/start.json" \
+  -n floor-meta "$work/floor meta" -n offerkeep-meta "$build/offerkeep SendMetadata" \
+  -n floor-help "$work/floor help" -n offerkeep-help "$build/offerkeep help service-broker-delete" \
+  -n floor-guard "$work/floor guard" -n offerkeep-guard "$build/offerkeep service-offerings"
+ldd "$build/offerkeep" >"$results/ldd.txt" || true
+
+# --- Verification against curl -------------------------------------------
+for n in $sizes; do
+  echo "== service-metadata-verify, $n services"
+  state=$work/sandbox-$n
+  log=$work/requests-$n.log
+  mkdir -p "$state"
+  "$build/offerkeep-sandbox" --state "$state" --services "$n" --request-log "$log" >"$work/sandbox.out" 2>&1 &
+  sandbox_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $state/sandbox.env ]] && break
+    sleep 0.1
+  done
+  set -a
+  . "$state/sandbox.env"
+  set +a
+  export SKYLOFT_HOME=$work/home-$n
+  mkdir -p "$SKYLOFT_HOME"
+  "$build/sk" api "$SANDBOX_API" >/dev/null
+  "$build/sk" login -u "$SANDBOX_USER" -p "$SANDBOX_PASSWORD" >/dev/null
+  control() { curl -s --cacert "$SSL_CERT_FILE" -H "X-Sandbox-Control: $SANDBOX_CONTROL_TOKEN" "$@"; }
+
+  # One recorded run: its requests become curl's URL sequence, with the
+  # same headers (the token stays valid for the whole benchmark).
+  before=$(wc -l <"$log")
+  c0=$(control "$SANDBOX_CONTROL/stats")
+  "$build/offerkeep" service-metadata-verify >"$work/verify-$n.out"
+  c1=$(control "$SANDBOX_CONTROL/stats")
+  tail -n +$((before + 1)) "$log" >"$work/replay-$n.log"
+  # The plug-in trusts libcurl's default bundle plus SSL_CERT_FILE; curl gets
+  # the same certificates, so both load the same trust store.
+  { cat "$(curl-config --ca)"; cat "$SSL_CERT_FILE"; } >"$work/trust-$n.pem"
+  python3 "$here/replay.py" "$SANDBOX_API" "$work/trust-$n.pem" <"$work/replay-$n.log" >"$work/curl-$n.cfg"
+  c2=$(control "$SANDBOX_CONTROL/stats")
+  curl -s -K "$work/curl-$n.cfg"
+  c3=$(control "$SANDBOX_CONTROL/stats")
+  printf '{"size": %s, "requests": %s, "offerkeep_before": %s, "offerkeep_after": %s, "curl_before": %s, "curl_after": %s}\n' \
+    "$n" "$(wc -l <"$work/replay-$n.log")" "$c0" "$c1" "$c2" "$c3" >"$results/connections-$n.json"
+
+  hyperfine -N --warmup 1 --runs "$verify_runs" --export-json "$results/verify-$n.json" \
+    -n "curl" "curl -s -K $work/curl-$n.cfg" \
+    -n "offerkeep" "$build/offerkeep service-metadata-verify"
+  /usr/bin/time -v "$build/offerkeep" service-metadata-verify >/dev/null 2>"$results/time-offerkeep-$n.txt"
+  /usr/bin/time -v curl -s -K "$work/curl-$n.cfg" \
+    2>"$results/time-curl-$n.txt"
+
+  kill "$sandbox_pid"
+  wait "$sandbox_pid" 2>/dev/null || true
+  sandbox_pid=
+done
+
+python3 "$here/report.py" "$results" "$here" "$sizes"
+echo "wrote $here/README.md and $here/scaling.png"
+
+# --- Micro benchmarks -----------------------------------------------------
+if [[ ${BENCH_MICRO:-1} != 0 ]]; then
+  for b in rest_bench verify_bench; do
+    if [[ -x "$build/$b" ]]; then
+      "$build/$b" --benchmark_min_time=1
+    else
+      echo "$b is not built (configure with the tests on)."
+    fi
+  done
 fi

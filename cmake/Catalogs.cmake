@@ -2,7 +2,7 @@
 # libraries as byte arrays (no file access at run time).
 
 add_executable(embed_catalogs ${CMAKE_SOURCE_DIR}/cmake/embed_catalogs.cpp)
-target_link_libraries(embed_catalogs PRIVATE ZLIB::ZLIB)
+target_link_libraries(embed_catalogs PRIVATE ZLIB::ZLIB nlohmann_json::nlohmann_json)
 set_target_properties(embed_catalogs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/build_tools)
 
 set(OFFERKEEP_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

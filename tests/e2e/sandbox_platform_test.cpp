@@ -10,6 +10,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 namespace rest = sdk::common::rest;
@@ -167,6 +175,44 @@ TEST_F(SandboxPlatform, EveryServiceChecksItsToken) {
   EXPECT_EQ(Call("GET", "/bss/info").status, 401);
   // Without its token the control path does not exist.
   EXPECT_EQ(Call("GET", "/_control/stats").status, 404);
+}
+
+// The request log the benchmarks replay: one line per request, in order,
+// with the method, the target as sent and every header the client sent.
+TEST(SandboxRequestLog, RecordsMethodTargetAndHeadersInOrder) {
+  const std::string log = testing::TempDir() + "sandbox-request-log-" + std::to_string(::getpid()) + ".txt";
+  std::filesystem::remove(log);
+  {
+    Sandbox sandbox(kBuild, {"--request-log", log});
+    rest::Client client;
+    client.HTTPClient = rest::NewHTTPTransport({.SkipSSLValidation = true});
+    std::ostringstream out;
+    rest::Request get = rest::NewRequest("GET", sandbox.API() + "/rc/api/v1?q=kind%3Aservice&include=*");
+    get.Set("Authorization", "Bearer one");
+    ASSERT_TRUE(client.Do(get, out).Response);
+    rest::Request del = rest::NewRequest("DELETE", sandbox.API() + "/console/rest/templates/x");
+    del.Set("X-Extra", "two words");
+    ASSERT_TRUE(client.Do(del, out).Response);
+  }
+  std::ifstream in(log);
+  std::vector<std::vector<std::string>> lines;
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    for (size_t start = 0, tab;; start = tab + 1) {
+      tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab - start));
+      if (tab == std::string::npos) break;
+    }
+    lines.push_back(fields);
+  }
+  std::filesystem::remove(log);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0][0], "GET");
+  EXPECT_EQ(lines[0][1], "/rc/api/v1?q=kind%3Aservice&include=*");
+  EXPECT_NE(std::ranges::find(lines[0], "Authorization: Bearer one"), lines[0].end());
+  EXPECT_EQ(lines[1][0], "DELETE");
+  EXPECT_EQ(lines[1][1], "/console/rest/templates/x");
+  EXPECT_NE(std::ranges::find(lines[1], "X-Extra: two words"), lines[1].end());
 }
 
 }  // namespace

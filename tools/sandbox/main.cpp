@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: offerkeep-sandbox [--state DIR] [--port N] [--http] [--user NAME] [--password TEXT]\n"
-    "                         [--token-lifetime SECONDS] [--services N] [--data FILE] [--latency MS]\n";
+    "                         [--token-lifetime SECONDS] [--services N] [--data FILE] [--latency MS]\n"
+    "                         [--request-log FILE]\n";
 
 struct Flags {
   std::string state;
@@ -39,6 +40,7 @@ struct Flags {
   int services = -1;
   std::string data = OFFERKEEP_SANDBOX_DATA;
   int latency = 0;
+  std::string request_log;
 };
 
 bool ParseFlags(int argc, char** argv, Flags& flags, std::string& error) {
@@ -72,6 +74,8 @@ bool ParseFlags(int argc, char** argv, Flags& flags, std::string& error) {
         flags.services = std::stoi(value);
       } else if (arg == "--data") {
         flags.data = value;
+      } else if (arg == "--request-log") {
+        flags.request_log = value;
       } else if (arg == "--latency") {
         flags.latency = std::stoi(value);
       } else {
@@ -172,6 +176,9 @@ int main(int argc, char** argv) {
     const std::string base =
         (flags.http ? "http" : "https") + std::string("://127.0.0.1:") + std::to_string(port);
     platform.SetBase(base);
+    if (!flags.request_log.empty() && !server.LogRequestsTo(flags.request_log)) {
+      throw std::runtime_error("cannot write " + flags.request_log);
+    }
     std::atomic<bool> served{false};
     std::thread loop([&server, &served] {
       server.Serve();

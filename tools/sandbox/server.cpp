@@ -3,9 +3,14 @@
 
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace sandbox {
@@ -37,8 +42,22 @@ std::string Lower(std::string s) {
 struct Server::Impl {
   Platform& platform;
   std::unique_ptr<httplib::Server> server;
+  std::mutex log_mutex;
+  std::ofstream log;
+
+  void Log(const httplib::Request& req) {
+    std::string line = req.method + "\t" + req.target;
+    for (const auto& [name, value] : req.headers) {
+      if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT") {
+        line += "\t" + name + ": " + value;
+      }
+    }
+    std::lock_guard lock(log_mutex);
+    log << line << '\n' << std::flush;
+  }
 
   void Answer(const httplib::Request& req, httplib::Response& res) {
+    if (log.is_open()) Log(req);
     Request r;
     r.Method = req.method;
     const std::string& target = req.target;
@@ -75,8 +94,13 @@ struct Server::Impl {
   }
 };
 
+bool Server::LogRequestsTo(const std::string& file) {
+  impl_->log.open(file, std::ios::app);
+  return impl_->log.is_open();
+}
+
 Server::Server(Platform& platform, const std::string& cert_file, const std::string& key_file)
-    : impl_(new Impl{platform, nullptr}) {
+    : impl_(new Impl{platform, nullptr, {}, {}}) {
   if (!cert_file.empty()) {
     impl_->server = std::make_unique<httplib::SSLServer>(cert_file.c_str(), key_file.c_str());
   } else {
@@ -84,6 +108,15 @@ Server::Server(Platform& platform, const std::string& cert_file, const std::stri
   }
   httplib::Server& s = *impl_->server;
   s.new_task_queue = [&platform] { return new CountingQueue(platform); };
+  // Answers go out as header and body in separate writes: without
+  // TCP_NODELAY (set on the listening socket, inherited by the accepted ones),
+  // Nagle's algorithm holds the body back until the client's delayed ACK,
+  // 40 ms on every request of a kept-alive connection.
+  s.set_socket_options([](socket_t sock) {
+    httplib::default_socket_options(sock);
+    int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  });
   s.set_keep_alive_max_count(1000);
   s.set_keep_alive_timeout(5);
   s.set_payload_max_length(16 * 1024 * 1024);

@@ -17,6 +17,9 @@ class Server {
 
   // Binds 127.0.0.1 on the port (0: a free one); returns the port or -1.
   int Bind(int port);
+  // Appends one line per request to file: method, target and each header as
+  // "name: value", separated by tabs. Call before Serve.
+  bool LogRequestsTo(const std::string& file);
   // Serves until Stop; call after Bind.
   void Serve();
   void Stop();

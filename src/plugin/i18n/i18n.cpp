@@ -67,9 +67,10 @@ std::string defaultLocaleForLang(std::string_view language) {
 
 sdk::common::Error loadFromAsset(const std::string& locale) {
   std::string file = locale + ".all.json";
-  auto bytes = resources::Asset(resourcePath() + "/" + file);
-  if (!bytes) return bytes.error();
-  return sdk::i18n::LoadCatalog(sdk::i18n::LocaleTagOfFile(file), *bytes);
+  const std::string path = resourcePath() + "/" + file;
+  const sdk::resources::EmbeddedFile* stored = sdk::resources::FindEmbedded(resources::StoredFiles(), path);
+  if (stored == nullptr) return resources::Asset(path).error();
+  return sdk::i18n::LoadEmbeddedCatalog(sdk::i18n::LocaleTagOfFile(file), *stored);
 }
 
 sdk::common::Result<TranslateFunc> InitWithLocale(const std::string& locale) {

@@ -61,9 +61,10 @@ std::map<std::string, std::string> supportedLocales() {
 
 void loadAsset(const std::string& path) {
   if (Loaded().contains(path)) return;
-  auto bytes = resources::Asset(path);
-  if (!bytes) Stop("Could not load asset '" + path + "': " + bytes.error()->Error());
-  if (common::Error err = LoadCatalog(LocaleTagOfFile(path), *bytes)) {
+  const resources::EmbeddedFile* file = resources::FindEmbedded(resources::StoredFiles(), path);
+  if (file == nullptr)
+    Stop("Could not load asset '" + path + "': " + resources::Asset(path).error()->Error());
+  if (common::Error err = LoadEmbeddedCatalog(LocaleTagOfFile(path), *file)) {
     Stop("Could not load translations '" + path + "': " + err->Error());
   }
   Loaded().insert(path);

@@ -4,16 +4,35 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
+#include <variant>
+#include <vector>
 
 namespace sdk::i18n {
 namespace {
 
 using Catalog = std::map<std::string, std::string, std::less<>>;
+using Table = std::span<const resources::CatalogEntry>;
 
-std::map<std::string, Catalog, std::less<>>& Store() {
-  static std::map<std::string, Catalog, std::less<>> store;
+// The catalogs of one tag, in load order: a later one's entries win. Tables
+// built into the executable are used in place; parsed catalogs are merged
+// into a map on top of them.
+using Layers = std::vector<std::variant<Table, Catalog>>;
+
+std::map<std::string, Layers, std::less<>>& Store() {
+  static std::map<std::string, Layers, std::less<>> store;
   return store;
+}
+
+const std::string_view* Find(const Table& table, std::string_view id) {
+  auto it = std::ranges::lower_bound(table, id, {}, &resources::CatalogEntry::id);
+  return it != table.end() && it->id == id ? &it->translation : nullptr;
+}
+
+const std::string* Find(const Catalog& catalog, std::string_view id) {
+  auto it = catalog.find(id);
+  return it != catalog.end() ? &it->second : nullptr;
 }
 
 }  // namespace
@@ -39,18 +58,50 @@ common::Error LoadCatalog(std::string_view tag, std::string_view json) {
     if (translation != item.end() && translation->is_string()) text = translation->get<std::string>();
     entries[id->get<std::string>()] = std::move(text);
   }
-  Catalog& catalog = Store()[std::string(tag)];
+  Layers& layers = Store()[std::string(tag)];
+  if (layers.empty() || !std::holds_alternative<Catalog>(layers.back())) layers.emplace_back(Catalog());
+  Catalog& catalog = std::get<Catalog>(layers.back());
   for (auto& [id, text] : entries) catalog[id] = std::move(text);
   return nullptr;
 }
 
+void UseCatalogTable(std::string_view tag, std::span<const resources::CatalogEntry> entries) {
+  Layers& layers = Store()[std::string(tag)];
+  for (const auto& layer : layers) {
+    const Table* table = std::get_if<Table>(&layer);
+    if (table != nullptr && table->data() == entries.data()) return;
+  }
+  layers.emplace_back(entries);
+}
+
+common::Error LoadEmbeddedCatalog(std::string_view tag, const resources::EmbeddedFile& file) {
+  if (file.entries != nullptr) {
+    UseCatalogTable(tag, std::span(file.entries, file.entry_count));
+    return nullptr;
+  }
+  auto bytes = resources::Gunzip(std::string_view(reinterpret_cast<const char*>(file.data), file.size));
+  if (!bytes) return bytes.error();
+  return LoadCatalog(tag, *bytes);
+}
+
 std::string Translate(std::string_view tag, std::string_view id, const common::TemplateArgs& args) {
-  auto catalog = Store().find(tag);
-  if (catalog == Store().end()) return std::string(id);
-  auto entry = catalog->second.find(id);
-  if (entry == catalog->second.end()) return std::string(id);
+  auto layers = Store().find(tag);
+  if (layers == Store().end()) return std::string(id);
+  std::string_view found;
+  bool known = false;
+  for (auto layer = layers->second.rbegin(); layer != layers->second.rend() && !known; ++layer) {
+    std::visit(
+        [&](const auto& catalog) {
+          if (const auto* text = Find(catalog, id)) {
+            found = *text;
+            known = true;
+          }
+        },
+        *layer);
+  }
+  if (!known) return std::string(id);
   std::string text =
-      entry->second.find("{{") == std::string::npos ? entry->second : common::Fill(entry->second, args);
+      found.find("{{") == std::string_view::npos ? std::string(found) : common::Fill(found, args);
   return text.empty() ? std::string(id) : text;
 }
 

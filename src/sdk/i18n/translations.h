@@ -3,7 +3,9 @@
 #include "sdk/common/error.h"
 #include "sdk/common/fill.h"
 #include "sdk/i18n/i18n.h"
+#include "sdk/resources/embedded.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,14 @@ std::string LocaleTagOfFile(std::string_view file_name);
 // Parses a catalog (a JSON array of {"id", "translation"} objects) and adds
 // its entries under tag. Loading the same catalog again changes nothing.
 common::Error LoadCatalog(std::string_view tag, std::string_view json);
+
+// Adds a table built into the executable (sorted by id) under tag, used in
+// place. Adding the same table again changes nothing.
+void UseCatalogTable(std::string_view tag, std::span<const resources::CatalogEntry> entries);
+
+// Adds a stored catalog under tag: its built-in table when it has one, else
+// its decompressed JSON.
+common::Error LoadEmbeddedCatalog(std::string_view tag, const resources::EmbeddedFile& file);
 
 // Translates id with the entries under tag: the id itself when there is no
 // entry; a text holding "{{" is filled with args; an empty result gives the id.

@@ -27,21 +27,26 @@ common::Result<std::string> Gunzip(std::string_view packed) {
   return common::Fail(common::NewError(message.empty() ? "invalid compressed data" : message));
 }
 
-common::Result<std::string> ReadEmbedded(std::span<const EmbeddedFile> files, std::string_view name) {
+const EmbeddedFile* FindEmbedded(std::span<const EmbeddedFile> files, std::string_view name) {
   std::string key(name);
   for (char& c : key) {
     if (c == '\\') c = '/';
   }
   for (const EmbeddedFile& f : files) {
-    if (f.data == nullptr || key != f.name) continue;
-    auto bytes = Gunzip(std::string_view(reinterpret_cast<const char*>(f.data), f.size));
-    if (!bytes) {
-      return common::Fail(common::NewError("Asset " + std::string(name) + " can't read by error: Read \"" +
-                                           key + "\": " + bytes.error()->Error()));
-    }
-    return bytes;
+    if (f.data != nullptr && key == f.name) return &f;
   }
-  return common::Fail(common::NewError("Asset " + std::string(name) + " not found"));
+  return nullptr;
+}
+
+common::Result<std::string> ReadEmbedded(std::span<const EmbeddedFile> files, std::string_view name) {
+  const EmbeddedFile* f = FindEmbedded(files, name);
+  if (f == nullptr) return common::Fail(common::NewError("Asset " + std::string(name) + " not found"));
+  auto bytes = Gunzip(std::string_view(reinterpret_cast<const char*>(f->data), f->size));
+  if (!bytes) {
+    return common::Fail(common::NewError("Asset " + std::string(name) + " can't read by error: Read \"" +
+                                         f->name + "\": " + bytes.error()->Error()));
+  }
+  return bytes;
 }
 
 std::vector<std::string> EmbeddedNames(std::span<const EmbeddedFile> files) {

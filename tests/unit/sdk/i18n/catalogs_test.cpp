@@ -2,14 +2,17 @@
 // message ids, and every translation keeps its id's placeholders.
 
 #include "plugin/resources/resources.h"
+#include "sdk/i18n/translations.h"
 #include "sdk/resources/resources.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,7 @@ struct Side {
   std::vector<std::string> locales;
   std::vector<std::string> (*names)();
   sdk::common::Result<std::string> (*asset)(std::string_view);
+  std::span<const sdk::resources::EmbeddedFile> (*stored)();
 };
 
 std::vector<Side> Sides() {
@@ -48,12 +52,14 @@ std::vector<Side> Sides() {
        "i18n/resources/",
        {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT", "ja_JP", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"},
        sdk::resources::AssetNames,
-       sdk::resources::Asset},
+       sdk::resources::Asset,
+       sdk::resources::StoredFiles},
       {"plug-in",
        "plugin/i18n/resources/",
        {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT", "ja_JA", "ko_KR", "pt_BR", "zh_Hans", "zh_Hant"},
        plugin::resources::AssetNames,
-       plugin::resources::Asset},
+       plugin::resources::Asset,
+       plugin::resources::StoredFiles},
   };
 }
 
@@ -97,6 +103,44 @@ TEST(CatalogsTest, EveryCatalogHasTheEnglishIdsAndKeepsPlaceholders) {
       }
     }
   }
+}
+
+// The tables built into the executable hold exactly what the stored JSON
+// says (non-ASCII texts, quotes and newlines included), sorted for lookup.
+TEST(CatalogsTest, BuiltInTablesMatchTheStoredJson) {
+  for (const Side& side : Sides()) {
+    for (const sdk::resources::EmbeddedFile& file : side.stored()) {
+      auto bytes = side.asset(file.name);
+      ASSERT_TRUE(bytes.has_value()) << file.name;
+      ASSERT_NE(file.entries, nullptr) << file.name;
+      Catalog table;
+      for (const auto& entry : std::span(file.entries, file.entry_count)) {
+        table[std::string(entry.id)] = std::string(entry.translation);
+      }
+      EXPECT_EQ(table, Parse(*bytes)) << file.name;
+      EXPECT_TRUE(std::ranges::is_sorted(std::span(file.entries, file.entry_count), {},
+                                         &sdk::resources::CatalogEntry::id))
+          << file.name;
+    }
+  }
+}
+
+// Catalogs of one tag stack in load order: a later table or parsed catalog
+// wins over an earlier one, and ids absent from all come back unchanged.
+TEST(CatalogsTest, TablesAndParsedCatalogsStackInLoadOrder) {
+  static constexpr sdk::resources::CatalogEntry kBase[] = {{"A", "base a"}, {"B", "base b"}, {"C", "base c"}};
+  static constexpr sdk::resources::CatalogEntry kOver[] = {{"B", "over b"}, {"D", ""}};
+  sdk::i18n::UseCatalogTable("xx-layers", kBase);
+  sdk::i18n::UseCatalogTable("xx-layers", kOver);
+  ASSERT_EQ(sdk::i18n::LoadCatalog("xx-layers", R"([{"id": "C", "translation": "parsed {{.N}}"}])"), nullptr);
+  // Adding a table again does not move it above the parsed catalog.
+  sdk::i18n::UseCatalogTable("xx-layers", kBase);
+  auto t = sdk::i18n::TranslationFunc("xx-layers");
+  EXPECT_EQ(t("A", {}), "base a");
+  EXPECT_EQ(t("B", {}), "over b");
+  EXPECT_EQ(t("C", {{"N", "1"}}), "parsed 1");
+  EXPECT_EQ(t("D", {}), "D");
+  EXPECT_EQ(t("E {{.N}}", {{"N", "1"}}), "E {{.N}}");
 }
 
 }  // namespace
