@@ -1,6 +1,7 @@
 #include "plugin/errors/server_error.h"
 
 #include "plugin/i18n/t.h"
+#include "sdk/common/rest/client.h"
 
 namespace plugin::errors {
 
@@ -10,6 +11,9 @@ std::string ServerError::Error() const {
 }
 
 sdk::common::Error NewServerError(int status_code, std::string message) {
+  // A server's text can be of any size; the error keeps what it shows.
+  if (message.size() > sdk::common::rest::kBodyExcerptBytes)
+    message = sdk::common::rest::BodyExcerpt(message);
   return std::make_shared<const ServerError>(status_code, std::move(message));
 }
 

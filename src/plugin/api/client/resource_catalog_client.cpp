@@ -32,7 +32,7 @@ Error handleErrorResponse(int statusCode, const std::string& body) {
     if (code == 404) return std::make_shared<const ResourceNotFoundError>(std::move(err));
     return err;
   }
-  return NewError("[" + std::to_string(statusCode) + "] " + body);
+  return NewError("[" + std::to_string(statusCode) + "] " + rest::BodyExcerpt(body));
 }
 
 std::string ResourceCatalogEndpoint(sdk::plugin::PluginContext& context) {

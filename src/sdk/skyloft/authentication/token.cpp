@@ -1,6 +1,7 @@
 #include "sdk/skyloft/authentication/token.h"
 
 #include "sdk/common/env/env.h"
+#include "sdk/common/rest/client.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 
@@ -16,7 +17,9 @@ std::string InvalidTokenError::Error() const { return i18n::T("Invalid token: ")
 std::string ServerError::Error() const {
   return i18n::T(
       "Remote server error. Status code: {{.StatusCode}}, error code: {{.ErrorCode}}, message: {{.Message}}",
-      {{"StatusCode", std::to_string(StatusCode)}, {"ErrorCode", ErrorCode}, {"Message", Description}});
+      {{"StatusCode", std::to_string(StatusCode)},
+       {"ErrorCode", ErrorCode},
+       {"Message", common::rest::BodyExcerpt(Description)}});
 }
 
 common::Error checkTokenAnswer(const common::rest::HTTPResponse& response,
