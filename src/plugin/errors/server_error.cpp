@@ -10,11 +10,8 @@ std::string ServerError::Error() const {
                  {{"StatusCode", std::to_string(StatusCode)}, {"Message", Message}});
 }
 
-sdk::common::Error NewServerError(int status_code, std::string message) {
-  // A server's text can be of any size; the error keeps what it shows.
-  if (message.size() > sdk::common::rest::kBodyExcerptBytes)
-    message = sdk::common::rest::BodyExcerpt(message);
-  return std::make_shared<const ServerError>(status_code, std::move(message));
+sdk::common::Error NewServerError(int status_code, std::string_view message) {
+  return std::make_shared<const ServerError>(status_code, sdk::common::rest::BodyExcerpt(message));
 }
 
 }  // namespace plugin::errors
