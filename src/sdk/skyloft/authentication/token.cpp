@@ -4,6 +4,7 @@
 #include "sdk/common/rest/client.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
+#include "sdk/skyloft/trace/sanitize.h"
 
 #include <cstdlib>
 
@@ -26,7 +27,9 @@ common::Error checkTokenAnswer(const common::rest::HTTPResponse& response,
                                std::initializer_list<const Token*> tokens) {
   const bool success = response.StatusCode >= 200 && response.StatusCode <= 299;
   if (!success || (tokens.size() > 0 && (*tokens.begin())->AccessToken.empty()))
-    return std::make_shared<ServerError>(response.StatusCode, "", response.Body);
+    // The body is shown with its secrets masked: a token service's answer may
+    // carry a refresh token even when it lacks the access token.
+    return std::make_shared<ServerError>(response.StatusCode, "", trace::Sanitize(response.Body));
   for (const Token* token : tokens) {
     for (const std::string* text : {&token->AccessToken, &token->RefreshToken, &token->TokenType}) {
       // The body is left out: it holds the tokens.
