@@ -195,6 +195,13 @@ TEST_F(FaultInjection, NoTokenLeavesTheSandboxThroughRedirectsOrNextPages) {
   EXPECT_EQ(elsewhere.Requests().size(), 1u);
 }
 
+// Sanitizer builds hold far more memory per allocation: their peaks say nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasuresMemory = false;
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
+
 // The highest resident size of any child waited for so far, in bytes.
 long PeakChildMemory() {
   rusage usage{};
@@ -216,13 +223,17 @@ TEST_F(FaultInjection, A50MBAnswerIsHeldAtMostTwiceWithOrWithoutTrace) {
             std::string::npos);
   EXPECT_LT(r.out.size(), 8192u);
   // No other child of this test (sk api, sk login, sk plugin install) comes near the size.
-  EXPECT_LT(PeakChildMemory(), 3 * kSize) << PeakChildMemory();
+  if (kMeasuresMemory) {
+    EXPECT_LT(PeakChildMemory(), 3 * kSize) << PeakChildMemory();
+  }
 
   support::TempDir trace;
   RunFaulted(home, {"catalog", "service-offerings"}, fault, "more bytes left out",
              {{"SKYLOFT_TRACE", trace.Path("trace.log")}});
   EXPECT_GT(std::filesystem::file_size(trace.Path("trace.log")), static_cast<uintmax_t>(kSize));
-  EXPECT_LT(PeakChildMemory(), 3 * kSize) << PeakChildMemory();
+  if (kMeasuresMemory) {
+    EXPECT_LT(PeakChildMemory(), 3 * kSize) << PeakChildMemory();
+  }
 }
 
 }  // namespace
