@@ -3,8 +3,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Seconds per fuzz target: short in `make test`, as long as wanted with `make fuzz`.
+FUZZ_SECONDS ?= 2
 
-.PHONY: all deps configure build test demo bench clean format
+.PHONY: all deps configure build test test-sanitize fuzz demo bench clean format
 
 all: build
 
@@ -19,6 +21,16 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@JOBS=$(JOBS) bash tests/fuzz/run.sh $(BUILD)-fuzz 2
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own.
+test-sanitize: deps
+	@cmake -S . -B $(BUILD)-sanitize -G Ninja $(CMAKE_FLAGS) -DOFFERKEEP_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)-sanitize -j $(JOBS)
+	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@JOBS=$(JOBS) bash tests/fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The tour needs only the plug-in, the host stand-in and the sandbox.
 demo: configure
@@ -33,4 +45,4 @@ format:
 	@find src tests tools bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz

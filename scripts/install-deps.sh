@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libre2-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   openssl gnuplot-nox time
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

@@ -130,6 +130,7 @@ std::optional<Fault> Platform::TakeFault(const std::string& method, const std::s
     const bool match = prefix ? path.starts_with(std::string_view(it->Path).substr(0, it->Path.size() - 1))
                               : path == it->Path;
     if (!match) continue;
+    ++requests_;  // answered here instead of by Handle
     Fault fault = *it;
     if (--it->Count <= 0) faults_.erase(it);
     return fault;
@@ -300,7 +301,19 @@ Response Platform::Control(const Request& request, const std::vector<std::string
     f.Path = body.value("path", "");
     f.Count = body.value("count", 1);
     f.Status = body.value("status", 0);
-    f.Body = body.value("body", "");
+    // A large body is sent as its text repeated, between an optional head and tail.
+    const std::string unit = body.value("body", "");
+    const long repeat = body.value("repeat", 1L);
+    if (repeat < 1 || unit.size() * static_cast<size_t>(repeat) > (size_t{1} << 30))
+      return JSONAnswer(400, json{{"error", "repeat must be 1 or more, for at most 1 GiB"}});
+    f.Body = body.value("head", "");
+    f.Body.reserve(f.Body.size() + unit.size() * static_cast<size_t>(repeat));
+    for (long i = 0; i < repeat; ++i) f.Body += unit;
+    f.Body += body.value("tail", "");
+    if (const auto headers = body.find("headers"); headers != body.end() && headers->is_object()) {
+      for (const auto& [name, value] : headers->items())
+        if (value.is_string()) f.Headers.emplace_back(name, value.get<std::string>());
+    }
     f.DelayMs = body.value("delay_ms", 0);
     f.Close = body.value("close", false);
     if (f.Path.empty() || f.Count < 1)

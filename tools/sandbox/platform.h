@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sandbox {
@@ -56,6 +57,8 @@ struct Fault {
   int DelayMs = 0;
   // Announce a body and close the connection halfway through it.
   bool Close = false;
+  // Extra answer headers (a Location for a redirect, a Content-Type).
+  std::vector<std::pair<std::string, std::string>> Headers;
 };
 
 struct Options {

@@ -85,7 +85,14 @@ struct Server::Impl {
     Response answer;
     if (fault && fault->Status) {
       answer.Status = fault->Status;
-      answer.Body = fault->Body;
+      answer.Body = std::move(fault->Body);
+      for (const auto& [name, value] : fault->Headers) {
+        if (Lower(name) == "content-type") {
+          answer.ContentType = value;
+        } else {
+          res.set_header(name, value);
+        }
+      }
     } else {
       answer = platform.Handle(r);
     }

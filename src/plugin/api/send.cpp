@@ -20,8 +20,10 @@ ClientResult sendWithRefresh(rest::Client& client, const rest::Request& request,
   }
   ClientResult out{attempt.Response ? std::move(*attempt.Response) : rest::HTTPResponse{},
                    std::move(attempt.Err)};
-  if (auto answer = sdk::common::As<rest::ErrorResponse>(out.Err))
-    out.Err = onError(ErrorResponse{answer->StatusCode, answer->Message});
+  if (auto answer = sdk::common::As<rest::ErrorResponse>(out.Err)) {
+    // The error's text is the body; moving it keeps a large error answer from being held three times.
+    out.Err = onError(ErrorResponse{answer->StatusCode, std::move(out.Response.Body)});
+  }
   return out;
 }
 

@@ -38,7 +38,8 @@ struct ClientResult {
 // (so every later call carries it) and the same request is sent once more;
 // its outcome replaces the first. A failed refresh gives "Login expired..."
 // with the 401 answer. An error answer of the last attempt goes through
-// `onError`; any other error (transport, decoding) comes back unchanged.
+// `onError`, which receives its body (the Response keeps only the status and
+// headers); any other error (transport, decoding) comes back unchanged.
 ClientResult sendWithRefresh(sdk::common::rest::Client& client, const sdk::common::rest::Request& request,
                              const sdk::common::rest::BodyTarget& result, const TokenRefresher& refresh,
                              const ErrorHandler& onError);

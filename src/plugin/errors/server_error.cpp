@@ -1,6 +1,7 @@
 #include "plugin/errors/server_error.h"
 
 #include "plugin/i18n/t.h"
+#include "sdk/common/rest/client.h"
 
 namespace plugin::errors {
 
@@ -9,8 +10,8 @@ std::string ServerError::Error() const {
                  {{"StatusCode", std::to_string(StatusCode)}, {"Message", Message}});
 }
 
-sdk::common::Error NewServerError(int status_code, std::string message) {
-  return std::make_shared<const ServerError>(status_code, std::move(message));
+sdk::common::Error NewServerError(int status_code, std::string_view message) {
+  return std::make_shared<const ServerError>(status_code, sdk::common::rest::BodyExcerpt(message));
 }
 
 }  // namespace plugin::errors

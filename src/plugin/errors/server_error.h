@@ -3,6 +3,7 @@
 #include "sdk/common/error.h"
 
 #include <string>
+#include <string_view>
 
 namespace plugin::errors {
 
@@ -18,6 +19,8 @@ class ServerError : public sdk::common::ErrorValue {
   const std::string Message;
 };
 
-sdk::common::Error NewServerError(int status_code, std::string message);
+// The message is kept as an error text shows a body: a long one is cut to
+// its first 4 KiB with a note of what was left out.
+sdk::common::Error NewServerError(int status_code, std::string_view message);
 
 }  // namespace plugin::errors

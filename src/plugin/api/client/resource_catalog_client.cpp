@@ -6,6 +6,7 @@
 #include "sdk/common/env/env.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/common/rest/url.h"
+#include "sdk/common/strings/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +33,7 @@ Error handleErrorResponse(int statusCode, const std::string& body) {
     if (code == 404) return std::make_shared<const ResourceNotFoundError>(std::move(err));
     return err;
   }
-  return NewError("[" + std::to_string(statusCode) + "] " + body);
+  return NewError("[" + std::to_string(statusCode) + "] " + rest::BodyExcerpt(body));
 }
 
 std::string ResourceCatalogEndpoint(sdk::plugin::PluginContext& context) {
@@ -95,6 +96,14 @@ ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink)
     Result<rest::URL> resolved = rest::ResolveReference(url, next);
     if (!resolved) {
       res.Err = resolved.error();
+      return res;
+    }
+    // The next page is asked for with the user's token, which must not go
+    // to a server the catalog merely names.
+    if (resolved->Scheme != url.Scheme ||
+        sdk::common::strings::ToLower(resolved->Authority) != sdk::common::strings::ToLower(url.Authority)) {
+      res.Err = NewError("paging stopped: the next page " + resolved->String() + " is not on " + url.Scheme +
+                         "://" + url.Authority);
       return res;
     }
     if ((res.Err = visited.Visit(resolved->String()))) return res;

@@ -23,8 +23,20 @@ Error Decode(const BodyTarget& target, const std::string& body) {
 
 }  // namespace
 
+std::string BodyExcerpt(std::string_view body) {
+  if (body.size() <= kBodyExcerptBytes) return std::string(body);
+  size_t end = kBodyExcerptBytes;
+  // Back up over continuation bytes to the start of the sequence that was cut.
+  size_t start = end;
+  while (start > 0 && end - start < 4 && (static_cast<unsigned char>(body[start]) & 0xC0) == 0x80) --start;
+  if (start != end) end = start;
+  return std::string(body.substr(0, end)) + " [... " + std::to_string(body.size() - end) +
+         " more bytes left out]";
+}
+
 std::string ErrorResponse::Error() const {
-  return "Error response from server. Status code: " + std::to_string(StatusCode) + "; message: " + Message;
+  return "Error response from server. Status code: " + std::to_string(StatusCode) +
+         "; message: " + BodyExcerpt(Message);
 }
 
 const Error ErrEmptyResponseBody = NewError("empty response body");

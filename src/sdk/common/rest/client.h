@@ -13,15 +13,26 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sdk::common::rest {
+
+// How much of an answer's body an error text shows.
+inline constexpr std::size_t kBodyExcerptBytes = 4096;
+
+// A body as an error text shows it: whole when it is at most
+// kBodyExcerptBytes long; otherwise its first kBodyExcerptBytes (less the
+// end of a UTF-8 sequence that would be cut) followed by
+// " [... N more bytes left out]".
+std::string BodyExcerpt(std::string_view body);
 
 // The error of a non-success answer that was not decoded into an error result.
 class ErrorResponse : public ErrorValue {
  public:
   ErrorResponse(int status_code, std::string message)
       : StatusCode(status_code), Message(std::move(message)) {}
-  // "Error response from server. Status code: <code>; message: <body>"
+  // "Error response from server. Status code: <code>; message: <body>",
+  // the body as BodyExcerpt shows it.
   std::string Error() const override;
 
   const int StatusCode;

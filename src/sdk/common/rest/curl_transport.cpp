@@ -196,16 +196,22 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-// Collects the status line, headers and body of the final response.
+// Collects the status line, headers and body of the final response, up to
+// a limit on what one answer may bring.
 struct Exchange {
   HTTPResponse response;
+  std::size_t limit = kMaxAnswerBytes;
+  std::size_t header_bytes = 0;
+  bool too_large = false;
 
+  // Returning anything but the size makes libcurl stop the transfer.
   static size_t OnHeader(char* data, size_t size, size_t n, void* self) {
     auto* x = static_cast<Exchange*>(self);
     std::string_view line(data, size * n);
     if (line.starts_with("HTTP/")) {
       // A new response (after an interim answer or a redirect) replaces the last one.
       x->response = HTTPResponse{};
+      x->header_bytes = 0;
       std::string_view rest = line;
       size_t sp = rest.find(' ');
       x->response.Proto = Trim(rest.substr(0, sp));
@@ -216,23 +222,48 @@ struct Exchange {
       }
       return size * n;
     }
+    x->header_bytes += line.size();
+    if (x->header_bytes > x->limit) return x->Refuse();
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) return size * n;
     std::string name = Trim(line.substr(0, colon));
     std::string value = Trim(line.substr(colon + 1));
-    if (CanonicalHeaderKey(name) == "Transfer-Encoding") {
+    std::string canonical = CanonicalHeaderKey(name);
+    if (canonical == "Transfer-Encoding") {
       if (value.find("chunked") != std::string::npos) x->response.Chunked = true;
       return size * n;
+    }
+    if (canonical == "Content-Length") {
+      // Announced sizes are checked before a byte of the body arrives, and
+      // room for the body is made once instead of growing it step by step.
+      unsigned long long announced = std::strtoull(value.c_str(), nullptr, 10);
+      if (announced > x->limit - x->header_bytes) return x->Refuse();
+      if (x->response.Body.capacity() < announced) x->response.Body.reserve(announced);
     }
     x->response.Header.Add(name, std::move(value));
     return size * n;
   }
 
   static size_t OnBody(char* data, size_t size, size_t n, void* self) {
-    static_cast<Exchange*>(self)->response.Body.append(data, size * n);
+    auto* x = static_cast<Exchange*>(self);
+    const size_t room = x->limit - x->header_bytes;
+    if (x->response.Body.size() > room || size * n > room - x->response.Body.size()) return x->Refuse();
+    x->response.Body.append(data, size * n);
     return size * n;
   }
+
+  size_t Refuse() {
+    too_large = true;
+    response.Body = std::string();
+    return 0;
+  }
 };
+
+// "64 MB" for the usual limit; bytes for smaller ones.
+std::string SizeText(std::size_t bytes) {
+  if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
 
 // An easy handle taken from the pool, given back (reset) when it goes.
 class EasyHandle {
@@ -328,9 +359,15 @@ class CurlTransport : public Transport {
     HeaderList headers(api);
     FillHeaders(headers, request.Header);
     Transfer transfer;
+    transfer.exchange.limit = options_.MaxAnswerBytes;
     SetOptions(**curl, handle.get(), request, headers, transfer);
 
     CURLcode rc = api.easy_perform(handle.get());
+    if (transfer.exchange.too_large) {
+      return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() +
+                           "\": the answer is larger than " + SizeText(options_.MaxAnswerBytes) +
+                           ", the most one answer may bring; giving up"));
+    }
     if (rc != CURLE_OK) {
       std::string why = transfer.error_buffer[0] ? transfer.error_buffer : api.easy_strerror(rc);
       if (rc == CURLE_OPERATION_TIMEDOUT && why.starts_with("Operation too slow")) {

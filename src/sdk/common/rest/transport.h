@@ -5,6 +5,7 @@
 #include "sdk/common/rest/url.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ class Transport {
   virtual Result<HTTPResponse> RoundTrip(const HTTPRequest& request) = 0;
 };
 
+// The most one answer (status line, headers and body) may bring: 64 MiB.
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
+
 struct TransportOptions {
   // Accept any server certificate and host name.
   bool SkipSSLValidation = false;
@@ -59,6 +63,10 @@ struct TransportOptions {
   std::chrono::seconds LowSpeedTime{60};
   // Follow redirect answers (at most 10); when false a redirect is the answer.
   bool FollowRedirects = true;
+  // An answer that brings more than this is given up with an error as soon
+  // as it is announced (Content-Length) or received, so that a server cannot
+  // make the process hold more.
+  std::size_t MaxAnswerBytes = kMaxAnswerBytes;
 };
 
 // The limit for a whole exchange from a time-out in seconds as the host's

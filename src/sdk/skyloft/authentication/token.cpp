@@ -1,8 +1,10 @@
 #include "sdk/skyloft/authentication/token.h"
 
 #include "sdk/common/env/env.h"
+#include "sdk/common/rest/client.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
+#include "sdk/skyloft/trace/sanitize.h"
 
 #include <cstdlib>
 
@@ -16,14 +18,18 @@ std::string InvalidTokenError::Error() const { return i18n::T("Invalid token: ")
 std::string ServerError::Error() const {
   return i18n::T(
       "Remote server error. Status code: {{.StatusCode}}, error code: {{.ErrorCode}}, message: {{.Message}}",
-      {{"StatusCode", std::to_string(StatusCode)}, {"ErrorCode", ErrorCode}, {"Message", Description}});
+      {{"StatusCode", std::to_string(StatusCode)},
+       {"ErrorCode", ErrorCode},
+       {"Message", common::rest::BodyExcerpt(Description)}});
 }
 
 common::Error checkTokenAnswer(const common::rest::HTTPResponse& response,
                                std::initializer_list<const Token*> tokens) {
   const bool success = response.StatusCode >= 200 && response.StatusCode <= 299;
   if (!success || (tokens.size() > 0 && (*tokens.begin())->AccessToken.empty()))
-    return std::make_shared<ServerError>(response.StatusCode, "", response.Body);
+    // The body is shown with its secrets masked: a token service's answer may
+    // carry a refresh token even when it lacks the access token.
+    return std::make_shared<ServerError>(response.StatusCode, "", trace::Sanitize(response.Body));
   for (const Token* token : tokens) {
     for (const std::string* text : {&token->AccessToken, &token->RefreshToken, &token->TokenType}) {
       // The body is left out: it holds the tokens.

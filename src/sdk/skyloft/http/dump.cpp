@@ -86,7 +86,7 @@ common::Result<std::string> DumpRequest(const common::rest::HTTPRequest& request
   return out;
 }
 
-std::string DumpResponse(const common::rest::HTTPResponse& response) {
+ResponseDump DumpResponseParts(const common::rest::HTTPResponse& response) {
   std::string text = response.Status;
   std::string code = std::to_string(response.StatusCode);
   if (text.starts_with(code + " ")) {
@@ -108,17 +108,22 @@ std::string DumpResponse(const common::rest::HTTPResponse& response) {
   }
   WriteHeaders(out, response.Header, {"Content-Length", "Transfer-Encoding", "Trailer"});
   out += "\r\n";
+  ResponseDump dump{std::move(out), response.Body, ""};
   if (response.Chunked && allowed) {
     if (!response.Body.empty()) {
       char size[32];
       std::snprintf(size, sizeof size, "%zx\r\n", response.Body.size());
-      out += size + response.Body + "\r\n";
+      dump.Head += size;
+      dump.Tail = "\r\n";
     }
-    out += "0\r\n\r\n";
-  } else {
-    out += response.Body;
+    dump.Tail += "0\r\n\r\n";
   }
-  return out;
+  return dump;
+}
+
+std::string DumpResponse(const common::rest::HTTPResponse& response) {
+  ResponseDump dump = DumpResponseParts(response);
+  return dump.Head + std::string(dump.Body) + dump.Tail;
 }
 
 }  // namespace sdk::skyloft::http

@@ -4,6 +4,7 @@
 #include "sdk/common/rest/transport.h"
 
 #include <string>
+#include <string_view>
 
 namespace sdk::skyloft::http {
 
@@ -18,5 +19,15 @@ common::Result<std::string> DumpRequest(const common::rest::HTTPRequest& request
 // other headers in name order, an empty line, then the whole body (as one
 // chunk and the last chunk for a chunked answer).
 std::string DumpResponse(const common::rest::HTTPResponse& response);
+
+// DumpResponse in three parts, so that the body need not be copied: the
+// text before the body, the body itself (a view of the response's) and the
+// text after it.
+struct ResponseDump {
+  std::string Head;
+  std::string_view Body;
+  std::string Tail;
+};
+ResponseDump DumpResponseParts(const common::rest::HTTPResponse& response);
 
 }  // namespace sdk::skyloft::http

@@ -67,9 +67,17 @@ common::Result<HTTPResponse> TraceLoggingTransport::RoundTrip(const HTTPRequest&
   auto end = clock_();
   char ms[32];
   std::snprintf(ms, sizeof ms, "%.0f", std::chrono::duration<double>(end - start).count() * 1000);
-  logger.Print("\n" + HeaderColor(T("RESPONSE:")) + " [" + FormatRFC3339(end) + "] " +
-               HeaderColor(T("Elapsed:")) + " " + ms + "ms\n" + trace::Sanitize(DumpResponse(*response)) +
-               "\n");
+  // The body is written as received unless it holds something to mask, so
+  // that tracing a large answer does not hold it two or three times over.
+  // The transport's limit on an answer bounds what the trace records.
+  ResponseDump answer = DumpResponseParts(*response);
+  std::string masked;
+  std::string_view body = answer.Body;
+  if (trace::HasPrivateData(body)) body = masked = trace::Sanitize(body);
+  const std::string head = "\n" + HeaderColor(T("RESPONSE:")) + " [" + FormatRFC3339(end) + "] " +
+                           HeaderColor(T("Elapsed:")) + " " + ms + "ms\n" + trace::Sanitize(answer.Head);
+  const std::string tail = answer.Tail + "\n";
+  logger.PrintParts({head, body, tail});
   return response;
 }
 

@@ -54,6 +54,17 @@ class loggerImpl : public PrinterCloser {
     Write(line);
   }
 
+  void PrintParts(std::initializer_list<std::string_view> parts) override {
+    std::lock_guard lock(mu_);
+    bool line_feed = true;
+    for (std::string_view part : parts) {
+      if (part.empty()) continue;
+      WriteLocked(part);
+      line_feed = part.back() != '\n';
+    }
+    if (line_feed) WriteLocked("\n");
+  }
+
   common::Error Close() override {
     std::lock_guard lock(mu_);
     if (!owns_fd_ || fd_ < 0) return nullptr;
@@ -65,6 +76,10 @@ class loggerImpl : public PrinterCloser {
  private:
   void Write(std::string_view text) {
     std::lock_guard lock(mu_);
+    WriteLocked(text);
+  }
+
+  void WriteLocked(std::string_view text) {
     while (!text.empty() && fd_ >= 0) {
       ssize_t n = ::write(fd_, text.data(), text.size());
       if (n < 0 && errno == EINTR) continue;
@@ -79,6 +94,12 @@ class loggerImpl : public PrinterCloser {
 };
 
 }  // namespace
+
+void Printer::PrintParts(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  Print(text);
+}
 
 std::shared_ptr<PrinterCloser> NewStderrLogger() {
   return std::make_shared<loggerImpl>(STDERR_FILENO, false);

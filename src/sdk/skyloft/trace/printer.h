@@ -2,6 +2,7 @@
 
 #include "sdk/common/error.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ class Printer {
   virtual void Print(std::string_view text) = 0;
   // Writes the text followed by a line feed.
   virtual void Println(std::string_view text) = 0;
+  // Writes the parts one after the other as one text, followed by a line
+  // feed unless the text already ends in one. Lets a caller write a large
+  // body between two small texts without joining them first.
+  virtual void PrintParts(std::initializer_list<std::string_view> parts);
   // Whether this printer writes anything at all (callers skip building dumps otherwise).
   virtual bool Enabled() const { return true; }
 };

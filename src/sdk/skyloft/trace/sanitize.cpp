@@ -55,4 +55,11 @@ std::string Sanitize(std::string_view text) {
   return out;
 }
 
+bool HasPrivateData(std::string_view text) {
+  for (const Rule& rule : Rules()) {
+    if (RE2::PartialMatch(text, *rule.pattern)) return true;
+  }
+  return false;
+}
+
 }  // namespace sdk::skyloft::trace

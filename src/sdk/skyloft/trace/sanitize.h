@@ -19,4 +19,8 @@ inline constexpr std::string_view kPrivateDataPlaceholder = "[PRIVATE DATA HIDDE
 //   the colon goes; values that are not strings stay).
 std::string Sanitize(std::string_view text);
 
+// Whether Sanitize would change the text (so that a large text without
+// secrets can be written without a masked copy).
+bool HasPrivateData(std::string_view text);
+
 }  // namespace sdk::skyloft::trace

@@ -156,6 +156,11 @@ TEST(ResourceCatalogRepository, NextThatRepeatsOrDoesNotParseOrAPageWithoutResou
       {R"({"resources": [{"id": "a"}], "next": "%zz"})", "parse", 1},
       {R"({"resources": [{"id": "a"}], "next": "http://[::1"})", "parse", 1},
       {R"({"next": "/api/v1/p2"})", "the page has no resources", 1},
+      // The token goes with every page: a page on another server is never asked for.
+      {R"({"resources": [{"id": "a"}], "next": "http://elsewhere.example/api/v1/p2"})",
+       "paging stopped: the next page http://elsewhere.example/api/v1/p2 is not on http://127.0.0.1:", 1},
+      {R"({"resources": [{"id": "a"}], "next": "//localhost:1/api/v1/p2"})", "is not on", 1},
+      {R"({"resources": [{"id": "a"}], "next": "https://127.0.0.1:1/api/v1/p2"})", "is not on", 1},
   };
   for (const Case& c : cases) {
     FakeServer server;

@@ -196,6 +196,62 @@ TEST(RestClient, SortsAnswersIntoResultsAndErrors) {
   EXPECT_EQ(sink.str(), "hello");
 }
 
+TEST(RestClient, AnswerBeyondTheLimitIsGivenUpWithAClearError) {
+  FakeServer server{FakeServer::StrictOptions()};
+  const std::string body(3000, 'x');
+  server.On("GET", "/sized", Reply(200, body, "text/plain"));
+  ScriptedResponse chunked = Reply(200, body, "text/plain");
+  chunked.Chunked = true;
+  server.On("GET", "/chunked", chunked);
+  ScriptedResponse headers = Reply(200, "", "text/plain");
+  headers.Headers.assign(40, {"X-Padding", std::string(100, 'h')});
+  server.On("GET", "/headers", headers);
+
+  TransportOptions options;
+  options.MaxAnswerBytes = 2048;
+  Client small{NewHTTPTransport(options), {}};
+  // Announced by Content-Length, only found while receiving, or all in headers.
+  for (const char* path : {"/sized", "/chunked", "/headers"}) {
+    SCOPED_TRACE(path);
+    std::ostringstream sink;
+    DoResult r = small.Do(NewRequest("GET", server.URL() + path), sink);
+    EXPECT_FALSE(r.Response);
+    EXPECT_EQ(ErrorText(r.Err), "Get \"" + server.URL() + path +
+                                    "\": the answer is larger than 2048 bytes, the most one answer may "
+                                    "bring; giving up");
+    EXPECT_EQ(sink.str(), "");
+  }
+
+  options.MaxAnswerBytes = 4096;
+  Client roomy{NewHTTPTransport(options), {}};
+  for (const char* path : {"/sized", "/chunked"}) {
+    std::ostringstream sink;
+    EXPECT_EQ(roomy.Do(NewRequest("GET", server.URL() + path), sink).Err, nullptr) << path;
+    EXPECT_EQ(sink.str(), body) << path;
+  }
+  EXPECT_EQ(kMaxAnswerBytes, std::size_t{64} << 20);
+}
+
+TEST(RestClient, ErrorTextsShowTheStartOfALargeBody) {
+  const std::string big = std::string(kBodyExcerptBytes - 1, 'a') + "\xc3\xa9" + std::string(100, 'z');
+  struct Case {
+    std::string body;
+    std::string shown;
+  } cases[] = {
+      {"", ""},
+      {std::string(kBodyExcerptBytes, 'a'), std::string(kBodyExcerptBytes, 'a')},
+      {std::string(kBodyExcerptBytes + 5, 'a'),
+       std::string(kBodyExcerptBytes, 'a') + " [... 5 more bytes left out]"},
+      // A two-byte character across the limit is left out whole.
+      {big, std::string(kBodyExcerptBytes - 1, 'a') + " [... 102 more bytes left out]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BodyExcerpt(c.body), c.shown) << c.body.size();
+    EXPECT_EQ(ErrorResponse(500, c.body).Error(),
+              "Error response from server. Status code: 500; message: " + c.shown);
+  }
+}
+
 TEST(RestClient, BuildErrorsSendNothing) {
   FakeServer server{FakeServer::StrictOptions()};
   Client client;

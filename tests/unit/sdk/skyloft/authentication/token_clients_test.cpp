@@ -234,7 +234,14 @@ TEST_F(UAAClientTest, AnswersWithoutAnErrorCodeNeedASuccessAndASoundToken) {
   } cases[] = {
       {500, "{}", "{}"},
       {400, R"({"error":""})", R"({"error":""})"},
-      {200, R"({"token_type":"bearer"})", R"({"token_type":"bearer"})"},
+      // The body an error shows is masked as a trace masks it (every member
+      // whose name holds "token").
+      {200, R"({"token_type":"bearer"})", R"({"token_type":"[PRIVATE DATA HIDDEN]"})"},
+      {200, R"({"access_token":"","refresh_token":"r-secret","token_type":"bearer"})",
+       R"({"access_token":"[PRIVATE DATA HIDDEN]","refresh_token":"[PRIVATE DATA HIDDEN]",)"
+       R"("token_type":"[PRIVATE DATA HIDDEN]"})"},
+      {401, R"({"error":"","refresh_token":"r-secret"})",
+       R"({"error":"","refresh_token":"[PRIVATE DATA HIDDEN]"})"},
       {200, R"({"access_token":"a\nb","token_type":"bearer"})", "the answer holds a token with a line break"},
       {200, R"({"access_token":"a","refresh_token":"r\r","token_type":"bearer"})",
        "the answer holds a token with a line break"},

@@ -326,5 +326,49 @@ TEST_F(DiskPersistorTest, FileSurvivesKillDuringRewrite) {
   }
 }
 
+TEST_F(DiskPersistorTest, TwoProcessesRewritingOneFileNeverTearIt) {
+  const std::string path = dir_.Path("config.json");
+  Record a, b;
+  a.value = std::string(64 * 1024, 'a');
+  b.value = std::string(64 * 1024, 'b');
+  ASSERT_EQ(DiskPersistor(path).Save(a), nullptr);
+  const std::string wantA = Stored(a.value), wantB = Stored(b.value);
+
+  std::vector<pid_t> writers;
+  for (Record* mine : {&a, &b}) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      DiskPersistor p(path);
+      for (int n = 0; n < 500; ++n) {
+        if (p.Save(*mine)) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    writers.push_back(pid);
+  }
+  // Read while both write: every read sees one whole version.
+  int reads = 0, running = 2;
+  while (running > 0) {
+    std::optional<std::string> now = ReadFile(path);
+    ASSERT_TRUE(now.has_value());
+    ASSERT_TRUE(*now == wantA || *now == wantB) << "read " << reads << ": " << now->size() << " bytes";
+    ++reads;
+    running = 0;
+    for (pid_t& pid : writers) {
+      if (pid < 0) continue;
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ++running;
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's save failed";
+        pid = -1;
+      }
+    }
+  }
+  EXPECT_GT(reads, 1);
+  EXPECT_EQ(support::ListDir(dir_.path()), std::vector<std::string>{"config.json"});
+}
+
 }  // namespace
 }  // namespace sdk::skyloft::configuration

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in their own build folder and runs
+# each one over its seeds.
+#   tests/fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET] [TARGET...]
+# Without clang 16 or later and its fuzzer runtime the run is skipped (exit 0).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:?build folder}
+seconds=${2:-2}
+shift $(( $# > 2 ? 2 : $# ))
+
+clang=""
+for v in 19 18 17 16; do
+  if command -v "clang++-$v" >/dev/null; then clang="clang++-$v"; break; fi
+done
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
+if [[ -z "$clang" ]] || ! "$clang" -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
+  echo "fuzz: skipped (no clang 16 or later with the libFuzzer runtime; scripts/install-deps.sh installs them)"
+  exit 0
+fi
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DOFFERKEEP_FUZZ=ON -DOFFERKEEP_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target fuzz_targets
+
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=(cli records token config settings sanitize layout url)
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  mkdir -p "$corpus"
+  # New inputs go to the build folder's corpus; the seeds in the repository stay as they are.
+  if ! "$build/tests/fuzz/${t}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/crash-$t-" \
+    "$corpus" "tests/fuzz/seeds/$t" >"$build/fuzz-$t.log" 2>&1; then
+    echo "fuzz: $t FAILED (see $build/fuzz-$t.log)"
+    tail -n 40 "$build/fuzz-$t.log"
+    exit 1
+  fi
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo '?')
+  rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo '?')
+  echo "fuzz: $t ok ($runs runs in ${seconds}s, peak ${rss} MB)"
+done
