@@ -195,12 +195,13 @@ TEST(ResourceCatalogRepository, DeeplyNestedChildrenAreADecodingError) {
   for (int i = 0; i < 10000; ++i) deep += R"({"id": "c", "children": [)";
   for (int i = 0; i < 10000; ++i) deep += "]}";
   server.On("GET", "/api/v1/e1", reply(200, deep));
-  std::string seen = support::RunInChild([&] {
-    FakeContext context;
-    auto entry = repositoryFor(server, context)->Get("e1", false);
-    return entry ? std::string("decoded") : entry.error()->Error();
-  });
-  EXPECT_NE(seen.find("nesting deeper than 512 levels"), std::string::npos) << seen;
+  // In this process: a child forked beside the server's threads could
+  // inherit a lock one of them holds.
+  FakeContext context;
+  auto entry = repositoryFor(server, context)->Get("e1", false);
+  ASSERT_FALSE(entry);
+  EXPECT_NE(entry.error()->Error().find("nesting deeper than 512 levels"), std::string::npos)
+      << entry.error()->Error();
 }
 
 TEST(ResourceCatalogRepository, MapsCatalogErrors) {
