@@ -1,12 +1,10 @@
 // The only translation unit that includes cpp-httplib.
 #include "support/fake_server.h"
 
+#include "sandbox/certificates.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,57 +23,6 @@ namespace {
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-EVP_PKEY* NewKey() {
-  EVP_PKEY* key = EVP_EC_gen("P-256");
-  if (!key) throw std::runtime_error("cannot generate a key");
-  return key;
-}
-
-void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-  if (!ext) throw std::runtime_error("cannot build a certificate extension");
-  X509_add_ext(cert, ext, -1);
-  X509_EXTENSION_free(ext);
-}
-
-X509* NewCert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key, bool ca,
-              long serial) {
-  X509* cert = X509_new();
-  X509_set_version(cert, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 7L * 24 * 3600);
-  X509_set_pubkey(cert, key);
-  X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name),
-                             -1, -1, 0);
-  X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
-  X509* signer = issuer ? issuer : cert;
-  if (ca) {
-    AddExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
-    AddExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
-    AddExtension(cert, signer, NID_subject_key_identifier, "hash");
-  } else {
-    AddExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
-    AddExtension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-    AddExtension(cert, signer, NID_ext_key_usage, "serverAuth");
-    AddExtension(cert, signer, NID_authority_key_identifier, "keyid:always");
-  }
-  if (!X509_sign(cert, issuer_key ? issuer_key : key, EVP_sha256())) throw std::runtime_error("cannot sign");
-  return cert;
-}
-
-void WritePEM(const std::string& path, X509* cert, EVP_PKEY* key) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  if (cert) PEM_write_X509(f, cert);
-  if (key) PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
-  std::fclose(f);
 }
 
 // A thread pool that counts the connections handed to it: httplib enqueues
@@ -113,20 +60,10 @@ TestCertificates::TestCertificates() {
   char tmpl[] = "/tmp/offerkeep-certs-XXXXXX";
   if (!::mkdtemp(tmpl)) throw std::runtime_error("cannot create a temporary folder");
   dir_ = tmpl;
-  ca_cert_file_ = dir_ + "/ca.pem";
-  server_cert_file_ = dir_ + "/server.pem";
-  server_key_file_ = dir_ + "/server-key.pem";
-  EVP_PKEY* ca_key = NewKey();
-  X509* ca = NewCert(ca_key, "offerkeep test CA", nullptr, nullptr, true, 1);
-  EVP_PKEY* key = NewKey();
-  X509* cert = NewCert(key, "127.0.0.1", ca, ca_key, false, 2);
-  WritePEM(ca_cert_file_, ca, nullptr);
-  WritePEM(server_cert_file_, cert, nullptr);
-  WritePEM(server_key_file_, nullptr, key);
-  X509_free(cert);
-  EVP_PKEY_free(key);
-  X509_free(ca);
-  EVP_PKEY_free(ca_key);
+  sandbox::CertificateFiles files = sandbox::GenerateCertificates(dir_);
+  ca_cert_file_ = files.CACert;
+  server_cert_file_ = files.ServerCert;
+  server_key_file_ = files.ServerKey;
 }
 
 TestCertificates::~TestCertificates() {
