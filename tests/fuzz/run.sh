@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets with clang in their own build folder and runs
 # each one over its seeds.
 #   tests/fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET] [TARGET...]
+# FUZZ_RUNS=N runs each target for N executions instead of a number of
+# seconds (the long runs recorded in the README use 10000000).
 # Without clang 16 or later and its fuzzer runtime the run is skipped (exit 0).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -30,7 +32,8 @@ for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
   # New inputs go to the build folder's corpus; the seeds in the repository stay as they are.
-  if ! "$build/tests/fuzz/${t}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/crash-$t-" \
+  if [[ -n "${FUZZ_RUNS:-}" ]]; then limit=(-runs="$FUZZ_RUNS"); else limit=(-max_total_time="$seconds"); fi
+  if ! "$build/tests/fuzz/${t}_fuzz" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$build/crash-$t-" \
     "$corpus" "tests/fuzz/seeds/$t" >"$build/fuzz-$t.log" 2>&1; then
     echo "fuzz: $t FAILED (see $build/fuzz-$t.log)"
     tail -n 40 "$build/fuzz-$t.log"
@@ -38,5 +41,6 @@ for t in "${targets[@]}"; do
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo '?')
   rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo '?')
-  echo "fuzz: $t ok ($runs runs in ${seconds}s, peak ${rss} MB)"
+  secs=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$build/fuzz-$t.log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo '?')
+  echo "fuzz: $t ok ($runs runs in ${secs}s, peak ${rss} MB)"
 done
