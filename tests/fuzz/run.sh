@@ -33,6 +33,9 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   # New inputs go to the build folder's corpus; the seeds in the repository stay as they are.
   if [[ -n "${FUZZ_RUNS:-}" ]]; then limit=(-runs="$FUZZ_RUNS"); else limit=(-max_total_time="$seconds"); fi
+  # A table's output grows with the square of its input (every row is padded
+  # to the widest cell), so long layout inputs cost much and find nothing new.
+  [[ $t == layout ]] && limit+=(-max_len=512)
   if ! "$build/tests/fuzz/${t}_fuzz" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$build/crash-$t-" \
     "$corpus" "tests/fuzz/seeds/$t" >"$build/fuzz-$t.log" 2>&1; then
     echo "fuzz: $t FAILED (see $build/fuzz-$t.log)"
