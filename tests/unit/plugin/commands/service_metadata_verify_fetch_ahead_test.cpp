@@ -48,7 +48,9 @@ json entry(const std::string& kind, const std::string& name, bool rc, const std:
 // Holds requests that carry the expired token until `need` of them wait at
 // once (or a few seconds have passed), then lets them all fail with 401.
 struct ExpiredToken {
-  int need = 0;
+  explicit ExpiredToken(int n) : need(n) {}
+
+  const int need;
   std::mutex mu;
   std::condition_variable cv;
   int waiting = 0;
@@ -188,7 +190,7 @@ TEST(ServiceMetadataVerifyFetchAhead, OneRefreshForAllTheRequestsAnExpiredTokenF
   const Outcome unexpired = verifyAll(plain, 1);
   for (const bool refreshes : {true, false}) {
     SCOPED_TRACE(refreshes ? "refreshed" : "refresh refused");
-    ExpiredToken expired{.need = 3};
+    ExpiredToken expired(3);
     Catalog catalog("", &expired);
     support::PublicCloudContext context;
     if (refreshes) context.refresh_iam = support::TokenSequence({"Bearer iam-2", "Bearer iam-3"});

@@ -30,7 +30,6 @@ TEST(MaxConnections, FromTheEnvironment) {
 
 // A worker that notes which jobs it ran.
 struct Worker {
-  int id = 0;
   std::vector<int> ran;
 };
 
@@ -44,7 +43,7 @@ int slowFirst(Worker& w, const int& job, const std::atomic<bool>&) {
 }
 
 TEST(FetchAhead, ResultsComeInSubmissionOrderWhateverOrderTheyFinishIn) {
-  Worker a{1}, b{2}, c{3};
+  Worker a, b, c;
   Pool pool({&a, &b, &c}, slowFirst, 8, true);
   for (int job = 0; job < 8; ++job) pool.Submit(job);
   EXPECT_TRUE(pool.Full());
