@@ -2,6 +2,10 @@
 
 #include "sdk/common/env/env.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace plugin::helpers {
 
 int parseMaxConnections(std::optional<std::string_view> text) {
@@ -19,6 +23,12 @@ int parseMaxConnections(std::optional<std::string_view> text) {
 int MaxConnections() {
   std::optional<std::string> value = sdk::common::env::Lookup("OFFERKEEP_MAX_CONNECTIONS");
   return parseMaxConnections(value ? std::optional<std::string_view>(*value) : std::nullopt);
+}
+
+void useOneAllocatorArena() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 }  // namespace plugin::helpers

@@ -29,6 +29,12 @@ int parseMaxConnections(std::optional<std::string_view> text);
 // parseMaxConnections of the environment's OFFERKEEP_MAX_CONNECTIONS.
 int MaxConnections();
 
+// Makes threads started from now on allocate from the process's one malloc
+// arena. Fetching threads mostly wait on the network, so they gain little
+// from arenas of their own, each of which would keep freed memory (several
+// megabytes over a long run). Call it before starting the threads.
+void useOneAllocatorArena();
+
 // Runs jobs ahead on worker threads and hands their results back in the
 // order the jobs were submitted. Each worker thread has a worker object of
 // its own (such as a client with its own connection), which it alone uses
@@ -51,6 +57,7 @@ class FetchAhead {
   FetchAhead(std::vector<Worker*> workers, Work work, std::size_t window, bool threaded)
       : workers_(std::move(workers)), work_(std::move(work)), window_(window ? window : 1) {
     if (!threaded) return;
+    useOneAllocatorArena();
     for (Worker* worker : workers_) {
       try {
         threads_.emplace_back([this, worker] { serve(*worker); });
