@@ -54,12 +54,12 @@ hyperfine -N -i --warmup 20 --runs "$start_runs" --export-json "$results/start.j
 ldd "$build/offerkeep" >"$results/ldd.txt" || true
 
 # --- Verification against curl -------------------------------------------
-for n in $sizes; do
-  echo "== service-metadata-verify, $n services"
-  state=$work/sandbox-$n
-  log=$work/requests-$n.log
+# start_sandbox NAME SERVICES LOG: a sandbox with a synthetic catalog that
+# logs its requests to LOG, its variables exported, and a home logged in to it.
+start_sandbox() {
+  local state=$work/sandbox-$1
   mkdir -p "$state"
-  "$build/offerkeep-sandbox" --state "$state" --services "$n" --request-log "$log" >"$work/sandbox.out" 2>&1 &
+  "$build/offerkeep-sandbox" --state "$state" --services "$2" --request-log "$3" >"$work/sandbox.out" 2>&1 &
   sandbox_pid=$!
   for _ in $(seq 100); do
     [[ -s $state/sandbox.env ]] && break
@@ -68,11 +68,17 @@ for n in $sizes; do
   set -a
   . "$state/sandbox.env"
   set +a
-  export SKYLOFT_HOME=$work/home-$n
+  export SKYLOFT_HOME=$work/home-$1
   mkdir -p "$SKYLOFT_HOME"
   "$build/sk" api "$SANDBOX_API" >/dev/null
   "$build/sk" login -u "$SANDBOX_USER" -p "$SANDBOX_PASSWORD" >/dev/null
-  control() { curl -s --cacert "$SSL_CERT_FILE" -H "X-Sandbox-Control: $SANDBOX_CONTROL_TOKEN" "$@"; }
+}
+control() { curl -s --cacert "$SSL_CERT_FILE" -H "X-Sandbox-Control: $SANDBOX_CONTROL_TOKEN" "$@"; }
+
+for n in $sizes; do
+  echo "== service-metadata-verify, $n services"
+  log=$work/requests-$n.log
+  start_sandbox "$n" "$n" "$log"
 
   # One recorded run on one connection: its requests, in the order of the
   # sequential walk, become curl's URL sequence, with the same headers (the
@@ -121,28 +127,13 @@ done
 latency_n=${BENCH_LATENCY_SERVICES:-1000}
 if [[ $latency_n != 0 ]]; then
   echo "== service-metadata-verify, $latency_n services, 20 ms a request"
-  state=$work/sandbox-latency
   log=$work/requests-latency.log
-  mkdir -p "$state"
-  "$build/offerkeep-sandbox" --state "$state" --services "$latency_n" --request-log "$log" >"$work/sandbox.out" 2>&1 &
-  sandbox_pid=$!
-  for _ in $(seq 100); do
-    [[ -s $state/sandbox.env ]] && break
-    sleep 0.1
-  done
-  set -a
-  . "$state/sandbox.env"
-  set +a
-  export SKYLOFT_HOME=$work/home-latency
-  mkdir -p "$SKYLOFT_HOME"
-  "$build/sk" api "$SANDBOX_API" >/dev/null
-  "$build/sk" login -u "$SANDBOX_USER" -p "$SANDBOX_PASSWORD" >/dev/null
+  start_sandbox latency "$latency_n" "$log"
   before=$(wc -l <"$log")
   OFFERKEEP_MAX_CONNECTIONS=1 "$build/offerkeep" service-metadata-verify >/dev/null
   tail -n +$((before + 1)) "$log" >"$work/replay-latency.log"
   { cat "$(curl-config --ca)"; cat "$SSL_CERT_FILE"; } >"$work/trust-latency.pem"
   python3 "$here/replay.py" "$SANDBOX_API" "$work/trust-latency.pem" <"$work/replay-latency.log" >"$work/curl-latency.cfg"
-  control() { curl -s --cacert "$SSL_CERT_FILE" -H "X-Sandbox-Control: $SANDBOX_CONTROL_TOKEN" "$@"; }
   control -X POST -d '{"ms": 20}' "$SANDBOX_CONTROL/latency" >/dev/null
   l0=$(control "$SANDBOX_CONTROL/stats")
   /usr/bin/time -v "$build/offerkeep" service-metadata-verify >/dev/null 2>"$results/time-latency-offerkeep.txt" || true
