@@ -100,7 +100,32 @@ if 1000 in sizes and 5000 in sizes:
     lines += ['', f'Growth of offerkeep\'s wall time from 1,000 to 5,000 services: '
               f'{t[5000] / t[1000]:.2f} times (target: at most 5.5); curl\'s over the same '
               f'requests: {c[5000] / c[1000]:.2f} times.']
+pool = []
+for n in sizes:
+    c = load(f'connections-{n}.json')
+    if 'pool_before' in c:
+        pool.append(f'{n}: {c["pool_after"]["connections"] - c["pool_before"]["connections"] - 1}')
+if pool:
+    lines += ['', 'curl replays the requests of a run with `OFFERKEEP_MAX_CONNECTIONS=1`',
+              '(the sequential walk); the timed offerkeep runs use the default pool of',
+              '8 connections and print the same bytes (checked with `cmp`). Connections',
+              'opened by a pooled run, by size: ' + ', '.join(pool) + '.']
 lines += ['', '![wall time and peak memory against catalog size](scaling.png)', '']
+
+if os.path.exists(os.path.join(results, 'latency.json')):
+    v = by_name(load('latency.json'))
+    c = load('latency-connections.json')
+    conn = c['pool_after']['connections'] - c['pool_before']['connections'] - 1
+    rss = peak_kb(os.path.join(results, 'time-latency-offerkeep.txt'))
+    cm, om = v['curl']['median'], v['offerkeep']['median']
+    lines += ['## service-metadata-verify over a slow network (target 3)', '',
+              f'The sandbox answers every request after 20 ms (`POST latency`), over a',
+              f'catalog of {c["size"]} services ({c["requests"]} requests). curl replays the',
+              'sequential URL sequence on one kept-alive connection; offerkeep runs with',
+              'its default pool (8 connections). One run each (`hyperfine -N --runs 1`).', '',
+              '| curl | offerkeep | ratio (target: at most 1/6 = 0.167) | offerkeep connections | offerkeep peak RSS |',
+              '|---|---|---|---|---|',
+              f'| {cm:.1f} s | {om:.1f} s | {om / cm:.3f} | {conn} | {rss / 1024:.1f} MB |', '']
 
 with open(os.path.join(results, 'scaling.dat'), 'w') as f:
     for n, cm, om, rss, curl_rss in rows:

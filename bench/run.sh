@@ -54,12 +54,12 @@ hyperfine -N -i --warmup 20 --runs "$start_runs" --export-json "$results/start.j
 ldd "$build/offerkeep" >"$results/ldd.txt" || true
 
 # --- Verification against curl -------------------------------------------
-for n in $sizes; do
-  echo "== service-metadata-verify, $n services"
-  state=$work/sandbox-$n
-  log=$work/requests-$n.log
+# start_sandbox NAME SERVICES LOG: a sandbox with a synthetic catalog that
+# logs its requests to LOG, its variables exported, and a home logged in to it.
+start_sandbox() {
+  local state=$work/sandbox-$1
   mkdir -p "$state"
-  "$build/offerkeep-sandbox" --state "$state" --services "$n" --request-log "$log" >"$work/sandbox.out" 2>&1 &
+  "$build/offerkeep-sandbox" --state "$state" --services "$2" --request-log "$3" >"$work/sandbox.out" 2>&1 &
   sandbox_pid=$!
   for _ in $(seq 100); do
     [[ -s $state/sandbox.env ]] && break
@@ -68,19 +68,35 @@ for n in $sizes; do
   set -a
   . "$state/sandbox.env"
   set +a
-  export SKYLOFT_HOME=$work/home-$n
+  export SKYLOFT_HOME=$work/home-$1
   mkdir -p "$SKYLOFT_HOME"
   "$build/sk" api "$SANDBOX_API" >/dev/null
   "$build/sk" login -u "$SANDBOX_USER" -p "$SANDBOX_PASSWORD" >/dev/null
-  control() { curl -s --cacert "$SSL_CERT_FILE" -H "X-Sandbox-Control: $SANDBOX_CONTROL_TOKEN" "$@"; }
+}
+control() { curl -s --cacert "$SSL_CERT_FILE" -H "X-Sandbox-Control: $SANDBOX_CONTROL_TOKEN" "$@"; }
 
-  # One recorded run: its requests become curl's URL sequence, with the
-  # same headers (the token stays valid for the whole benchmark).
+for n in $sizes; do
+  echo "== service-metadata-verify, $n services"
+  log=$work/requests-$n.log
+  start_sandbox "$n" "$n" "$log"
+
+  # One recorded run on one connection: its requests, in the order of the
+  # sequential walk, become curl's URL sequence, with the same headers (the
+  # token stays valid for the whole benchmark).
   before=$(wc -l <"$log")
   c0=$(control "$SANDBOX_CONTROL/stats")
-  "$build/offerkeep" service-metadata-verify >"$work/verify-$n.out"
+  OFFERKEEP_MAX_CONNECTIONS=1 "$build/offerkeep" service-metadata-verify >"$work/verify-$n.out"
   c1=$(control "$SANDBOX_CONTROL/stats")
   tail -n +$((before + 1)) "$log" >"$work/replay-$n.log"
+  # The default pool fetches the same requests ahead on up to 8 connections
+  # and prints the same bytes.
+  p0=$(control "$SANDBOX_CONTROL/stats")
+  "$build/offerkeep" service-metadata-verify >"$work/verify-pool-$n.out"
+  p1=$(control "$SANDBOX_CONTROL/stats")
+  cmp -s "$work/verify-$n.out" "$work/verify-pool-$n.out" || {
+    echo "the pool printed something else than the sequential walk ($n services)" >&2
+    exit 1
+  }
   # The plug-in trusts libcurl's default bundle plus SSL_CERT_FILE; curl gets
   # the same certificates, so both load the same trust store.
   { cat "$(curl-config --ca)"; cat "$SSL_CERT_FILE"; } >"$work/trust-$n.pem"
@@ -88,8 +104,8 @@ for n in $sizes; do
   c2=$(control "$SANDBOX_CONTROL/stats")
   curl -s -K "$work/curl-$n.cfg"
   c3=$(control "$SANDBOX_CONTROL/stats")
-  printf '{"size": %s, "requests": %s, "offerkeep_before": %s, "offerkeep_after": %s, "curl_before": %s, "curl_after": %s}\n' \
-    "$n" "$(wc -l <"$work/replay-$n.log")" "$c0" "$c1" "$c2" "$c3" >"$results/connections-$n.json"
+  printf '{"size": %s, "requests": %s, "offerkeep_before": %s, "offerkeep_after": %s, "curl_before": %s, "curl_after": %s, "pool_before": %s, "pool_after": %s}\n' \
+    "$n" "$(wc -l <"$work/replay-$n.log")" "$c0" "$c1" "$c2" "$c3" "$p0" "$p1" >"$results/connections-$n.json"
 
   hyperfine -N --warmup 1 --runs "$verify_runs" --export-json "$results/verify-$n.json" \
     -n "curl" "curl -s -K $work/curl-$n.cfg" \
@@ -102,6 +118,35 @@ for n in $sizes; do
   wait "$sandbox_pid" 2>/dev/null || true
   sandbox_pid=
 done
+
+# --- Verification over a slow network ------------------------------------
+# Every answer of the sandbox comes after 20 ms. curl replays the sequential
+# URL sequence on one connection; offerkeep runs with its default pool. One
+# run each (curl needs about 80 s). BENCH_LATENCY_SERVICES sets the catalog
+# size (default 1000; 0 skips this part).
+latency_n=${BENCH_LATENCY_SERVICES:-1000}
+if [[ $latency_n != 0 ]]; then
+  echo "== service-metadata-verify, $latency_n services, 20 ms a request"
+  log=$work/requests-latency.log
+  start_sandbox latency "$latency_n" "$log"
+  before=$(wc -l <"$log")
+  OFFERKEEP_MAX_CONNECTIONS=1 "$build/offerkeep" service-metadata-verify >/dev/null
+  tail -n +$((before + 1)) "$log" >"$work/replay-latency.log"
+  { cat "$(curl-config --ca)"; cat "$SSL_CERT_FILE"; } >"$work/trust-latency.pem"
+  python3 "$here/replay.py" "$SANDBOX_API" "$work/trust-latency.pem" <"$work/replay-latency.log" >"$work/curl-latency.cfg"
+  control -X POST -d '{"ms": 20}' "$SANDBOX_CONTROL/latency" >/dev/null
+  l0=$(control "$SANDBOX_CONTROL/stats")
+  /usr/bin/time -v "$build/offerkeep" service-metadata-verify >/dev/null 2>"$results/time-latency-offerkeep.txt" || true
+  l1=$(control "$SANDBOX_CONTROL/stats")
+  hyperfine -N -i --runs 1 --export-json "$results/latency.json" \
+    -n "curl" "curl -s -K $work/curl-latency.cfg" \
+    -n "offerkeep" "$build/offerkeep service-metadata-verify"
+  printf '{"size": %s, "requests": %s, "pool_before": %s, "pool_after": %s}\n' \
+    "$latency_n" "$(wc -l <"$work/replay-latency.log")" "$l0" "$l1" >"$results/latency-connections.json"
+  kill "$sandbox_pid"
+  wait "$sandbox_pid" 2>/dev/null || true
+  sandbox_pid=
+fi
 
 python3 "$here/report.py" "$results" "$here" "$sizes"
 echo "wrote $here/README.md and $here/scaling.png"

@@ -186,8 +186,9 @@ TEST_F(FaultInjection, NoTokenLeavesTheSandboxThroughRedirectsOrNextPages) {
   RunFaulted(home, {"catalog", "service-offerings"},
              {{"path", kServices}, {"status", 200}, {"body", console_page.dump()}}, "Status code: 404");
 
-  // A resource catalog next page on another server is refused.
-  const nlohmann::json rc_page = {{"resources", {{{"id", "x"}, {"kind", "service"}, {"name", "x"}}}},
+  // A resource catalog next page on another server is refused. (The entry is
+  // not a service, so the walk goes on to the next page without verifying it.)
+  const nlohmann::json rc_page = {{"resources", {{{"id", "x"}, {"kind", "plan"}, {"name", "x"}}}},
                                   {"next", other + "/rc/api/v1?offset=20"}};
   RunFaulted(home, {"catalog", "service-metadata-verify"},
              {{"path", "/rc/api/v1"}, {"status", 200}, {"body", rc_page.dump()}},

@@ -168,22 +168,30 @@ TEST_F(SandboxCommands, ServiceMetadataVerifyOfAHybridServiceShowsItsTree) {
             "\n");
 }
 
-TEST_F(SandboxCommands, ServiceMetadataVerifyOfAllServicesReusesOneConnection) {
+TEST_F(SandboxCommands, ServiceMetadataVerifyOfAllServicesOnOneOrEightConnections) {
   SkHome home(kBuild, *sandbox_);
-  Sandbox::Stats before = sandbox_->GetStats();
-  ProcessResult r = home.Run({"catalog", "service-metadata-verify"});
-  Sandbox::Stats after = sandbox_->GetStats();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.out.starts_with("Verifying all services...\nVerifying service cloudant-db...\n")) << r.out;
-  EXPECT_TRUE(r.out.ends_with("FAILED\nError is detected. Check the messages above.\n\n")) << r.out;
-  size_t passed = 0;
-  for (size_t at = 0; (at = r.out.find("Verification passed for service", at)) != std::string::npos; ++at)
-    ++passed;
-  EXPECT_EQ(passed, 30u);  // every service and infrastructure offering but the inconsistent one
-  // One search of two pages, then the children of 31 offerings and of their
-  // plans or flavors: well over a hundred requests on one kept-alive connection.
-  EXPECT_GT(after.Requests - before.Requests, 100);
-  EXPECT_LE(after.Connections - before.Connections, 2);
+  std::string sequential;
+  for (const char* connections : {"1", "8"}) {
+    SCOPED_TRACE(connections);
+    Sandbox::Stats before = sandbox_->GetStats();
+    ProcessResult r = home.Run({"catalog", "service-metadata-verify"}, {{"OFFERKEEP_MAX_CONNECTIONS", connections}});
+    Sandbox::Stats after = sandbox_->GetStats();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.starts_with("Verifying all services...\nVerifying service cloudant-db...\n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("FAILED\nError is detected. Check the messages above.\n\n")) << r.out;
+    size_t passed = 0;
+    for (size_t at = 0; (at = r.out.find("Verification passed for service", at)) != std::string::npos; ++at)
+      ++passed;
+    EXPECT_EQ(passed, 30u);  // every service and infrastructure offering but the inconsistent one
+    // One search of two pages, then the children of 31 offerings and of their
+    // plans or flavors: well over a hundred requests, on one kept-alive
+    // connection, or at most eight side by side.
+    EXPECT_GT(after.Requests - before.Requests, 100);
+    EXPECT_LE(after.Connections - before.Connections, connections == std::string("1") ? 2 : 8);
+    // Fetching ahead prints the very same bytes.
+    if (sequential.empty()) sequential = r.out;
+    EXPECT_EQ(r.out, sequential);
+  }
 }
 
 TEST_F(SandboxCommands, ColoursForcedOn) {

@@ -29,7 +29,10 @@ TEST(ServiceMetadataVerifyEndToEnd, AllServicesReportsInPlaceAndFailsAtTheEnd) {
   FakeServer catalog{FakeServer::StrictOptions()};
   serveCatalog(catalog);
   Home home;
-  ProcessResult r = runPlugin({"service-metadata-verify"}, environment(home, catalog));
+  // One connection: the requests below come in the order of a sequential walk.
+  auto env = environment(home, catalog);
+  env["OFFERKEEP_MAX_CONNECTIONS"] = "1";
+  ProcessResult r = runPlugin({"service-metadata-verify"}, env);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "Verifying all services...\n"

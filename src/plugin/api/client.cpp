@@ -56,11 +56,12 @@ Error parsingError(std::string_view why) {
 
 }  // namespace
 
-std::shared_ptr<rest::Transport> httpClient(bool skipSSLValidation, sdk::plugin::PluginContext& context) {
+std::shared_ptr<rest::Transport> httpClient(bool skipSSLValidation, sdk::plugin::PluginContext& context,
+                                            bool wholeExchanges) {
   rest::TransportOptions options;
   options.SkipSSLValidation = skipSSLValidation;
   options.Timeout = rest::TimeLimit(context.HTTPTimeout());
-  return sdk::skyloft::http::NewTraceLoggingTransport(rest::NewHTTPTransport(options));
+  return sdk::skyloft::http::NewTraceLoggingTransport(rest::NewHTTPTransport(options), wholeExchanges);
 }
 
 std::string userAgent() {
@@ -100,7 +101,7 @@ ClientResult Client::Send(rest::Request request, rest::BodyTarget result) {
     if (Error err = before(request)) return {rest::HTTPResponse{}, err};
   }
   return sendWithRefresh(
-      client, request, result, [this] { return context->RefreshUAAToken(); }, onError);
+      client, request, result, [this](const std::string&) { return context->RefreshUAAToken(); }, onError);
 }
 
 std::string Client::URL(std::string_view path) const {

@@ -72,9 +72,12 @@ Client NewClient(std::string endpoint, ErrorHandler onError, sdk::plugin::Plugin
 
 // The transport of the catalog clients: proxies from the environment, no
 // compressed answers, the context's time limit, every exchange traced;
-// certificates not verified when `skipSSLValidation` is set.
+// certificates not verified when `skipSSLValidation` is set. With
+// `wholeExchanges` the trace holds each exchange in one piece (for clients
+// that send from several threads at once).
 std::shared_ptr<sdk::common::rest::Transport> httpClient(bool skipSSLValidation,
-                                                         sdk::plugin::PluginContext& context);
+                                                         sdk::plugin::PluginContext& context,
+                                                         bool wholeExchanges = false);
 
 // The plug-in's product identification: "offerkeep CLI plugin v <version>
 // /<operating system>".

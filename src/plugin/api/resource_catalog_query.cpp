@@ -14,14 +14,6 @@ std::string valueText(const Query::Value& v) {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-void getLeafEntry(models::Entry&& entry, std::vector<models::Entry>& out) {
-  if (entry.Children.empty()) {
-    out.push_back(std::move(entry));
-    return;
-  }
-  for (models::Entry& child : entry.Children) getLeafEntry(std::move(child), out);
-}
-
 }  // namespace
 
 Query& Query::Keyword(std::string keyword) {
@@ -47,10 +39,23 @@ std::string Query::String() const {
   return s.substr(b, e - b);
 }
 
+bool forEachLeaf(models::Entry&& entry, const ResourceCatalogRepository::EntryCallback& callback) {
+  if (entry.Children.empty()) return callback(std::move(entry));
+  for (models::Entry& child : entry.Children) {
+    if (!forEachLeaf(std::move(child), callback)) return false;
+  }
+  return true;
+}
+
 std::vector<models::Entry> flattenSearchResult(std::vector<models::Entry> entries) {
   std::vector<models::Entry> out;
   out.reserve(entries.size());
-  for (models::Entry& e : entries) getLeafEntry(std::move(e), out);
+  for (models::Entry& e : entries) {
+    forEachLeaf(std::move(e), [&out](models::Entry&& leaf) {
+      out.push_back(std::move(leaf));
+      return true;
+    });
+  }
   return out;
 }
 

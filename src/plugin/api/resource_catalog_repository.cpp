@@ -66,19 +66,37 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
 
   Result<std::vector<Entry>> Search(const std::optional<SearchOption>& option, bool global,
                                     bool raw) override {
-    rest::Values params{{"include", {"*"}}};
-    if (option) makeRequest(*option, params);
-    if (global) params["account"] = {"global"};
-    Result<rest::URL> address = rest::ParseURL(client_->URL(kAPIPath) + "?" + rest::EncodeValues(params));
-    if (!address) return Fail(address.error());
 
     std::vector<Entry> entries;
-    if (Error err = getAllEntries(*client_, std::move(*address), entries).Err) return Fail(err);
+    if (Error err = searchPages(option, global, [&entries](Entry&& e) {
+          entries.push_back(std::move(e));
+          return true;
+        })) {
+      return Fail(err);
+    }
     if (raw) return entries;
     return flattenSearchResult(std::move(entries));
   }
 
+  Error SearchEach(const std::optional<SearchOption>& option, bool global, const EntryCallback& callback) override {
+    return searchPages(option, global, [&callback](Entry&& e) { return forEachLeaf(std::move(e), callback); });
+  }
+
+  std::unique_ptr<ResourceCatalogRepository> Fork() override {
+    return std::make_unique<resourceCatalogRepository>(client_->Fork());
+  }
+
  private:
+  // Walks the pages of a search, handing each entry as received to `callback`.
+  Error searchPages(const std::optional<SearchOption>& option, bool global, const EntryCallback& callback) {
+    rest::Values params{{"include", {"*"}}};
+    if (option) makeRequest(*option, params);
+    if (global) params["account"] = {"global"};
+    Result<rest::URL> address = rest::ParseURL(client_->URL(kAPIPath) + "?" + rest::EncodeValues(params));
+    if (!address) return address.error();
+    return client_->GetPaginated<Entry>(std::move(*address), models::DecodeEntry, callback).Err;
+  }
+
   static void makeRequest(const SearchOption& option, rest::Values& params) {
     if (!option.SortBy.empty()) params["sort-by"].push_back(option.SortBy);
     if (option.Desending) params["descending"].push_back("true");
@@ -89,6 +107,16 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
 };
 
 }  // namespace
+
+Error ResourceCatalogRepository::SearchEach(const std::optional<SearchOption>& option, bool global,
+                                            const EntryCallback& callback) {
+  Result<std::vector<Entry>> found = Search(option, global, false);
+  if (!found) return found.error();
+  for (Entry& e : *found) {
+    if (!callback(std::move(e))) break;
+  }
+  return nullptr;
+}
 
 std::unique_ptr<ResourceCatalogRepository> NewResourceCatalogRepository(sdk::plugin::PluginContext& context) {
   return std::make_unique<resourceCatalogRepository>(

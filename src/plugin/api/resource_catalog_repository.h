@@ -5,6 +5,7 @@
 #include "sdk/plugin/plugin_context.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,24 @@ class ResourceCatalogRepository {
   // are returned, depth first.
   virtual sdk::common::Result<std::vector<models::Entry>> Search(const std::optional<SearchOption>& option,
                                                                  bool global, bool raw) = 0;
+
+  // Receives the leaves of a search one by one; false ends the walk at once.
+  using EntryCallback = std::function<bool(models::Entry&& leaf)>;
+  // The leaves that Search (not raw) gives, handed to `callback` in the same
+  // order as each page of the search arrives, so that the whole result is
+  // never held at once. An error of a later page comes after the leaves of
+  // the pages before it have been handed out; a callback that returns false
+  // ends the walk with no error. This implementation hands out the result of
+  // Search.
+  virtual sdk::common::Error SearchEach(const std::optional<SearchOption>& option, bool global,
+                                        const EntryCallback& callback);
+
+  // A repository over the same catalog for use on another thread at the
+  // same time as this one: a connection of its own, and this repository's
+  // token, renewed once for both when it expires. Made on the thread that
+  // owns the context. Null when this repository cannot be shared out
+  // (this implementation).
+  virtual std::unique_ptr<ResourceCatalogRepository> Fork() { return nullptr; }
 };
 
 // The repository over the resource catalog client for the context's endpoint.
@@ -77,5 +96,8 @@ std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(
 // The leaves of the entries, depth first, in order: an entry without
 // children stands for itself, one with children for the leaves below it.
 std::vector<models::Entry> flattenSearchResult(std::vector<models::Entry> entries);
+// Hands the leaves of one entry to the callback, depth first; false as soon
+// as the callback returns false.
+bool forEachLeaf(models::Entry&& entry, const ResourceCatalogRepository::EntryCallback& callback);
 
 }  // namespace plugin::api

@@ -5,6 +5,7 @@
 #include "sdk/common/rest/request.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,35 @@ struct ErrorResponse {
 // Turns a service's error answer into the error returned to the caller.
 using ErrorHandler = std::function<sdk::common::Error(const ErrorResponse&)>;
 
-// Asks the token service for a new token and stores it; gives the token as
-// the Authorization header carries it.
-using TokenRefresher = std::function<sdk::common::Result<std::string>()>;
+// Gives the Authorization value to retry with after a request that carried
+// `rejected` got a 401 answer (normally a new token from the token service,
+// stored), or the refresh error.
+using TokenRefresher = std::function<sdk::common::Result<std::string>(const std::string& rejected)>;
+
+// The Authorization value shared by the clients of one service that send
+// from several threads at once, so that an expired token is renewed once
+// for all the requests that it failed.
+class SharedToken {
+ public:
+  // `refresh` asks the token service for a new token and stores it.
+  SharedToken(std::string token, std::function<sdk::common::Result<std::string>()> refresh);
+
+  // The value requests carry now.
+  std::string Current() const;
+  // The value to retry with after a 401 to a request that carried
+  // `rejected`. When `rejected` is still the current value, the token is
+  // refreshed (other callers wait for that refresh and take its outcome);
+  // when another caller has replaced it since, the newer value at once. A
+  // failed refresh is kept: every later call gives the same error without
+  // asking the token service again.
+  sdk::common::Result<std::string> Renew(const std::string& rejected);
+
+ private:
+  mutable std::mutex mu_;
+  std::string token_;
+  sdk::common::Error failed_;
+  std::function<sdk::common::Result<std::string>()> refresh_;
+};
 
 // The outcome of one call of a service client. Response is always there:
 // when nothing was received (a hook failed, the transport failed) it is an
@@ -34,7 +61,8 @@ struct ClientResult {
 
 // The send path of every service client. Sends the request through
 // `client`, decoding a success body into `result`. After a 401 answer the
-// token is renewed with `refresh`, made the client's default Authorization
+// token is renewed with `refresh` (given the client's default Authorization
+// that the request carried), made the client's default Authorization
 // (so every later call carries it) and the same request is sent once more;
 // its outcome replaces the first. A failed refresh gives "Login expired..."
 // with the 401 answer. An error answer of the last attempt goes through

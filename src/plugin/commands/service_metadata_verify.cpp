@@ -3,12 +3,14 @@
 #include "plugin/commands/guards.h"
 #include "plugin/errors/errors.h"
 #include "plugin/errors/model_not_found_error.h"
+#include "plugin/helpers/fetch_ahead.h"
 #include "plugin/i18n/t.h"
 #include "plugin/ui/tree_table.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/terminal/table.h"
 
 #include <array>
+#include <atomic>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
@@ -112,6 +114,32 @@ class node : public ui::TreeNode {
   const Entry& entry_;
 };
 
+// The children of an entry, with the deployments of its plans and flavors.
+// Gives up between requests once `cancelled` is set (its result is then
+// not used).
+Result<std::vector<Entry>> getPlanOrFavorChildren(api::ResourceCatalogRepository& repository,
+                                                  const std::string& id,
+                                                  const std::atomic<bool>* cancelled = nullptr) {
+  Result<std::vector<Entry>> children = repository.GetChildren(id, "*");
+  if (!children) return children;
+  for (Entry& child : *children) {
+    if (!isPlanOrFavor(child)) continue;
+    if (cancelled && *cancelled) return Fail(NewError("cancelled"));
+    Result<std::vector<Entry>> deployments = repository.GetChildren(child.ID, "deployment");
+    if (!deployments) return Fail(deployments.error());
+    child.Children = std::move(*deployments);
+  }
+  return children;
+}
+
+// Fetches the children of services ahead on the worker repositories, one
+// service a job, and gives the services back in search order.
+using ChildrenFetcher =
+    helpers::FetchAhead<api::ResourceCatalogRepository, Entry, Result<std::vector<Entry>>>;
+
+// Jobs a worker may have queued ahead of the walk.
+constexpr std::size_t kJobsPerWorker = 4;
+
 }  // namespace
 
 ServiceMetadataVerify::ServiceMetadataVerify() : ServiceMetadataVerify(api::NewResourceCatalogRepository) {}
@@ -168,7 +196,7 @@ Result<Entry> ServiceMetadataVerify::getService(const std::string& name) {
 
   for (Entry& e : *found) {
     if (e.Name != name || !isOffering(e)) continue;
-    Result<std::vector<Entry>> children = getPlanOrFavorChildren(e.ID);
+    Result<std::vector<Entry>> children = getPlanOrFavorChildren(*catalogRepository_, e.ID);
     if (!children) return Fail(children.error());
     e.Children = std::move(*children);
     return std::move(e);
@@ -177,39 +205,74 @@ Result<Entry> ServiceMetadataVerify::getService(const std::string& name) {
       errors::NewModelNotFoundError(T("Service {{.Name}} is not found", {{"Name", EntityNameColor(name)}})));
 }
 
-Result<std::vector<Entry>> ServiceMetadataVerify::getPlanOrFavorChildren(const std::string& id) {
-  Result<std::vector<Entry>> children = catalogRepository_->GetChildren(id, "*");
-  if (!children) return children;
-  for (Entry& child : *children) {
-    if (!isPlanOrFavor(child)) continue;
-    Result<std::vector<Entry>> deployments = catalogRepository_->GetChildren(child.ID, "deployment");
-    if (!deployments) return Fail(deployments.error());
-    child.Children = std::move(*deployments);
-  }
-  return children;
-}
-
+// With more than one connection allowed, the search is walked on one fork
+// of the repository and the children of the services are fetched ahead on
+// the others, each on a thread of its own; the services are still verified
+// and printed one by one in search order, on this thread. With one
+// connection (or a repository that cannot be forked) the walk and the
+// fetches take turns on this thread, in the order of a sequential run.
 Error ServiceMetadataVerify::verifyAll() {
   api::SearchOption option;
   option.Query = api::Query().Keyword("kind:service").Keyword("kind:iaas");
-  Result<std::vector<Entry>> services = catalogRepository_->Search(option, false, false);
-  if (!services) return services.error();
+
+  std::vector<std::unique_ptr<api::ResourceCatalogRepository>> forks;
+  if (const int connections = helpers::MaxConnections(); connections > 1) {
+    for (int i = 0; i < connections; ++i) {
+      std::unique_ptr<api::ResourceCatalogRepository> fork = catalogRepository_->Fork();
+      if (!fork) {
+        forks.clear();
+        break;
+      }
+      forks.push_back(std::move(fork));
+    }
+  }
+  const bool ahead = !forks.empty();
+  api::ResourceCatalogRepository& walker = ahead ? *forks.front() : *catalogRepository_;
+  std::vector<api::ResourceCatalogRepository*> workers;
+  for (size_t i = 1; i < forks.size(); ++i) workers.push_back(forks[i].get());
+  if (!ahead) workers.push_back(catalogRepository_.get());
+
+  ChildrenFetcher fetcher(
+      workers,
+      [](api::ResourceCatalogRepository& repository, const Entry& service, const std::atomic<bool>& cancelled) {
+        return getPlanOrFavorChildren(repository, service.ID, &cancelled);
+      },
+      ahead ? kJobsPerWorker * workers.size() : 1, ahead);
 
   bool failed = false;
-  for (Entry& service : *services) {
-    if (!isOffering(service)) continue;
+  Error stop;
+  // Verifies the oldest fetched service; false when the run must end.
+  auto verifyNext = [&] {
+    auto [service, children] = fetcher.Next();
     ui_->Say(T("Verifying service {{.Name}}...", {{"Name", EntityNameColor(service.Name)}}));
-    Result<std::vector<Entry>> children = getPlanOrFavorChildren(service.ID);
-    if (!children) return children.error();
+    if (!children) {
+      stop = children.error();
+      return false;
+    }
     service.Children = std::move(*children);
     if (Error err = verifyService(service)) {
       ui_->Say(CrashedColor(T("Error")));
       ui_->Say(err->Error());
       failed = true;
     }
-    // The tree of a verified service is not needed any more.
-    service.Children = {};
-  }
+    return true;
+  };
+
+  Error searchErr = walker.SearchEach(option, false, [&](Entry&& entry) {
+    if (!isOffering(entry)) return true;
+    fetcher.Submit(std::move(entry));
+    while (fetcher.Full() || fetcher.Ready()) {
+      if (!verifyNext()) return false;
+    }
+    return true;
+  });
+  // The services read before a failing page are verified first, as one at
+  // a time would have; one of them may fail before the page's error shows.
+  while (!stop && fetcher.InFlight() > 0) verifyNext();
+  fetcher.Stop();
+
+  if (stop) return stop;
+  if (searchErr) return searchErr;
   if (failed) return NewError(T("Error is detected. Check the messages above."));
   return nullptr;
 }

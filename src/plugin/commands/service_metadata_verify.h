@@ -39,7 +39,9 @@ class ServiceMetadataVerify : public command::CommandWithOptions<ServiceMetadata
 
  private:
   sdk::common::Result<models::Entry> getService(const std::string& name);
-  sdk::common::Result<std::vector<models::Entry>> getPlanOrFavorChildren(const std::string& id);
+  // Walks the search page by page and verifies each service as soon as its
+  // children are there, fetching ahead on OFFERKEEP_MAX_CONNECTIONS
+  // connections; no list of the whole catalog is kept.
   sdk::common::Error verifyAll();
   sdk::common::Error verifyService(const models::Entry& service);
   // The key/value block of the service with the tree of its children.

@@ -49,19 +49,33 @@ ResourceCatalogClient::ResourceCatalogClient(std::string endpoint, sdk::plugin::
 
 ResourceCatalogClient::ResourceCatalogClient(std::string endpoint, sdk::plugin::PluginContext& context,
                                              std::shared_ptr<rest::Transport> transport)
-    : endpoint_(std::move(endpoint)), context_(context) {
+    : ResourceCatalogClient(std::move(endpoint), context, std::move(transport),
+                            std::make_shared<SharedToken>(context.IAMToken(),
+                                                          [&context] { return context.RefreshIAMToken(); })) {}
+
+ResourceCatalogClient::ResourceCatalogClient(std::string endpoint, sdk::plugin::PluginContext& context,
+                                             std::shared_ptr<rest::Transport> transport,
+                                             std::shared_ptr<SharedToken> token)
+    : endpoint_(std::move(endpoint)), context_(context), token_(std::move(token)) {
   client_.HTTPClient = std::move(transport);
   client_.DefaultHeader.Set("User-Agent", userAgent());
-  client_.DefaultHeader.Set("Authorization", context_.IAMToken());
+  client_.DefaultHeader.Set("Authorization", token_->Current());
   client_.DefaultHeader.Set("Accept-Language", "*");
 }
 
 ClientResult ResourceCatalogClient::Send(rest::Request request, rest::BodyTarget result) {
+  // Another client sharing the token may have renewed it since the last call.
+  client_.DefaultHeader.Set("Authorization", token_->Current());
   return sendWithRefresh(
-      client_, request, result, [this] { return context_.RefreshIAMToken(); },
+      client_, request, result, [this](const std::string& rejected) { return token_->Renew(rejected); },
       [](const ErrorResponse& answer) {
         return handleErrorResponse(answer.StatusCode, answer.ResponseText);
       });
+}
+
+std::unique_ptr<ResourceCatalogClient> ResourceCatalogClient::Fork() {
+  return std::unique_ptr<ResourceCatalogClient>(new ResourceCatalogClient(
+      endpoint_, context_, httpClient(context_.IsSSLDisabled(), context_, true), token_));
 }
 
 ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink) {

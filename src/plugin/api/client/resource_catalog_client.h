@@ -68,7 +68,15 @@ class ResourceCatalogClient : public RequestVerbs<ResourceCatalogClient, nlohman
                         std::shared_ptr<sdk::common::rest::Transport> transport);
 
   // sendWithRefresh with the IAM token refresh and handleErrorResponse.
+  // The token is shared with the clients made by Fork.
   ClientResult Send(sdk::common::rest::Request request, sdk::common::rest::BodyTarget result = {});
+
+  // A client for another thread: the same endpoint and context, a transport
+  // of its own built from the context as it is now (traced in whole
+  // exchanges), and this client's token, so that a 401 to requests of
+  // several of them leads to one refresh. Call it on the thread that owns
+  // the context, before the threads start.
+  std::unique_ptr<ResourceCatalogClient> Fork();
 
   // Walks the pages starting at the absolute address `url` (URL is not
   // applied): every element of a page's "resources" is decoded with
@@ -92,9 +100,14 @@ class ResourceCatalogClient : public RequestVerbs<ResourceCatalogClient, nlohman
  private:
   ClientResult walkPages(sdk::common::rest::URL url, ResourceSink& sink);
 
+  ResourceCatalogClient(std::string endpoint, sdk::plugin::PluginContext& context,
+                        std::shared_ptr<sdk::common::rest::Transport> transport,
+                        std::shared_ptr<SharedToken> token);
+
   std::string endpoint_;
   sdk::plugin::PluginContext& context_;
   sdk::common::rest::Client client_;
+  std::shared_ptr<SharedToken> token_;
 };
 
 std::unique_ptr<ResourceCatalogClient> NewResourceCatalogClient(std::string endpoint,

@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char* kCurlLibrary = "libcurl.so.4";
 constexpr const char* kCurlPackage = "libcurl4";
+// Idle connections kept for reuse, over all threads of the process.
+constexpr long kKeptConnections = 64;
 
 struct CurlAPI {
   CURLcode (*global_init)(long);
@@ -390,6 +392,10 @@ class CurlTransport : public Transport {
     transfer.no_proxy = FirstEnv("NO_PROXY", "no_proxy");
 
     api.easy_setopt(h, CURLOPT_SHARE, curl.share());
+    // The connection cache is the share's, for every thread: it must keep
+    // the connections of requests sent side by side (libcurl keeps 5 by
+    // default and would close the oldest one after each parallel request).
+    api.easy_setopt(h, CURLOPT_MAXCONNECTS, kKeptConnections);
     api.easy_setopt(h, CURLOPT_URL, transfer.url.c_str());
     api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(h, CURLOPT_ERRORBUFFER, transfer.error_buffer);

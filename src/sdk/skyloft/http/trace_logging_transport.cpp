@@ -36,12 +36,13 @@ std::string FormatRFC3339(std::chrono::system_clock::time_point t) {
   return std::string(stamp) + zone;
 }
 
-TraceLoggingTransport::TraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt, Clock clock)
-    : rt_(std::move(rt)), clock_(clock ? std::move(clock) : Clock(SystemNow)) {}
+TraceLoggingTransport::TraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt, Clock clock,
+                                             bool wholeExchanges)
+    : rt_(std::move(rt)), clock_(clock ? std::move(clock) : Clock(SystemNow)), wholeExchanges_(wholeExchanges) {}
 
-std::shared_ptr<common::rest::Transport> NewTraceLoggingTransport(
-    std::shared_ptr<common::rest::Transport> rt) {
-  return std::make_shared<TraceLoggingTransport>(std::move(rt));
+std::shared_ptr<common::rest::Transport> NewTraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt,
+                                                                  bool wholeExchanges) {
+  return std::make_shared<TraceLoggingTransport>(std::move(rt), nullptr, wholeExchanges);
 }
 
 common::Result<HTTPResponse> TraceLoggingTransport::RoundTrip(const HTTPRequest& request) {
@@ -52,17 +53,30 @@ common::Result<HTTPResponse> TraceLoggingTransport::RoundTrip(const HTTPRequest&
   auto start = clock_();
   bool multipart = request.Header.Get("Content-Type").find("multipart/form-data") != std::string::npos;
   common::Result<std::string> dump = DumpRequest(request, !multipart);
+  // What the request part of the trace reads, in the pieces the logger is given.
+  std::string requestText;
+  std::string_view hidden;
   if (!dump) {
-    logger.Print(
-        T("An error occurred while dumping request:\n{{.Error}}\n", {{"Error", dump.error()->Error()}}));
+    requestText =
+        T("An error occurred while dumping request:\n{{.Error}}\n", {{"Error", dump.error()->Error()}});
   } else {
-    logger.Print("\n" + HeaderColor(T("REQUEST:")) + " [" + FormatRFC3339(start) + "]\n" +
-                 trace::Sanitize(*dump) + "\n");
-    if (multipart) logger.Print("[MULTIPART/FORM-DATA CONTENT HIDDEN]");
+    requestText = "\n" + HeaderColor(T("REQUEST:")) + " [" + FormatRFC3339(start) + "]\n" +
+                  trace::Sanitize(*dump) + "\n";
+    if (multipart) hidden = "[MULTIPART/FORM-DATA CONTENT HIDDEN]";
+  }
+  // Print adds the line feed that a text lacks; in one piece the parts get theirs here.
+  std::string_view hiddenEnd = hidden.empty() ? "" : "\n";
+  if (wholeExchanges_ && !requestText.empty() && requestText.back() != '\n') requestText.push_back('\n');
+  if (!wholeExchanges_) {
+    logger.Print(requestText);
+    if (!hidden.empty()) logger.Print(hidden);
   }
 
   common::Result<HTTPResponse> response = rt_->RoundTrip(request);
-  if (!response) return response;
+  if (!response) {
+    if (wholeExchanges_) logger.PrintParts({requestText, hidden, hiddenEnd});
+    return response;
+  }
 
   auto end = clock_();
   char ms[32];
@@ -77,7 +91,11 @@ common::Result<HTTPResponse> TraceLoggingTransport::RoundTrip(const HTTPRequest&
   const std::string head = "\n" + HeaderColor(T("RESPONSE:")) + " [" + FormatRFC3339(end) + "] " +
                            HeaderColor(T("Elapsed:")) + " " + ms + "ms\n" + trace::Sanitize(answer.Head);
   const std::string tail = answer.Tail + "\n";
-  logger.PrintParts({head, body, tail});
+  if (wholeExchanges_) {
+    logger.PrintParts({requestText, hidden, hiddenEnd, head, body, tail});
+  } else {
+    logger.PrintParts({head, body, tail});
+  }
   return response;
 }
 

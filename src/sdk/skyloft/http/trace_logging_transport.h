@@ -21,18 +21,26 @@ using Clock = std::function<std::chrono::system_clock::time_point()>;
 // to send is traced as REQUEST only and its error is returned unchanged.
 // Tracing never fails an exchange. With the logger disabled nothing is
 // dumped at all.
+//
+// The request is written when it is sent and the response when it comes
+// back, as two writes. With `wholeExchanges` both are kept until the
+// exchange ends and written in one piece (the same bytes), so that the
+// exchanges of several threads sending at once do not interleave in the
+// trace.
 class TraceLoggingTransport : public common::rest::Transport {
  public:
-  explicit TraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt, Clock clock = nullptr);
+  explicit TraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt, Clock clock = nullptr,
+                                 bool wholeExchanges = false);
   common::Result<common::rest::HTTPResponse> RoundTrip(const common::rest::HTTPRequest& request) override;
 
  private:
   std::shared_ptr<common::rest::Transport> rt_;
   Clock clock_;
+  bool wholeExchanges_;
 };
 
-std::shared_ptr<common::rest::Transport> NewTraceLoggingTransport(
-    std::shared_ptr<common::rest::Transport> rt);
+std::shared_ptr<common::rest::Transport> NewTraceLoggingTransport(std::shared_ptr<common::rest::Transport> rt,
+                                                                  bool wholeExchanges = false);
 
 // A time as local RFC 3339 text with whole seconds: 2017-09-30T14:05:09+02:00,
 // or ...Z when the local zone is UTC.

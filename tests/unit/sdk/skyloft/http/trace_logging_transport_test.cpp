@@ -155,6 +155,43 @@ TEST_F(TraceTransportTest, FailedSendIsTracedAsRequestOnly) {
   EXPECT_THAT(printer_->calls()[0], testing::StartsWith("\nREQUEST: ["));
 }
 
+TEST_F(TraceTransportTest, WholeExchangesAreOneWriteOfTheSameBytes) {
+  HTTPRequest get{"GET", *common::rest::ParseURL("http://h/x"), {}, ""};
+  HTTPRequest multipart{"POST", *common::rest::ParseURL("http://h/upload"), {}, "--b\r\nfile\r\n--b--\r\n"};
+  multipart.Header.Add("Content-Type", "multipart/form-data; boundary=b");
+  const common::Result<HTTPResponse> ok = HTTPResponse{200, "200 OK", "HTTP/1.1", {}, R"({"a":1})", false};
+  const struct {
+    const char* name;
+    HTTPRequest request;
+    common::Result<HTTPResponse> answer;
+    std::size_t separateCalls;
+  } cases[] = {
+      {"answered", get, ok, 2},
+      {"multipart", multipart, ok, 3},
+      {"not sent", get, common::Fail(common::NewError("connection refused")), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // What a line logger writes for the calls: each text, with a line feed when it lacks one.
+    std::string written[2];
+    std::size_t calls[2];
+    for (bool whole : {false, true}) {
+      printer_ = std::make_shared<CapturingPrinter>();
+      trace::SetLogger(printer_);
+      auto inner = std::make_shared<CannedTransport>();
+      inner->answer = c.answer;
+      TraceLoggingTransport transport(inner, SteppingClock(), whole);
+      EXPECT_EQ(static_cast<bool>(transport.RoundTrip(c.request)), static_cast<bool>(c.answer));
+      for (const std::string& text : printer_->calls()) written[whole] += text.ends_with('\n') ? text : text + "\n";
+      calls[whole] = printer_->calls().size();
+    }
+    EXPECT_EQ(calls[0], c.separateCalls);
+    EXPECT_EQ(calls[1], 1u);
+    EXPECT_EQ(written[1], written[0]);
+    EXPECT_THAT(written[1], testing::StartsWith("\nREQUEST: ["));
+  }
+}
+
 TEST_F(TraceTransportTest, NothingIsWrittenWithTracingOff) {
   trace::SetLogger(std::make_shared<trace::NullLogger>());
   auto inner = std::make_shared<CannedTransport>();

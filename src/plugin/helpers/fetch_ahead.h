@@ -1,0 +1,167 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace plugin::helpers {
+
+// Connections a run may keep open when OFFERKEEP_MAX_CONNECTIONS does not say.
+inline constexpr int kDefaultMaxConnections = 8;
+// The most connections OFFERKEEP_MAX_CONNECTIONS can ask for.
+inline constexpr int kMostConnections = 64;
+
+// The connection count from the text of OFFERKEEP_MAX_CONNECTIONS: a decimal
+// number from 1 up (larger than kMostConnections counts as kMostConnections);
+// absent, empty, anything that is not wholly digits, 0 or less give
+// kDefaultMaxConnections.
+int parseMaxConnections(std::optional<std::string_view> text);
+// parseMaxConnections of the environment's OFFERKEEP_MAX_CONNECTIONS.
+int MaxConnections();
+
+// Makes threads started from now on allocate from the process's one malloc
+// arena. Fetching threads mostly wait on the network, so they gain little
+// from arenas of their own, each of which would keep freed memory (several
+// megabytes over a long run). Call it before starting the threads.
+void useOneAllocatorArena();
+
+// Runs jobs ahead on worker threads and hands their results back in the
+// order the jobs were submitted. Each worker thread has a worker object of
+// its own (such as a client with its own connection), which it alone uses
+// while the pool runs. Submit, Ready, Next and Stop belong to the one
+// thread that owns the pool.
+//
+// Without threads (`threaded` false) nothing runs ahead: Next runs the
+// oldest job itself on the first worker object, so a window of one gives
+// strictly sequential work.
+template <typename Worker, typename In, typename Out>
+class FetchAhead {
+ public:
+  // Runs one job. `cancelled` turns true once the pool stops; a job of
+  // several steps may give up between them, as its result is dropped then.
+  using Work = std::function<Out(Worker& worker, const In& job, const std::atomic<bool>& cancelled)>;
+
+  // `window`: how many jobs may be submitted and not yet taken by Next
+  // (Full says when it is reached). When a thread cannot be started the
+  // pool works with the ones it has, or without threads when it has none.
+  FetchAhead(std::vector<Worker*> workers, Work work, std::size_t window, bool threaded)
+      : workers_(std::move(workers)), work_(std::move(work)), window_(window ? window : 1) {
+    if (!threaded) return;
+    useOneAllocatorArena();
+    for (Worker* worker : workers_) {
+      try {
+        threads_.emplace_back([this, worker] { serve(*worker); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+
+  ~FetchAhead() { Stop(); }
+
+  FetchAhead(const FetchAhead&) = delete;
+  FetchAhead& operator=(const FetchAhead&) = delete;
+
+  std::size_t InFlight() const { return inFlight_.size(); }
+  bool Full() const { return inFlight_.size() >= window_; }
+
+  void Submit(In job) {
+    auto task = std::make_shared<Task>(std::move(job));
+    inFlight_.push_back(task);
+    if (threads_.empty()) return;
+    {
+      std::lock_guard lock(mu_);
+      pending_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+  }
+
+  // Whether the oldest job's result is there, so that Next would not wait.
+  bool Ready() {
+    if (inFlight_.empty() || threads_.empty()) return false;
+    std::lock_guard lock(mu_);
+    return inFlight_.front()->out.has_value();
+  }
+
+  // The oldest job and its result, waiting for it when needed. Requires
+  // InFlight() > 0.
+  std::pair<In, Out> Next() {
+    std::shared_ptr<Task> task = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    if (threads_.empty()) {
+      task->out.emplace(work_(*workers_.front(), task->in, cancelled_));
+    } else {
+      std::unique_lock lock(mu_);
+      done_.wait(lock, [&] { return task->out.has_value(); });
+    }
+    return {std::move(task->in), std::move(*task->out)};
+  }
+
+  // Drops the jobs that no thread has started, lets the running ones end
+  // and joins every thread. Later calls do nothing.
+  void Stop() {
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+      cancelled_ = true;
+      pending_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) {
+      if (t.joinable()) t.join();
+    }
+    inFlight_.clear();
+  }
+
+ private:
+  struct Task {
+    explicit Task(In job) : in(std::move(job)) {}
+    In in;
+    std::optional<Out> out;  // under mu_ while threads run
+  };
+
+  void serve(Worker& worker) {
+    while (true) {
+      std::shared_ptr<Task> task;
+      {
+        std::unique_lock lock(mu_);
+        wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+        if (stopping_) return;
+        task = std::move(pending_.front());
+        pending_.pop_front();
+      }
+      Out out = work_(worker, task->in, cancelled_);
+      {
+        std::lock_guard lock(mu_);
+        task->out.emplace(std::move(out));
+      }
+      done_.notify_all();
+    }
+  }
+
+  std::vector<Worker*> workers_;
+  Work work_;
+  std::size_t window_;
+  // The owner's jobs in submission order, until Next takes them.
+  std::deque<std::shared_ptr<Task>> inFlight_;
+
+  std::mutex mu_;
+  std::condition_variable wake_;  // a job to start, or the stop
+  std::condition_variable done_;  // a job has its result
+  std::deque<std::shared_ptr<Task>> pending_;
+  bool stopping_ = false;
+  std::atomic<bool> cancelled_{false};
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace plugin::helpers

@@ -1,0 +1,116 @@
+#include "plugin/helpers/fetch_ahead.h"
+
+#include "support/scoped_env.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace plugin::helpers {
+namespace {
+
+TEST(MaxConnections, FromTheEnvironment) {
+  const struct {
+    std::optional<std::string> value;
+    int connections;
+  } cases[] = {
+      {std::nullopt, 8}, {"", 8},   {"1", 1},    {"3", 3},      {"016", 16},  {"64", 64},
+      {"65", 64},        {"0", 8},  {"-2", 8},   {"+2", 8},     {" 2", 8},    {"2 ", 8},
+      {"2x", 8},         {"x", 8},  {"1.5", 8},  {"99999999999999999999999", 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.value_or("<unset>"));
+    support::ScopedEnv env("OFFERKEEP_MAX_CONNECTIONS", c.value);
+    EXPECT_EQ(MaxConnections(), c.connections);
+  }
+}
+
+// A worker that notes which jobs it ran.
+struct Worker {
+  std::vector<int> ran;
+};
+
+using Pool = FetchAhead<Worker, int, int>;
+
+// Jobs finish in the reverse of their order: the later the job, the sooner it ends.
+int slowFirst(Worker& w, const int& job, const std::atomic<bool>&) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(5 * (8 - job)));
+  w.ran.push_back(job);
+  return job * 10;
+}
+
+TEST(FetchAhead, ResultsComeInSubmissionOrderWhateverOrderTheyFinishIn) {
+  Worker a, b, c;
+  Pool pool({&a, &b, &c}, slowFirst, 8, true);
+  for (int job = 0; job < 8; ++job) pool.Submit(job);
+  EXPECT_TRUE(pool.Full());
+  for (int job = 0; job < 8; ++job) {
+    auto [in, out] = pool.Next();
+    EXPECT_EQ(in, job);
+    EXPECT_EQ(out, job * 10);
+  }
+  EXPECT_EQ(pool.InFlight(), 0u);
+  pool.Stop();
+  // Every job ran exactly once, spread over the workers.
+  std::multiset<int> ran;
+  for (const Worker* w : {&a, &b, &c}) ran.insert(w->ran.begin(), w->ran.end());
+  EXPECT_EQ(ran, (std::multiset<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(FetchAhead, WithoutThreadsEachJobRunsWhenItsResultIsAskedFor) {
+  Worker only;
+  std::vector<std::string> events;
+  Pool pool(
+      {&only},
+      [&events](Worker&, const int& job, const std::atomic<bool>&) {
+        events.push_back("run " + std::to_string(job));
+        return job;
+      },
+      1, false);
+  for (int job = 0; job < 3; ++job) {
+    pool.Submit(job);
+    events.push_back("submitted " + std::to_string(job));
+    EXPECT_TRUE(pool.Full());
+    EXPECT_FALSE(pool.Ready());
+    EXPECT_EQ(pool.Next().second, job);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"submitted 0", "run 0", "submitted 1", "run 1", "submitted 2",
+                                              "run 2"}));
+}
+
+TEST(FetchAhead, StopDropsTheJobsNotStartedAndCancelsTheRunningOnes) {
+  Worker a, b;
+  std::mutex mu;
+  std::set<int> started;
+  std::atomic<int> sawCancel{0};
+  {
+    Pool pool(
+        {&a, &b},
+        [&](Worker&, const int& job, const std::atomic<bool>& cancelled) {
+          {
+            std::lock_guard lock(mu);
+            started.insert(job);
+          }
+          while (!cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ++sawCancel;
+          return job;
+        },
+        100, true);
+    for (int job = 0; job < 100; ++job) pool.Submit(job);
+    // Both workers are busy with a job each and will stay so until the stop.
+    while (true) {
+      std::lock_guard lock(mu);
+      if (started.size() == 2) break;
+    }
+    pool.Stop();
+    EXPECT_EQ(pool.InFlight(), 0u);
+  }  // joined: no job runs after the pool is gone
+  EXPECT_EQ(started.size(), 2u);
+  EXPECT_EQ(sawCancel, 2);
+}
+
+}  // namespace
+}  // namespace plugin::helpers
