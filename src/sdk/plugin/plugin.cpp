@@ -68,19 +68,31 @@ std::string EncodeMetadata(const PluginMetadata& m) {
   return common::json::Marshal(doc);
 }
 
-int Start(Plugin& plugin, const std::vector<std::string>& args) { return Run(plugin, args); }
+namespace {
 
-int Run(Plugin& plugin, const std::vector<std::string>& args) {
+int RunWith(Plugin& plugin, const std::vector<std::string>& args, std::optional<OpenedHostConfig> host) {
   if (args.size() == 1 && args[0] == "SendMetadata") {
     std::string answer = EncodeMetadata(plugin.GetMetadata());
     // One write, as the host reads the answer whole; a short write is not reported.
     [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, answer.data(), answer.size());
     return 0;
   }
-  std::unique_ptr<PluginContext> context = GetPluginContext(plugin.GetMetadata().Name);
+  std::string name = plugin.GetMetadata().Name;
+  std::unique_ptr<PluginContext> context =
+      host ? GetPluginContext(name, std::move(*host)) : GetPluginContext(name);
   // The framework's texts follow the host's locale during a command run.
   i18n::SetT(i18n::Tfunc({context->Locale()}));
   return plugin.Run(*context, args);
 }
+
+}  // namespace
+
+int Start(Plugin& plugin, const std::vector<std::string>& args) { return Run(plugin, args); }
+
+int Start(Plugin& plugin, const std::vector<std::string>& args, OpenedHostConfig host) {
+  return RunWith(plugin, args, std::move(host));
+}
+
+int Run(Plugin& plugin, const std::vector<std::string>& args) { return RunWith(plugin, args, std::nullopt); }
 
 }  // namespace sdk::plugin
