@@ -194,6 +194,8 @@ std::string QuoteString(std::string_view text) {
   return out;
 }
 
+void AppendQuotedString(std::string& out, std::string_view text) { AppendQuoted(out, text); }
+
 std::string FormatDecimal(double value) {
   char buf[64];
   // Without a precision, the scientific form holds the shortest digits that
