@@ -38,7 +38,7 @@ demo: configure
 	@bash scripts/demo.sh $(BUILD)
 
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox rest_bench verify_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox rest_bench verify_bench output_bench decode_bench
 	@bash bench/run.sh $(BUILD)
 
 format:

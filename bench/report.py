@@ -67,6 +67,14 @@ for case, command in cases:
 with open(os.path.join(results, 'ldd.txt')) as f:
     libs = [l.split()[0] for l in f if l.strip()]
 lines += ['', f'Shared objects the loader maps at start: {", ".join(libs)}.', '']
+if os.path.exists(os.path.join(results, 'start-instructions.json')):
+    ins = load('start-instructions.json')
+    lines += ['Instructions executed (callgrind, loader included):', '',
+              '| case | floor | offerkeep | ratio |', '|---|---|---|---|']
+    for case, _ in cases:
+        f, o = ins['floor-' + case], ins['offerkeep-' + case]
+        lines.append(f'| {case} | {f / 1e6:.2f} M | {o / 1e6:.2f} M | {o / f:.1f} |')
+    lines.append('')
 
 lines += ['## service-metadata-verify against curl (targets 2 and 4)', '',
           'A sandbox (`offerkeep-sandbox --services N --request-log FILE`) over',
@@ -146,6 +154,21 @@ plot "{os.path.join(results, 'scaling.dat')}" using 1:4 with linespoints title "
 unset multiplot
 '''
 subprocess.run(['gnuplot'], input=plot.encode(), check=True)
+
+micro = sorted(n for n in os.listdir(results) if n.startswith('micro-') and n.endswith('.json'))
+if micro:
+    lines += ['## Micro benchmarks (Google Benchmark)', '',
+              '`--benchmark_min_time=1`, one run each; CPU time per iteration.', '',
+              '| program | benchmark | CPU time | throughput |', '|---|---|---|---|']
+    for name in micro:
+        for b in load(name)['benchmarks']:
+            rate = ''
+            if 'bytes_per_second' in b:
+                rate = f'{b["bytes_per_second"] / 2**20:.0f} MiB/s'
+            elif 'items_per_second' in b:
+                rate = f'{b["items_per_second"] / 1e6:.2f} M items/s'
+            lines.append(f'| {name[6:-5]} | `{b["name"]}` | {b["cpu_time"]:.3g} {b["time_unit"]} | {rate} |')
+    lines.append('')
 
 notes = os.path.join(out_dir, 'notes.md')
 if os.path.exists(notes):

@@ -52,6 +52,19 @@ hyperfine -N -i --warmup 20 --runs "$start_runs" --export-json "$results/start.j
   -n floor-help "$work/floor help" -n offerkeep-help "$build/offerkeep help service-broker-delete" \
   -n floor-guard "$work/floor guard" -n offerkeep-guard "$build/offerkeep service-offerings"
 ldd "$build/offerkeep" >"$results/ldd.txt" || true
+# Instruction counts (loader included) are deterministic where wall time on a
+# shared machine is not.
+if command -v valgrind >/dev/null; then
+  count() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'; }
+  {
+    echo "{"
+    echo "\"floor-meta\": $(count "$work/floor" meta), \"offerkeep-meta\": $(count "$build/offerkeep" SendMetadata),"
+    echo "\"floor-help\": $(count "$work/floor" help), \"offerkeep-help\": $(count "$build/offerkeep" help service-broker-delete),"
+    echo "\"floor-guard\": $(count "$work/floor" guard), \"offerkeep-guard\": $(count "$build/offerkeep" service-offerings)"
+    echo "}"
+  } >"$results/start-instructions.json"
+fi
 
 # --- Verification against curl -------------------------------------------
 # start_sandbox NAME SERVICES LOG: a sandbox with a synthetic catalog that
@@ -148,16 +161,17 @@ if [[ $latency_n != 0 ]]; then
   sandbox_pid=
 fi
 
-python3 "$here/report.py" "$results" "$here" "$sizes"
-echo "wrote $here/README.md and $here/scaling.png"
-
 # --- Micro benchmarks -----------------------------------------------------
 if [[ ${BENCH_MICRO:-1} != 0 ]]; then
-  for b in rest_bench verify_bench; do
+  for b in rest_bench verify_bench output_bench decode_bench; do
     if [[ -x "$build/$b" ]]; then
-      "$build/$b" --benchmark_min_time=1
+      "$build/$b" --benchmark_min_time=1 --benchmark_out="$results/micro-$b.json" --benchmark_out_format=json
     else
       echo "$b is not built (configure with the tests on)."
     fi
   done
 fi
+
+python3 "$here/report.py" "$results" "$here" "$sizes"
+echo "wrote $here/README.md and $here/scaling.png"
+

@@ -29,6 +29,7 @@ class CatalogPlugin : public sdk::plugin::Plugin {
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
+  int out_fd_ = -1;  // the descriptor behind out_, when known
   std::unique_ptr<sdk::skyloft::terminal::UI> ui_;
 };
 

@@ -15,14 +15,16 @@ int main(int argc, char** argv) {
   // Framework texts start in English; a command run switches them to the host's locale.
   sdk::i18n::Init();
   // Plug-in texts follow the host's locale, else the system's. Reading the
-  // host's file must never stop the program, so its errors are ignored here.
+  // host's file must not stop the metadata answer, so its errors are held
+  // here; a command run reports them and reuses the loaded configuration.
+  sdk::plugin::OpenedHostConfig host;
+  host.config = sdk::skyloft::configuration::core_config::NewCoreConfig(host.errors.Handler());
   {
-    auto config = sdk::skyloft::configuration::core_config::NewCoreConfig([](const sdk::common::Error&) {});
     plugin::i18n::detection::SystemLocaleDetector detector;
-    plugin::i18n::SetT(plugin::i18n::Init(*config, detector));
+    plugin::i18n::SetT(plugin::i18n::Init(*host.config, detector));
   }
   catalog::InitCommandHelp();
 
   catalog::CatalogPlugin plugin;
-  return sdk::plugin::Start(plugin, std::vector<std::string>(argv + 1, argv + argc));
+  return sdk::plugin::Start(plugin, std::vector<std::string>(argv + 1, argv + argc), std::move(host));
 }

@@ -4,24 +4,49 @@
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 
-#include <nlohmann/json.hpp>
-
 #include <unistd.h>
 
 namespace sdk::plugin {
 namespace {
 
-nlohmann::ordered_json VersionJSON(const VersionType& v) {
-  return nlohmann::ordered_json{{"Major", v.Major}, {"Minor", v.Minor}, {"Build", v.Build}};
-}
+// The compact form written field by field: the answer is the same for every
+// start, and building a document first costs more than writing it.
+class MetadataWriter {
+ public:
+  std::string out;
 
-template <typename T, typename F>
-nlohmann::ordered_json ListJSON(const std::optional<std::vector<T>>& list, F&& item) {
-  if (!list) return nullptr;
-  nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const T& e : *list) out.push_back(item(e));
-  return out;
-}
+  void Key(std::string_view key) {
+    if (!out.empty() && out.back() != '{' && out.back() != '[') out.push_back(',');
+    common::json::AppendQuotedString(out, key);
+    out.push_back(':');
+  }
+  void String(std::string_view key, std::string_view value) {
+    Key(key);
+    common::json::AppendQuotedString(out, value);
+  }
+  void Version(std::string_view key, const VersionType& v) {
+    Key(key);
+    out += "{\"Major\":" + std::to_string(v.Major) + ",\"Minor\":" + std::to_string(v.Minor) +
+           ",\"Build\":" + std::to_string(v.Build) + "}";
+  }
+  // An absent list is null; items are written by item().
+  template <typename T, typename F>
+  void List(std::string_view key, const std::optional<std::vector<T>>& list, F&& item) {
+    Key(key);
+    if (!list) {
+      out += "null";
+      return;
+    }
+    out.push_back('[');
+    for (size_t i = 0; i < list->size(); ++i) {
+      if (i > 0) out.push_back(',');
+      out.push_back('{');
+      item((*list)[i]);
+      out.push_back('}');
+    }
+    out.push_back(']');
+  }
+};
 
 }  // namespace
 
@@ -45,42 +70,58 @@ std::vector<std::string> Command::FullNames() const {
 }
 
 std::string EncodeMetadata(const PluginMetadata& m) {
-  nlohmann::ordered_json doc;
-  doc["Name"] = m.Name;
-  doc["Version"] = VersionJSON(m.Version);
-  doc["MinCliVersion"] = VersionJSON(m.MinCliVersion);
-  doc["Namespaces"] = ListJSON(m.Namespaces, [](const Namespace& n) {
-    return nlohmann::ordered_json{{"Name", n.Name}, {"Description", n.Description}};
+  MetadataWriter w;
+  w.out.reserve(16 << 10);
+  w.out.push_back('{');
+  w.String("Name", m.Name);
+  w.Version("Version", m.Version);
+  w.Version("MinCliVersion", m.MinCliVersion);
+  w.List("Namespaces", m.Namespaces, [&](const Namespace& n) {
+    w.String("Name", n.Name);
+    w.String("Description", n.Description);
   });
-  doc["Commands"] = ListJSON(m.Commands, [](const Command& c) {
-    nlohmann::ordered_json cmd;
-    cmd["Namespace"] = c.Namespace;
-    cmd["Name"] = c.Name;
-    cmd["Alias"] = c.Alias;
-    cmd["Description"] = c.Description;
-    cmd["Usage"] = c.Usage;
-    cmd["Flags"] = ListJSON(c.Flags, [](const Flag& f) {
-      return nlohmann::ordered_json{
-          {"Name", f.Name}, {"Description", f.Description}, {"HasValue", f.HasValue}};
+  w.List("Commands", m.Commands, [&](const Command& c) {
+    w.String("Namespace", c.Namespace);
+    w.String("Name", c.Name);
+    w.String("Alias", c.Alias);
+    w.String("Description", c.Description);
+    w.String("Usage", c.Usage);
+    w.List("Flags", c.Flags, [&](const Flag& f) {
+      w.String("Name", f.Name);
+      w.String("Description", f.Description);
+      w.Key("HasValue");
+      w.out += f.HasValue ? "true" : "false";
     });
-    return cmd;
   });
-  return common::json::Marshal(doc);
+  w.out.push_back('}');
+  return std::move(w.out);
 }
 
-int Start(Plugin& plugin, const std::vector<std::string>& args) { return Run(plugin, args); }
+namespace {
 
-int Run(Plugin& plugin, const std::vector<std::string>& args) {
+int RunWith(Plugin& plugin, const std::vector<std::string>& args, std::optional<OpenedHostConfig> host) {
   if (args.size() == 1 && args[0] == "SendMetadata") {
     std::string answer = EncodeMetadata(plugin.GetMetadata());
     // One write, as the host reads the answer whole; a short write is not reported.
     [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, answer.data(), answer.size());
     return 0;
   }
-  std::unique_ptr<PluginContext> context = GetPluginContext(plugin.GetMetadata().Name);
+  std::string name = plugin.GetMetadata().Name;
+  std::unique_ptr<PluginContext> context =
+      host ? GetPluginContext(name, std::move(*host)) : GetPluginContext(name);
   // The framework's texts follow the host's locale during a command run.
   i18n::SetT(i18n::Tfunc({context->Locale()}));
   return plugin.Run(*context, args);
 }
+
+}  // namespace
+
+int Start(Plugin& plugin, const std::vector<std::string>& args) { return Run(plugin, args); }
+
+int Start(Plugin& plugin, const std::vector<std::string>& args, OpenedHostConfig host) {
+  return RunWith(plugin, args, std::move(host));
+}
+
+int Run(Plugin& plugin, const std::vector<std::string>& args) { return RunWith(plugin, args, std::nullopt); }
 
 }  // namespace sdk::plugin

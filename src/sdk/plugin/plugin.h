@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sdk/plugin/plugin_context.h"
+#include "sdk/skyloft/configuration/core_config/core_config.h"
 
 #include <cstdint>
 #include <memory>
@@ -67,10 +68,25 @@ std::string EncodeMetadata(const PluginMetadata& metadata);
 // The entry point: argv without the program path. Returns the exit status.
 int Start(Plugin& plugin, const std::vector<std::string>& args);
 
+// The host's configuration as a plug-in opened it before Start (to choose
+// its locale), its errors held by `errors`.
+struct OpenedHostConfig {
+  std::shared_ptr<skyloft::configuration::core_config::ReadWriter> config;
+  skyloft::configuration::core_config::HeldErrors errors;
+};
+
+// As Start, for a plug-in that already opened the host's configuration: a
+// command run uses it rather than reading the files again, and the errors
+// it held end the run as a load error of GetPluginContext does.
+int Start(Plugin& plugin, const std::vector<std::string>& args, OpenedHostConfig host);
+
 // Answers the metadata request or runs a command.
 int Run(Plugin& plugin, const std::vector<std::string>& args);
 
 // The context of a command run for the plug-in with the given name.
 std::unique_ptr<PluginContext> GetPluginContext(const std::string& plugin_name);
+// As above, over an opened configuration; its held errors and every later
+// load or save error end the run.
+std::unique_ptr<PluginContext> GetPluginContext(const std::string& plugin_name, OpenedHostConfig host);
 
 }  // namespace sdk::plugin

@@ -132,4 +132,10 @@ std::unique_ptr<PluginContext> GetPluginContext(const std::string& plugin_name) 
                              std::move(config));
 }
 
+std::unique_ptr<PluginContext> GetPluginContext(const std::string& plugin_name, OpenedHostConfig host) {
+  host.errors.Forward(StopOnConfigurationError);
+  return createPluginContext(skyloft::configuration::config_helpers::PluginDir(plugin_name),
+                             std::move(host.config));
+}
+
 }  // namespace sdk::plugin

@@ -6,8 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <limits>
-#include <span>
-#include <spanstream>
 
 namespace sdk::common::json {
 namespace {
@@ -127,9 +125,11 @@ Result<nlohmann::json> ParseStrict(std::string_view text) {
 
 Result<nlohmann::json> ParseFirst(std::string_view text) {
   return ParseWith(text, true, true, [](std::string_view t) {
-    std::ispanstream in(std::span<const char>(t.data(), t.size()));
+    // As reading the value from a stream would (what follows the first value
+    // is left unread), without the stream's per-character cost.
     nlohmann::json value;
-    in >> value;
+    nlohmann::detail::json_sax_dom_parser<nlohmann::json> sax(value, true);
+    nlohmann::json::sax_parse(t.begin(), t.end(), &sax, nlohmann::json::input_format_t::json, false);
     return value;
   });
 }

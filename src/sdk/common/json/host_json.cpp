@@ -11,11 +11,24 @@
 namespace sdk::common::json {
 namespace {
 
+// Printable ASCII that needs no escape.
+constexpr bool IsPlain(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
 void AppendQuoted(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   size_t i = 0;
   while (i < s.size()) {
+    // Runs of characters written as they are go out in one append.
+    size_t plain = i;
+    while (plain < s.size() && IsPlain(static_cast<unsigned char>(s[plain]))) ++plain;
+    if (plain != i) {
+      out.append(s.data() + i, plain - i);
+      i = plain;
+      continue;
+    }
     unsigned char c = s[i];
     if (c < 0x80) {
       switch (c) {
@@ -180,6 +193,8 @@ std::string QuoteString(std::string_view text) {
   AppendQuoted(out, text);
   return out;
 }
+
+void AppendQuotedString(std::string& out, std::string_view text) { AppendQuoted(out, text); }
 
 std::string FormatDecimal(double value) {
   char buf[64];

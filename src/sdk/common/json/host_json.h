@@ -30,6 +30,8 @@ std::string MarshalIndent(const nlohmann::json& value);
 
 // A string literal in the host's escaping, quotes included.
 std::string QuoteString(std::string_view text);
+// As QuoteString, appended to out.
+void AppendQuotedString(std::string& out, std::string_view text);
 
 // A real number in the host's JSON number form.
 std::string FormatNumber(double value);

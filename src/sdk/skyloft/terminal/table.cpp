@@ -74,6 +74,7 @@ void PrintableTable::Print() {
     writer_ << line << '\n';
   }
   rows_.clear();
+  writer_.flush();
 }
 
 std::unique_ptr<Table> NewTable(std::ostream& writer, std::vector<std::string> headers) {

@@ -22,7 +22,8 @@ PromptOptions Options(bool hide_input, bool hide_default, bool no_loop) {
 
 class terminalUI : public UI {
  public:
-  terminalUI(std::istream& in, std::ostream& out, int in_fd) : in_(in), in_fd_(in_fd), out_(out) {}
+  terminalUI(std::istream& in, std::ostream& out, int in_fd, bool flush_lines)
+      : in_(in), in_fd_(in_fd), out_(out), flushLines_(flush_lines) {}
 
   common::Result<std::string> Ask(std::string_view message) override {
     return askText(message, Options(false, true, true));
@@ -54,11 +55,15 @@ class terminalUI : public UI {
     Say(FailureColor(i18n::T("FAILED")));
     Say(message);
     Say("");
+    out_.flush();
     trace::Logger().Print("FAILED");
     trace::Logger().Println(message);
   }
 
-  void Ok() override { Say(SuccessColor(i18n::T("OK"))); }
+  void Ok() override {
+    Say(SuccessColor(i18n::T("OK")));
+    out_.flush();
+  }
 
   std::unique_ptr<terminal::Prompt> Prompt(std::string_view message,
                                            std::optional<PromptOptions> options) override {
@@ -68,7 +73,7 @@ class terminalUI : public UI {
 
   void Say(std::string_view message) override {
     out_ << message << '\n';
-    out_.flush();
+    if (flushLines_) out_.flush();
   }
 
   common::Result<int> SelectOne(const std::vector<std::string>& choices, std::string_view message) override {
@@ -100,16 +105,17 @@ class terminalUI : public UI {
   std::istream& in_;
   int in_fd_;
   std::ostream& out_;
+  bool flushLines_;
 };
 
 }  // namespace
 
-std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out, int in_fd) {
-  return std::make_unique<terminalUI>(in, out, in_fd);
+std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out, int in_fd, int out_fd) {
+  return std::make_unique<terminalUI>(in, out, in_fd, out_fd < 0 || isatty(out_fd) == 1);
 }
 
 // On this platform consoles interpret colour sequences, so standard output
 // is used as it is.
-std::unique_ptr<UI> NewStdUI() { return NewUI(std::cin, std::cout, STDIN_FILENO); }
+std::unique_ptr<UI> NewStdUI() { return NewUI(std::cin, std::cout, STDIN_FILENO, STDOUT_FILENO); }
 
 }  // namespace sdk::skyloft::terminal

@@ -55,7 +55,11 @@ class UI {
 
 // A UI over the given streams; in_fd is the descriptor behind in when it is
 // a file (-1 otherwise), so that a console can read passwords without echo.
-std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out, int in_fd = -1);
+// out_fd is the descriptor behind out (-1 when unknown). Output to a console
+// or to an unknown stream is flushed line by line; output to anything else
+// is flushed at the end of each group of lines (a failure, an OK, a table),
+// before a prompt reads its answer, and when the run ends.
+std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out, int in_fd = -1, int out_fd = -1);
 // A UI over standard input and standard output.
 std::unique_ptr<UI> NewStdUI();
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -80,6 +81,9 @@ class loggerImpl : public PrinterCloser {
   }
 
   void WriteLocked(std::string_view text) {
+    // Standard output may hold a group of lines not written yet: they come
+    // first, so that a reader of both streams sees them in order.
+    if (fd_ == STDERR_FILENO) std::fflush(stdout);
     while (!text.empty() && fd_ >= 0) {
       ssize_t n = ::write(fd_, text.data(), text.size());
       if (n < 0 && errno == EINTR) continue;

@@ -57,7 +57,7 @@ common::Error CFConfigData::Unmarshal(std::string_view bytes) {
   if (err) return err;
   if (ConfigVersion == kCFConfigVersion) {
     KeyMap fresh;
-    if (common::Error kerr = fresh.Unmarshal(bytes)) return kerr;
+    if (common::Error kerr = fresh.UnmarshalParsed(std::move(*parsed))) return kerr;
     raw = std::move(fresh);
     return nullptr;
   }

@@ -3,7 +3,42 @@
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 #include "sdk/skyloft/configuration/disk_persistor.h"
 
+#include <mutex>
+
 namespace sdk::skyloft::configuration::core_config {
+
+struct HeldErrors::State {
+  std::mutex mu;
+  ErrorHandler target;
+  common::Error kept;
+};
+
+HeldErrors::HeldErrors() : state_(std::make_shared<State>()) {}
+
+ErrorHandler HeldErrors::Handler() const {
+  return [state = state_](const common::Error& err) {
+    ErrorHandler target;
+    {
+      std::lock_guard lock(state->mu);
+      if (!state->target) {
+        if (!state->kept) state->kept = err;
+        return;
+      }
+      target = state->target;
+    }
+    target(err);
+  };
+}
+
+void HeldErrors::Forward(ErrorHandler target) {
+  common::Error kept;
+  {
+    std::lock_guard lock(state_->mu);
+    state_->target = target;
+    kept = std::exchange(state_->kept, nullptr);
+  }
+  if (kept && target) target(kept);
+}
 
 std::shared_ptr<ReadWriter> NewCoreConfig(ErrorHandler handler) {
   return NewCoreConfigFromPath(config_helpers::CFConfigFilePath(), config_helpers::ConfigFilePath(),

@@ -16,6 +16,20 @@ namespace sdk::skyloft::configuration::core_config {
 // Receives load and save errors of the configuration files.
 using ErrorHandler = std::function<void(const common::Error&)>;
 
+// A handler for a repository opened before it is known where its errors
+// should go: it keeps the first error it is given until Forward names the
+// handler, then passes the kept error and every later one there.
+class HeldErrors {
+ public:
+  HeldErrors();
+  ErrorHandler Handler() const;
+  void Forward(ErrorHandler target);
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
 // Read access to the host's configuration file and the Cloud Foundry
 // configuration file. Every operation copies values out.
 class Reader {

@@ -33,14 +33,18 @@ common::Result<std::string> KeyMap::Marshal() { return common::json::MarshalInde
 common::Error KeyMap::Unmarshal(std::string_view bytes) {
   auto parsed = common::json::Parse(bytes);
   if (!parsed) return parsed.error();
-  if (parsed->is_null()) {
+  return UnmarshalParsed(std::move(*parsed));
+}
+
+common::Error KeyMap::UnmarshalParsed(nlohmann::json parsed) {
+  if (parsed.is_null()) {
     *value_ = nlohmann::json::object();
     return nullptr;
   }
-  if (!parsed->is_object()) {
-    return common::NewError("cannot decode JSON " + common::json::KindName(*parsed) + " into a key map");
+  if (!parsed.is_object()) {
+    return common::NewError("cannot decode JSON " + common::json::KindName(parsed) + " into a key map");
   }
-  *value_ = std::move(*parsed);
+  *value_ = std::move(parsed);
   return nullptr;
 }
 

@@ -34,6 +34,8 @@ class KeyMap : public DataInterface {
   // Replaces the contents by the object in bytes (null gives no key); any
   // other JSON value is an error and leaves the contents as they were.
   common::Error Unmarshal(std::string_view bytes) override;
+  // As Unmarshal, from a document already parsed.
+  common::Error UnmarshalParsed(nlohmann::json parsed);
 
  private:
   std::unique_ptr<nlohmann::json> value_;

@@ -45,7 +45,7 @@ common::Error SKConfigData::Unmarshal(std::string_view bytes) {
   common::Error err = common::json::DecodeFields(*parsed, "SKConfigData", *this, kFields);
   if (err) return err;
   KeyMap fresh;
-  if (common::Error kerr = fresh.Unmarshal(bytes)) return kerr;
+  if (common::Error kerr = fresh.UnmarshalParsed(std::move(*parsed))) return kerr;
   raw = std::move(fresh);
   return nullptr;
 }

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
 #include <memory>
 #include <sstream>
+#include <streambuf>
 
 namespace sdk::skyloft::terminal {
 namespace {
@@ -54,6 +58,129 @@ TEST_F(UITest, TableWritesToTheOutput) {
   table->Add({"t1", "https://example.test/t1"});
   table->Print();
   EXPECT_EQ(out_.str(), "ID   URL   \nt1   https://example.test/t1   \n");
+}
+
+
+// An output stream as a reader of its descriptor sees it: bytes reach `seen`
+// only when the stream is flushed.
+class FlushedOutput : public std::streambuf {
+ public:
+  std::string pending, seen;
+
+ protected:
+  int overflow(int c) override {
+    if (c != traits_type::eof()) pending.push_back(static_cast<char>(c));
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pending.append(s, static_cast<size_t>(n));
+    return n;
+  }
+  int sync() override {
+    seen += pending;
+    pending.clear();
+    return 0;
+  }
+};
+
+// Input that notes what the output's reader had seen when it was first read.
+class WatchedInput : public std::streambuf {
+ public:
+  WatchedInput(std::string text, const FlushedOutput& out) : text_(std::move(text)), out_(out) {}
+  std::string seenAtRead;
+  bool read = false;
+
+ protected:
+  int underflow() override {
+    if (!read) {
+      read = true;
+      seenAtRead = out_.seen;
+      setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+    return gptr() < egptr() ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+  }
+
+ private:
+  std::string text_;
+  const FlushedOutput& out_;
+};
+
+// The trace sees what the output's reader had seen at each trace line.
+class WatchingPrinter : public trace::Printer {
+ public:
+  explicit WatchingPrinter(const FlushedOutput& out) : out_(out) {}
+  void Print(std::string_view) override { seen.push_back(out_.seen); }
+  void Println(std::string_view) override { seen.push_back(out_.seen); }
+  std::vector<std::string> seen;
+
+ private:
+  const FlushedOutput& out_;
+};
+
+// A descriptor that is not a terminal, and one that is.
+struct Descriptors {
+  Descriptors() {
+    EXPECT_EQ(::pipe(pipe_fds), 0);
+    EXPECT_EQ(::openpty(&pty_master, &pty_slave, nullptr, nullptr, nullptr), 0);
+  }
+  ~Descriptors() {
+    for (int fd : {pipe_fds[0], pipe_fds[1], pty_master, pty_slave}) ::close(fd);
+  }
+  int pipe_fds[2] = {-1, -1};
+  int pty_master = -1, pty_slave = -1;
+};
+
+TEST(UIOutputTest, LinesAreFlushedOneByOneOnlyToAConsoleOrAnUnknownStream) {
+  support::ScopedColors off(false);
+  Descriptors fds;
+  const struct {
+    const char* name;
+    int out_fd;
+    bool per_line;
+  } cases[] = {{"pipe", fds.pipe_fds[1], false}, {"terminal", fds.pty_slave, true}, {"unknown", -1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlushedOutput buf;
+    std::ostream out(&buf);
+    std::istringstream in;
+    auto ui = NewUI(in, out, -1, c.out_fd);
+    ui->Say("one");
+    ui->Say("two");
+    EXPECT_EQ(buf.seen, c.per_line ? "one\ntwo\n" : "");
+    // A group of lines ends with an OK, a failure or a table.
+    ui->Ok();
+    EXPECT_EQ(buf.seen, "one\ntwo\nOK\n");
+    ui->Warn("w");
+    auto table = ui->Table({"A"});
+    table->Add({"x"});
+    table->Print();
+    EXPECT_EQ(buf.seen, "one\ntwo\nOK\nw\nA   \nx   \n");
+    EXPECT_EQ(buf.pending, "");
+  }
+}
+
+TEST(UIOutputTest, BufferedOutputIsShownBeforeAPromptReadsAndBeforeTheTraceOfAFailure) {
+  support::ScopedColors off(false);
+  Descriptors fds;
+  FlushedOutput buf;
+  std::ostream out(&buf);
+  WatchedInput input("bob\n", buf);
+  std::istream in(&input);
+  auto ui = NewUI(in, out, -1, fds.pipe_fds[1]);
+  ui->Say("before the question");
+  auto answer = ui->Ask("Name");
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, "bob");
+  ASSERT_TRUE(input.read);
+  EXPECT_EQ(input.seenAtRead, "before the question\nName> ");
+
+  auto printer = std::make_shared<WatchingPrinter>(buf);
+  trace::SetLogger(printer);
+  ui->Say("context");
+  ui->Failed("broken");
+  trace::SetLogger(std::make_shared<trace::NullPrinter>());
+  ASSERT_FALSE(printer->seen.empty());
+  EXPECT_TRUE(printer->seen.front().ends_with("context\nFAILED\nbroken\n\n")) << printer->seen.front();
 }
 
 }  // namespace
