@@ -16,7 +16,10 @@ TEST(OutputOrderTest, TraceOnStandardErrorFollowsTheFailureAlreadyPrinted) {
     SCOPED_TRACE(output == support::Run::Output::Merged ? "pipe" : "terminal");
     support::ProcessResult r = support::RunPlugin(
         {.args = {"service-offerings"},
-         .env = {{"SKYLOFT_HOME", home.path()}, {"SKYLOFT_TRACE", "true"}, {"PATH", "/usr/bin:/bin"}},
+         .env = {{"SKYLOFT_HOME", home.path()},
+                 {"SKYLOFT_TRACE", "true"},
+                 {"SKYLOFT_COLOR", "false"},
+                 {"PATH", "/usr/bin:/bin"}},
          .output = output});
     EXPECT_EQ(r.status, 1);
     std::string out = r.out;
