@@ -5,6 +5,7 @@
 
 #include "support/fake_server.h"
 #include "support/sandbox.h"
+#include "support/silent_server.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -149,6 +150,18 @@ TEST_F(FaultInjection, RefusedConnectionAndASlowServerEndInAClearMessage) {
   const auto start = std::chrono::steady_clock::now();
   RunFaulted(home, {"catalog", "service-offerings"}, {{"path", kServices}, {"delay_ms", 20000}}, "timed out");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+TEST_F(FaultInjection, ASilentServerIsGivenUpWithoutATimeLimit) {
+  auto owner = NewHome(*sandbox_);
+  const SkHome& home = *owner;
+  SetHTTPTimeout(home, 0);
+  support::SilentServer silent;
+  ASSERT_NE(silent.Port(), 0);
+  // The stall window is one second here instead of a minute.
+  RunFaulted(home, {"catalog", "service-offerings"}, nullptr,
+             "the server sent nothing for 1 seconds (less than 1 byte per second); giving up",
+             {{"CONSOLE_API_ENDPOINT", silent.URL() + "/console"}, {"SKYLOFT_HTTP_STALL_SECONDS", "1"}});
 }
 
 TEST_F(FaultInjection, RejectedEverywhereRefreshesOnceThenAsksForALogin) {
