@@ -171,6 +171,14 @@ TEST(StressConfig, AFullDiskFailsTheChangeAndKeepsTheOldFile) {
                        settings + ": file too large\n\n");
   EXPECT_EQ(support::ReadFile(settings), kSettings);
   EXPECT_EQ(Temporaries(home.Path(".skyloft/plugins/offerkeep")), std::vector<std::string>{});
+
+  // The host's file is written through its repository, whose errors stop the run.
+  ::unlink(home.Path(".skyloft/config.json").c_str());
+  r = RunPluginUnder({"--fsize", "1"}, home.path(), {"console-api", "--unset"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out, "configuration error: write " + home.Path(".skyloft/config.json") + ": file too large\n");
+  EXPECT_EQ(support::ListDir(home.Path(".skyloft")), (std::vector<std::string>{".cf", "plugins", "tmp"}));
+  EXPECT_EQ(support::ReadFile(settings), kSettings);
 }
 
 // Root writes where the permission bits say no: the plug-in then runs as nobody.
