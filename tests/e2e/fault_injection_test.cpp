@@ -5,6 +5,7 @@
 
 #include "support/fake_server.h"
 #include "support/sandbox.h"
+#include "support/silent_server.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -151,6 +152,18 @@ TEST_F(FaultInjection, RefusedConnectionAndASlowServerEndInAClearMessage) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
+TEST_F(FaultInjection, ASilentServerIsGivenUpWithoutATimeLimit) {
+  auto owner = NewHome(*sandbox_);
+  const SkHome& home = *owner;
+  SetHTTPTimeout(home, 0);
+  support::SilentServer silent;
+  ASSERT_NE(silent.Port(), 0);
+  // The stall window is one second here instead of a minute.
+  RunFaulted(home, {"catalog", "service-offerings"}, nullptr,
+             "the server sent nothing for 1 seconds (less than 1 byte per second); giving up",
+             {{"CONSOLE_API_ENDPOINT", silent.URL() + "/console"}, {"SKYLOFT_HTTP_STALL_SECONDS", "1"}});
+}
+
 TEST_F(FaultInjection, RejectedEverywhereRefreshesOnceThenAsksForALogin) {
   auto owner = NewHome(*sandbox_);
   const SkHome& home = *owner;
@@ -194,6 +207,83 @@ TEST_F(FaultInjection, NoTokenLeavesTheSandboxThroughRedirectsOrNextPages) {
              {{"path", "/rc/api/v1"}, {"status", 200}, {"body", rc_page.dump()}},
              "paging stopped: the next page " + other + "/rc/api/v1?offset=20 is not on");
   EXPECT_EQ(elsewhere.Requests().size(), 1u);
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) hex += {digits[c >> 4], digits[c & 15]};
+  return hex;
+}
+
+// The column at which `text` starts in the first line that starts with `line_start`; -1 when none.
+long ColumnOf(const std::string& out, const std::string& line_start, const std::string& text) {
+  size_t line = out.starts_with(line_start) ? 0 : out.find("\n" + line_start);
+  if (line == std::string::npos) return -1;
+  if (line > 0) ++line;
+  size_t at = out.find(text, line);
+  if (at == std::string::npos || out.find('\n', line) < at) return -1;
+  // The tables' width rule: a character of three UTF-8 bytes (U+FFFD among
+  // them) takes two columns, any other one.
+  long column = 0;
+  for (size_t i = line; i < at; ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    column += (c & 0xC0) == 0x80 ? 0 : (c & 0xF0) == 0xE0 ? 2 : 1;
+  }
+  return column;
+}
+
+// Bytes that are not UTF-8 in a name are shown as U+FFFD, one for each
+// byte of a broken sequence, and the tables keep their columns by their
+// width rule, in which U+FFFD (three bytes) is two columns wide.
+TEST_F(FaultInjection, NamesThatAreNotUTF8AreShownWithReplacementCharacters) {
+  auto owner = NewHome(*sandbox_);
+  const SkHome& home = *owner;
+  const std::string bad = "bad\xff\xfe-name", shown = "bad\uFFFD\uFFFD-name";
+  const std::string provider = "pr\xc3", provider_shown = "pr\uFFFD";
+  const std::string page =
+      R"({"total_results": 1, "total_pages": 1, "resources": [{"metadata": {"guid": "g1", "url": "/v2/services/g1",
+      "created_at": "2020-01-01T00:00:00Z", "updated_at": "2020-01-02T00:00:00Z"}, "entity": {"label": ")" +
+      bad + R"(", "provider": ")" + provider + R"(", "version": "1", "active": true, "description": "d"}}]})";
+  auto fault = [&](const std::string& path, const std::string& body) {
+    sandbox_->Control("POST", "faults",
+                      nlohmann::json{{"path", path}, {"status", 200}, {"body_hex", Hex(body)}}.dump());
+  };
+
+  fault(kServices, page);
+  ProcessResult r = home.Run({"catalog", "service-offerings"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(ColumnOf(r.out, "Label", "Provider"), ColumnOf(r.out, shown, provider_shown)) << r.out;
+  EXPECT_NE(ColumnOf(r.out, shown, provider_shown), -1) << r.out;
+
+  fault(kServices, page);
+  r = home.Run({"catalog", "service-offering", "bad-name"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(ColumnOf(r.out, "Label:", shown), ColumnOf(r.out, "Provider:", provider_shown)) << r.out;
+  EXPECT_NE(ColumnOf(r.out, "Label:", shown), -1) << r.out;
+
+  // Whichever of the two broker services the home uses.
+  fault("/console/rest/services/getServiceBrokerInfo/*",
+        R"({"name": ")" + bad + R"(", "creatorId": ")" + provider +
+            R"(", "owningOrg": "o", "broker_url": "https://b.example", "broker_exists": true})");
+  fault("/bss/slf/provisioning/catalog/v2/serviceBrokers/*",
+        R"({"name": ")" + bad + R"(", "broker_url": "https://b.example", "created_by": {"user_name": ")" +
+            provider + R"("}, "owningOrganization": "o"})");
+  r = home.Run({"catalog", "service-broker", "bad-name"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(ColumnOf(r.out, "Service Broker Name:", shown), -1) << r.out;
+
+  // Verification goes on to the service's real children in the sandbox; the
+  // entry lacks their rc_compatible and so fails, printing its tree.
+  fault("/rc/api/v1", R"({"resources": [{"id": "postgres-db", "kind": "service", "name": ")" + bad +
+                          R"(", "active": true, "disabled": false}]})");
+  r = home.Run({"catalog", "service-metadata-verify"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("Verifying service " + shown + "..."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Inconsistent 'rc_compatible' properties"), std::string::npos) << r.out;
+  EXPECT_EQ(ColumnOf(r.out, "Name ", shown), ColumnOf(r.out, "ID ", "postgres-db")) << r.out;
+  EXPECT_NE(ColumnOf(r.out, "Name ", shown), -1) << r.out;
+  EXPECT_EQ(r.out.find("\xff"), std::string::npos);
 }
 
 // Sanitizer builds hold far more memory per allocation: their peaks say nothing.

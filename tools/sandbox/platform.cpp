@@ -302,7 +302,14 @@ Response Platform::Control(const Request& request, const std::vector<std::string
     f.Count = body.value("count", 1);
     f.Status = body.value("status", 0);
     // A large body is sent as its text repeated, between an optional head and tail.
-    const std::string unit = body.value("body", "");
+    std::string unit = body.value("body", "");
+    // Bytes that JSON text cannot carry (invalid UTF-8) come as hexadecimal.
+    if (const std::string hex = body.value("body_hex", ""); !hex.empty()) {
+      if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return JSONAnswer(400, json{{"error", "body_hex must be pairs of hexadecimal digits"}});
+      unit.clear();
+      for (size_t i = 0; i < hex.size(); i += 2) unit += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
     const long repeat = body.value("repeat", 1L);
     if (repeat < 1 || unit.size() * static_cast<size_t>(repeat) > (size_t{1} << 30))
       return JSONAnswer(400, json{{"error", "repeat must be 1 or more, for at most 1 GiB"}});

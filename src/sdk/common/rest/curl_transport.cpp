@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -497,6 +498,15 @@ class CurlTransport : public Transport {
 };
 
 }  // namespace
+
+std::chrono::seconds DefaultLowSpeedTime() {
+  const std::string text = env::Get("SKYLOFT_HTTP_STALL_SECONDS");
+  std::int64_t seconds = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || seconds < 1)
+    return std::chrono::seconds(60);
+  return std::chrono::seconds(std::min(seconds, kMaxTimeoutSeconds));
+}
 
 std::chrono::milliseconds TimeLimit(std::int64_t seconds) {
   if (seconds <= 0) return std::chrono::milliseconds(0);

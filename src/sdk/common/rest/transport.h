@@ -50,6 +50,10 @@ class Transport {
 // The most one answer (status line, headers and body) may bring: 64 MiB.
 inline constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 
+// The stall window of a new transport: 60 seconds, or the whole number of
+// seconds (1 or more) in SKYLOFT_HTTP_STALL_SECONDS.
+std::chrono::seconds DefaultLowSpeedTime();
+
 struct TransportOptions {
   // Accept any server certificate and host name.
   bool SkipSSLValidation = false;
@@ -60,7 +64,7 @@ struct TransportOptions {
   // per second moves for LowSpeedTime is given up, so that a silent server
   // cannot hold the process for ever.
   std::chrono::milliseconds ConnectTimeout{std::chrono::seconds(30)};
-  std::chrono::seconds LowSpeedTime{60};
+  std::chrono::seconds LowSpeedTime = DefaultLowSpeedTime();
   // Follow redirect answers (at most 10); when false a redirect is the answer.
   bool FollowRedirects = true;
   // An answer that brings more than this is given up with an error as soon

@@ -3,12 +3,12 @@
 #include "sdk/common/file_helpers/file_helpers.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <vector>
 
@@ -74,20 +74,51 @@ common::Error WriteInPlace(const std::string& target, std::string_view contents,
   return err;
 }
 
-// Removes the temporary files that writers killed before their rename left
-// beside the file: the names that mkostemp gives for `prefix`, last changed
-// more than a minute ago, so that a writer at work is not disturbed.
+// Whether the temporary file open at fd is still the one named path (a
+// cleaner may have removed it between its creation and its lock).
+bool StillNamed(int fd, const std::string& path) {
+  struct stat byFd, byName;
+  return ::fstat(fd, &byFd) == 0 && ::lstat(path.c_str(), &byName) == 0 && byFd.st_dev == byName.st_dev &&
+         byFd.st_ino == byName.st_ino;
+}
+
+// Makes a temporary file beside the target, locked for as long as it is
+// open: the lock tells a cleaner that its writer is alive.
+int CreateLockedTemporary(std::vector<char>& name, const std::string& tmpl) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name.assign(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return fd;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      // A file system without locks: no cleaner can lock the file either.
+      if (errno != EWOULDBLOCK) return fd;
+    } else if (StillNamed(fd, name.data())) {
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+// Removes the temporary files that killed writers left beside the file: the
+// names that mkostemp gives for `prefix` whose lock nobody holds. A writer
+// at work holds the lock on its file until the file has been renamed.
 void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
-  const std::time_t cutoff = std::time(nullptr) - 60;
   while (const dirent* e = ::readdir(d)) {
     std::string_view name = e->d_name;
     if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
     std::string path = dir + "/" + std::string(name);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < cutoff)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        StillNamed(fd, path))
       ::unlink(path.c_str());
+    ::close(fd);
   }
   ::closedir(d);
 }
@@ -114,9 +145,8 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
   std::string dir = DirName(target);
   std::string prefix = "." + BaseName(target) + ".tmp-";
   std::string tmpl = dir + "/" + prefix + "XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  std::vector<char> name;
+  int fd = CreateLockedTemporary(name, tmpl);
   if (fd < 0) {
     int code = errno;
     // A writable file in a directory where no new file may be made.
@@ -142,16 +172,9 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
   }
   if (common::Error err = WriteAll(fd, contents, path)) return fail(err);
   if (::fsync(fd) != 0) return fail(fh::NewPathError("sync", path, errno));
-  if (::close(fd) != 0) {
-    int code = errno;
-    ::unlink(tmp.c_str());
-    return fh::NewPathError("close", path, code);
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    int code = errno;
-    ::unlink(tmp.c_str());
-    return fh::NewPathError("rename", path, code);
-  }
+  // Renamed while still open, so that the lock covers the file until it has its final name.
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(fh::NewPathError("rename", path, errno));
+  ::close(fd);  // the bytes are on disk and in place: nothing left to report
   RemoveStaleTemporaries(dir, prefix);
   return nullptr;
 }

@@ -17,7 +17,8 @@ namespace sdk::skyloft::configuration {
 // at the path is written through to its target and stays a link. A file that
 // the process may not write is not replaced (the permission error comes
 // back). A failed write leaves no temporary file behind, and a successful one
-// removes those that killed writers left more than a minute ago.
+// removes those that killed writers left: a writer holds a lock on its
+// temporary file until the rename, so any such file without a lock is stale.
 class DiskPersistor : public Persistor {
  public:
   explicit DiskPersistor(std::string filePath) : filePath_(std::move(filePath)) {}
