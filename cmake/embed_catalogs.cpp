@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -109,13 +110,27 @@ int main(int argc, char** argv) {
     }
     names.push_back(prefix + BaseName(argv[i]));
     counts.push_back(messages.size());
+    // One text for all ids and translations; the entries hold offsets into it.
+    std::string text;
     src << "constexpr sdk::resources::CatalogEntry entries" << (i - 4) << "[] = {\n";
-    for (const auto& [id, text] : messages) {
-      src << "    {std::string_view(" << Literal(id) << ", " << id.size() << "), std::string_view("
-          << Literal(text) << ", " << text.size() << ")},\n";
+    for (const auto& [id, translation] : messages) {
+      const size_t id_at = text.size();
+      text += id;
+      const size_t translation_at = text.size();
+      text += translation;
+      src << "    {" << id_at << ", " << id.size() << ", " << translation_at << ", " << translation.size()
+          << "},\n";
     }
     if (messages.empty()) src << "    {},\n";
     src << "};\n";
+    if (text.size() > UINT32_MAX) {
+      std::cerr << "embed_catalogs: " << argv[i] << " is too large for a table\n";
+      return 1;
+    }
+    // Split into lines of about 100 bytes; adjacent literals join into one.
+    src << "constexpr char text" << (i - 4) << "[] =";
+    for (size_t k = 0; k < text.size() || k == 0; k += 100) src << "\n    " << Literal(text.substr(k, 100));
+    src << ";\n";
     src << "const unsigned char data" << (i - 4) << "[] = {";
     for (size_t k = 0; k < packed.size(); ++k) {
       if (k % 20 == 0) src << "\n   ";
@@ -125,8 +140,8 @@ int main(int argc, char** argv) {
   }
   src << "const sdk::resources::EmbeddedFile files[] = {\n";
   for (size_t i = 0; i < names.size(); ++i) {
-    src << "    {\"" << names[i] << "\", data" << i << ", sizeof(data" << i << "), entries" << i << ", "
-        << counts[i] << "},\n";
+    src << "    {\"" << names[i] << "\", data" << i << ", sizeof(data" << i << "), {text" << i << ", entries" << i << ", "
+        << counts[i] << "}},\n";
   }
   if (names.empty()) src << "    {\"\", nullptr, 0},\n";
   src << "};\n\n}  // namespace\n\nnamespace " << ns << " {\n\n"

@@ -72,9 +72,15 @@ CatalogPlugin::CatalogPlugin() : CatalogPlugin(std::cin, std::cout, std::cerr) {
 CatalogPlugin::CatalogPlugin(std::istream& in, std::ostream& out, std::ostream& err)
     : in_(in), out_(out), err_(err) {}
 
+namespace {
+constexpr std::string_view kPluginName = "offerkeep";
+}  // namespace
+
+std::string CatalogPlugin::MetadataName() { return std::string(kPluginName); }
+
 sdk::plugin::PluginMetadata CatalogPlugin::GetMetadata() {
   sdk::plugin::PluginMetadata m;
-  m.Name = "offerkeep";
+  m.Name = kPluginName;
   m.Version = plugin::version::PLUGIN_VERSION;
   m.MinCliVersion = plugin::version::MIN_CLI_VERSION;
   std::vector<sdk::plugin::Command> commands;

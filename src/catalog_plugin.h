@@ -20,6 +20,7 @@ class CatalogPlugin : public sdk::plugin::Plugin {
   CatalogPlugin(std::istream& in, std::ostream& out, std::ostream& err);
 
   sdk::plugin::PluginMetadata GetMetadata() override;
+  std::string MetadataName() override;
   // Parses "catalog" followed by args and runs the named command; returns
   // the exit status (0 success, help or rejected options; 1 a command error;
   // 2 invalid usage; 3 an unknown command name).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace sdk::i18n {
 namespace {
 
 using Catalog = std::map<std::string, std::string, std::less<>>;
-using Table = std::span<const resources::CatalogEntry>;
+using Table = resources::CatalogTable;
 
 // The catalogs of one tag, in load order: a later one's entries win. Tables
 // built into the executable are used in place; parsed catalogs are merged
@@ -25,14 +26,24 @@ std::map<std::string, Layers, std::less<>>& Store() {
   return store;
 }
 
-const std::string_view* Find(const Table& table, std::string_view id) {
-  auto it = std::ranges::lower_bound(table, id, {}, &resources::CatalogEntry::id);
-  return it != table.end() && it->id == id ? &it->translation : nullptr;
+std::optional<std::string_view> Find(const Table& table, std::string_view id) {
+  size_t lo = 0, hi = table.count;
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (table.Id(mid) < id) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo < table.count && table.Id(lo) == id) return table.Translation(lo);
+  return std::nullopt;
 }
 
-const std::string* Find(const Catalog& catalog, std::string_view id) {
+std::optional<std::string_view> Find(const Catalog& catalog, std::string_view id) {
   auto it = catalog.find(id);
-  return it != catalog.end() ? &it->second : nullptr;
+  if (it != catalog.end()) return it->second;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -65,18 +76,18 @@ common::Error LoadCatalog(std::string_view tag, std::string_view json) {
   return nullptr;
 }
 
-void UseCatalogTable(std::string_view tag, std::span<const resources::CatalogEntry> entries) {
+void UseCatalogTable(std::string_view tag, const resources::CatalogTable& table) {
   Layers& layers = Store()[std::string(tag)];
   for (const auto& layer : layers) {
-    const Table* table = std::get_if<Table>(&layer);
-    if (table != nullptr && table->data() == entries.data()) return;
+    const Table* used = std::get_if<Table>(&layer);
+    if (used != nullptr && used->entries == table.entries) return;
   }
-  layers.emplace_back(entries);
+  layers.emplace_back(table);
 }
 
 common::Error LoadEmbeddedCatalog(std::string_view tag, const resources::EmbeddedFile& file) {
-  if (file.entries != nullptr) {
-    UseCatalogTable(tag, std::span(file.entries, file.entry_count));
+  if (file.table.entries != nullptr) {
+    UseCatalogTable(tag, file.table);
     return nullptr;
   }
   auto bytes = resources::Gunzip(std::string_view(reinterpret_cast<const char*>(file.data), file.size));
@@ -92,7 +103,7 @@ std::string Translate(std::string_view tag, std::string_view id, const common::T
   for (auto layer = layers->second.rbegin(); layer != layers->second.rend() && !known; ++layer) {
     std::visit(
         [&](const auto& catalog) {
-          if (const auto* text = Find(catalog, id)) {
+          if (std::optional<std::string_view> text = Find(catalog, id)) {
             found = *text;
             known = true;
           }

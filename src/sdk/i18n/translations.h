@@ -25,7 +25,7 @@ common::Error LoadCatalog(std::string_view tag, std::string_view json);
 
 // Adds a table built into the executable (sorted by id) under tag, used in
 // place. Adding the same table again changes nothing.
-void UseCatalogTable(std::string_view tag, std::span<const resources::CatalogEntry> entries);
+void UseCatalogTable(std::string_view tag, const resources::CatalogTable& table);
 
 // Adds a stored catalog under tag: its built-in table when it has one, else
 // its decompressed JSON.

@@ -106,7 +106,7 @@ int RunWith(Plugin& plugin, const std::vector<std::string>& args, std::optional<
     [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, answer.data(), answer.size());
     return 0;
   }
-  std::string name = plugin.GetMetadata().Name;
+  std::string name = plugin.MetadataName();
   std::unique_ptr<PluginContext> context =
       host ? GetPluginContext(name, std::move(*host)) : GetPluginContext(name);
   // The framework's texts follow the host's locale during a command run.

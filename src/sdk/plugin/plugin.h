@@ -58,6 +58,9 @@ class Plugin {
  public:
   virtual ~Plugin() = default;
   virtual PluginMetadata GetMetadata() = 0;
+  // The plug-in's name (GetMetadata().Name); a plug-in whose metadata is
+  // costly to build can answer it directly.
+  virtual std::string MetadataName() { return GetMetadata().Name; }
   // Runs one command; returns the process's exit status.
   virtual int Run(PluginContext& context, const std::vector<std::string>& args) = 0;
 };

@@ -3,6 +3,7 @@
 #include "sdk/common/error.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,21 +11,37 @@
 
 namespace sdk::resources {
 
-// One message of a catalog decoded at build time.
+// One message of a catalog decoded at build time: the places of its id and
+// its translation in the table's text. Offsets rather than pointers leave
+// the loader nothing to relocate, so the tables stay in read-only pages
+// shared between processes.
 struct CatalogEntry {
-  std::string_view id;
-  std::string_view translation;
+  std::uint32_t id;
+  std::uint32_t id_size;
+  std::uint32_t translation;
+  std::uint32_t translation_size;
+};
+
+// The messages of a catalog, sorted by id (unique ids, the last of
+// duplicates kept), over one text holding all their bytes.
+struct CatalogTable {
+  const char* text = nullptr;
+  const CatalogEntry* entries = nullptr;
+  std::size_t count = 0;
+
+  std::string_view Id(std::size_t i) const { return {text + entries[i].id, entries[i].id_size}; }
+  std::string_view Translation(std::size_t i) const {
+    return {text + entries[i].translation, entries[i].translation_size};
+  }
 };
 
 // One gzip-compressed file compiled into the executable. A catalog also
-// carries its messages as a table sorted by id (unique ids, the last of
-// duplicates kept), so that loading it parses nothing.
+// carries its messages as a table, so that loading it parses nothing.
 struct EmbeddedFile {
   const char* name;
   const unsigned char* data;
   std::size_t size;
-  const CatalogEntry* entries = nullptr;
-  std::size_t entry_count = 0;
+  CatalogTable table = {};
 };
 
 // The stored file called name (backslashes count as slashes; the match is

@@ -112,15 +112,15 @@ TEST(CatalogsTest, BuiltInTablesMatchTheStoredJson) {
     for (const sdk::resources::EmbeddedFile& file : side.stored()) {
       auto bytes = side.asset(file.name);
       ASSERT_TRUE(bytes.has_value()) << file.name;
-      ASSERT_NE(file.entries, nullptr) << file.name;
+      ASSERT_NE(file.table.entries, nullptr) << file.name;
       Catalog table;
-      for (const auto& entry : std::span(file.entries, file.entry_count)) {
-        table[std::string(entry.id)] = std::string(entry.translation);
+      std::vector<std::string_view> ids;
+      for (size_t i = 0; i < file.table.count; ++i) {
+        table[std::string(file.table.Id(i))] = std::string(file.table.Translation(i));
+        ids.push_back(file.table.Id(i));
       }
       EXPECT_EQ(table, Parse(*bytes)) << file.name;
-      EXPECT_TRUE(std::ranges::is_sorted(std::span(file.entries, file.entry_count), {},
-                                         &sdk::resources::CatalogEntry::id))
-          << file.name;
+      EXPECT_TRUE(std::ranges::is_sorted(ids)) << file.name;
     }
   }
 }
@@ -128,8 +128,12 @@ TEST(CatalogsTest, BuiltInTablesMatchTheStoredJson) {
 // Catalogs of one tag stack in load order: a later table or parsed catalog
 // wins over an earlier one, and ids absent from all come back unchanged.
 TEST(CatalogsTest, TablesAndParsedCatalogsStackInLoadOrder) {
-  static constexpr sdk::resources::CatalogEntry kBase[] = {{"A", "base a"}, {"B", "base b"}, {"C", "base c"}};
-  static constexpr sdk::resources::CatalogEntry kOver[] = {{"B", "over b"}, {"D", ""}};
+  static constexpr char kBaseText[] = "Abase aBbase bCbase c";
+  static constexpr sdk::resources::CatalogEntry kBaseEntries[] = {{0, 1, 1, 6}, {7, 1, 8, 6}, {14, 1, 15, 6}};
+  static constexpr char kOverText[] = "Bover bD";
+  static constexpr sdk::resources::CatalogEntry kOverEntries[] = {{0, 1, 1, 6}, {7, 1, 8, 0}};
+  const sdk::resources::CatalogTable kBase{kBaseText, kBaseEntries, 3};
+  const sdk::resources::CatalogTable kOver{kOverText, kOverEntries, 2};
   sdk::i18n::UseCatalogTable("xx-layers", kBase);
   sdk::i18n::UseCatalogTable("xx-layers", kOver);
   ASSERT_EQ(sdk::i18n::LoadCatalog("xx-layers", R"([{"id": "C", "translation": "parsed {{.N}}"}])"), nullptr);
