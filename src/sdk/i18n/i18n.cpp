@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace sdk::i18n {
@@ -72,10 +74,14 @@ void loadAsset(const std::string& path) {
 
 TranslateFunc Tfunc(const std::vector<std::string>& locales) {
   TranslateFunc fallback = English();
-  std::map<std::string, std::string> supported = supportedLocales();
+  // Built at the first locale to look up: a run without one (the usual
+  // case) spares it.
+  std::optional<std::map<std::string, std::string>> supportedOnce;
   for (const std::string& locale : locales) {
     if (locale.empty()) continue;
     if (locale == kDefaultLocale) return fallback;
+    if (!supportedOnce) supportedOnce = supportedLocales();
+    const std::map<std::string, std::string>& supported = *supportedOnce;
     std::string tag = normalizeLocale(locale);
     if (tag == "zh-cn" || tag == "zh-sg") tag = "zh-hans";
     if (tag == "zh-hk" || tag == "zh-tw") tag = "zh-hant";

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <limits>
 
 namespace sdk::common::json {
@@ -94,6 +95,218 @@ Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
   return nullptr;
 }
 
+// Builds the value that the library's parser builds, for the documents
+// met in practice (configuration files, API answers): objects, arrays,
+// strings, integers of up to 18 digits and the three words. It gives up
+// (false) on anything else: numbers with a fraction or an exponent, escaped
+// surrogates, and every syntax error, which the library then parses and
+// reports in its own words. The library's lexer keeps a copy of every
+// token for its error texts and allocates per character read; this parser
+// costs a fraction of that, which counts at every start of the plug-in.
+class QuickParser {
+ public:
+  explicit QuickParser(std::string_view text) : s_(text) {}
+
+  bool Document(nlohmann::json& out) {
+    space();
+    if (!value(out)) return false;
+    space();
+    return at_ == s_.size();
+  }
+
+ private:
+  bool more() const { return at_ < s_.size(); }
+  char peek() const { return more() ? s_[at_] : '\0'; }
+
+  void space() {
+    while (more() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) ++at_;
+  }
+
+  bool value(nlohmann::json& out) {
+    switch (peek()) {
+      case '{':
+        return object(out);
+      case '[':
+        return array(out);
+      case '"': {
+        std::string text;
+        if (!string(text)) return false;
+        out = std::move(text);
+        return true;
+      }
+      case 't':
+        return word("true", out, true);
+      case 'f':
+        return word("false", out, false);
+      case 'n':
+        return word("null", out, nullptr);
+      default:
+        return number(out);
+    }
+  }
+
+  template <typename V>
+  bool word(std::string_view w, nlohmann::json& out, V v) {
+    if (s_.substr(at_, w.size()) != w) return false;
+    at_ += w.size();
+    out = v;
+    return true;
+  }
+
+  bool object(nlohmann::json& out) {
+    ++at_;
+    out = nlohmann::json::object();
+    auto& members = out.get_ref<nlohmann::json::object_t&>();
+    space();
+    if (peek() == '}') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      std::string key;
+      if (peek() != '"' || !string(key)) return false;
+      space();
+      if (peek() != ':') return false;
+      ++at_;
+      space();
+      // A repeated key keeps its last value, as with the library.
+      nlohmann::json& member = members[std::move(key)];
+      member = nullptr;
+      if (!value(member)) return false;
+      space();
+      if (peek() == ',') {
+        ++at_;
+        space();
+      } else if (peek() == '}') {
+        ++at_;
+        return true;
+      } else {
+        return false;
+      }
+    }
+  }
+
+  bool array(nlohmann::json& out) {
+    ++at_;
+    out = nlohmann::json::array();
+    auto& items = out.get_ref<nlohmann::json::array_t&>();
+    space();
+    if (peek() == ']') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      if (!value(items.emplace_back())) return false;
+      space();
+      if (peek() == ',') {
+        ++at_;
+        space();
+      } else if (peek() == ']') {
+        ++at_;
+        return true;
+      } else {
+        return false;
+      }
+    }
+  }
+
+  bool string(std::string& out) {
+    ++at_;
+    for (;;) {
+      size_t run = at_;
+      while (more()) {
+        unsigned char c = s_[at_];
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++at_;
+      }
+      out.append(s_.substr(run, at_ - run));
+      if (!more()) return false;
+      unsigned char c = s_[at_];
+      if (c == '"') {
+        ++at_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        size_t n = Utf8SequenceLength(s_, at_);
+        if (n == 0) return false;
+        out.append(s_.substr(at_, n));
+        at_ += n;
+        continue;
+      }
+      if (!escape(out)) return false;
+    }
+  }
+
+  bool escape(std::string& out) {
+    if (at_ + 1 >= s_.size()) return false;
+    char e = s_[at_ + 1];
+    at_ += 2;
+    switch (e) {
+      case '"':
+      case '\\':
+      case '/':
+        out.push_back(e);
+        return true;
+      case 'b':
+        out.push_back('\b');
+        return true;
+      case 'f':
+        out.push_back('\f');
+        return true;
+      case 'n':
+        out.push_back('\n');
+        return true;
+      case 'r':
+        out.push_back('\r');
+        return true;
+      case 't':
+        out.push_back('\t');
+        return true;
+      case 'u': {
+        int unit = Hex4(s_, at_);
+        if (unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
+        at_ += 4;
+        if (unit < 0x80) {
+          out.push_back(static_cast<char>(unit));
+        } else if (unit < 0x800) {
+          out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+          out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else {
+          out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+          out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+          out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        }
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  // Integers as the library stores them: unsigned when not negative, signed
+  // otherwise ("-0" too).
+  bool number(nlohmann::json& out) {
+    bool negative = peek() == '-';
+    if (negative) ++at_;
+    size_t first = at_;
+    std::uint64_t v = 0;
+    while (more() && s_[at_] >= '0' && s_[at_] <= '9') v = v * 10 + (s_[at_++] - '0');
+    size_t digits = at_ - first;
+    if (digits == 0 || digits > 18 || (digits > 1 && s_[first] == '0')) return false;
+    if (peek() == '.' || peek() == 'e' || peek() == 'E') return false;
+    if (negative) {
+      out = -static_cast<std::int64_t>(v);
+    } else {
+      out = v;
+    }
+    return true;
+  }
+
+  std::string_view s_;
+  size_t at_ = 0;
+};
+
 // Runs the library's parse on the prepared text; every exception of the
 // library (syntax errors and numbers out of range alike) becomes an error.
 template <typename F>
@@ -113,15 +326,19 @@ Result<nlohmann::json> ParseWith(std::string_view text, bool firstOnly, bool rep
 
 }  // namespace
 
-Result<nlohmann::json> Parse(std::string_view text) {
-  return ParseWith(text, false, true,
-                   [](std::string_view t) { return nlohmann::json::parse(t.begin(), t.end()); });
+namespace {
+
+nlohmann::json ParseWhole(std::string_view t) {
+  nlohmann::json value;
+  if (QuickParser(t).Document(value)) return value;
+  return nlohmann::json::parse(t.begin(), t.end());
 }
 
-Result<nlohmann::json> ParseStrict(std::string_view text) {
-  return ParseWith(text, false, false,
-                   [](std::string_view t) { return nlohmann::json::parse(t.begin(), t.end()); });
-}
+}  // namespace
+
+Result<nlohmann::json> Parse(std::string_view text) { return ParseWith(text, false, true, ParseWhole); }
+
+Result<nlohmann::json> ParseStrict(std::string_view text) { return ParseWith(text, false, false, ParseWhole); }
 
 Result<nlohmann::json> ParseFirst(std::string_view text) {
   return ParseWith(text, true, true, [](std::string_view t) {

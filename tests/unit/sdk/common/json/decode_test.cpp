@@ -159,6 +159,80 @@ TEST(Parse, EveryLibraryFailureIsAnError) {
   EXPECT_TRUE(Parse(deep));
 }
 
+// The same tree, number kinds (unsigned, signed, float) included.
+bool SameTree(const nlohmann::json& a, const nlohmann::json& b) {
+  if (a.type() != b.type()) return false;
+  if (a.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (auto it = a.begin(), jt = b.begin(); it != a.end(); ++it, ++jt) {
+      if (it.key() != jt.key() || !SameTree(*it, *jt)) return false;
+    }
+    return true;
+  }
+  if (a.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (!SameTree(a[i], b[i])) return false;
+    }
+    return true;
+  }
+  return a == b;
+}
+
+// Whatever path a document takes, Parse and ParseStrict build the library's
+// value or fail with the library's error text.
+TEST(Parse, BuildsTheLibrarysValueOrError) {
+  const std::string documents[] = {
+      R"({"ConfigVersion": 3, "Target": "", "PluginRepos": [{"Name": "a", "URL": "https://x"}], "b": true})",
+      " \t\r\n[1, -1, 0, -0, 123456789012345678, 1234567890123456789, 18446744073709551616, -9223372036854775809] ",
+      R"([1.5, 1e3, -0.0, 2E-2, null, false, true, {}, [], ""])",
+      R"({"a": 1, "a": {"b": 2}, "A": 3})",
+      R"(["\"\\\/\b\f\n\r\t", "\u00e9\u20ac\u0041\u0000 x", "\ud83d\ude00", "caf\u00e9 & <tag>"])",
+      "[\"M\xc3\xbcnchen \xe2\x82\xac \xf0\x9f\x98\x80\"]",
+      "\"x\"",
+      "7",
+      // Syntax errors, each reported in the library's words.
+      "",
+      "{",
+      R"({"a" 1})",
+      R"({"a": 1,})",
+      "[1,]",
+      "[01]",
+      "[-]",
+      "[1.]",
+      "[tru]",
+      "[truex]",
+      "[nul]",
+      "{} x",
+      "{'a': 1}",
+      "[\"a\tb\"]",
+      R"(["\x"])",
+      R"(["\u12"])",
+      "[\"unterminated",
+      "\xef\xbb\xbf{\"bom\": 1}",
+  };
+  for (const std::string& doc : documents) {
+    for (bool strict : {false, true}) {
+      Result<nlohmann::json> got = strict ? ParseStrict(doc) : Parse(doc);
+      nlohmann::json want;
+      std::string wantError;
+      try {
+        want = nlohmann::json::parse(doc);
+      } catch (const nlohmann::json::exception& e) {
+        wantError = e.what();
+        wantError = "invalid JSON: " + wantError.substr(wantError.find("] ") + 2);
+      }
+      if (wantError.empty()) {
+        ASSERT_TRUE(got) << doc << ": " << ErrorText(got.error());
+        EXPECT_TRUE(SameTree(*got, want)) << doc << ": " << got->dump() << " against " << want.dump();
+      } else {
+        ASSERT_FALSE(got) << doc;
+        EXPECT_EQ(got.error()->Error(), wantError) << doc;
+      }
+    }
+  }
+}
+
 // A service answer: only its first value is read, with the same repairs and limits.
 TEST(ParseFirst, ReadsOneValueAsParseDoes) {
   struct Case {
