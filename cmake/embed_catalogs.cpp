@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
   }
   src << "const sdk::resources::EmbeddedFile files[] = {\n";
   for (size_t i = 0; i < names.size(); ++i) {
-    src << "    {\"" << names[i] << "\", data" << i << ", sizeof(data" << i << "), {text" << i << ", entries" << i << ", "
-        << counts[i] << "}},\n";
+    src << "    {\"" << names[i] << "\", data" << i << ", sizeof(data" << i << "), {text" << i << ", entries"
+        << i << ", " << counts[i] << "}},\n";
   }
   if (names.empty()) src << "    {\"\", nullptr, 0},\n";
   src << "};\n\n}  // namespace\n\nnamespace " << ns << " {\n\n"

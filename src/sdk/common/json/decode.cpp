@@ -153,61 +153,50 @@ class QuickParser {
     return true;
   }
 
-  bool object(nlohmann::json& out) {
+  // Steps over an opening bracket; true when the closing one follows at once.
+  bool empty(char close) {
     ++at_;
+    space();
+    if (peek() != close) return false;
+    ++at_;
+    return true;
+  }
+
+  // After an item: a comma (more to come) or the closing bracket (`done`);
+  // false on anything else.
+  bool next(char close, bool& done) {
+    space();
+    done = peek() == close;
+    if (!done && peek() != ',') return false;
+    ++at_;
+    space();
+    return true;
+  }
+
+  bool object(nlohmann::json& out) {
     out = nlohmann::json::object();
     auto& members = out.get_ref<nlohmann::json::object_t&>();
-    space();
-    if (peek() == '}') {
-      ++at_;
-      return true;
-    }
-    for (;;) {
+    for (bool done = empty('}'); !done;) {
       std::string key;
       if (peek() != '"' || !string(key)) return false;
       space();
       if (peek() != ':') return false;
       ++at_;
       space();
-      // A repeated key keeps its last value, as with the library.
-      nlohmann::json& member = members[std::move(key)];
-      member = nullptr;
-      if (!value(member)) return false;
-      space();
-      if (peek() == ',') {
-        ++at_;
-        space();
-      } else if (peek() == '}') {
-        ++at_;
-        return true;
-      } else {
-        return false;
-      }
+      // A repeated key keeps its last value, as with the library: value()
+      // replaces what the member held.
+      if (!value(members[std::move(key)]) || !next('}', done)) return false;
     }
+    return true;
   }
 
   bool array(nlohmann::json& out) {
-    ++at_;
     out = nlohmann::json::array();
     auto& items = out.get_ref<nlohmann::json::array_t&>();
-    space();
-    if (peek() == ']') {
-      ++at_;
-      return true;
+    for (bool done = empty(']'); !done;) {
+      if (!value(items.emplace_back()) || !next(']', done)) return false;
     }
-    for (;;) {
-      if (!value(items.emplace_back())) return false;
-      space();
-      if (peek() == ',') {
-        ++at_;
-        space();
-      } else if (peek() == ']') {
-        ++at_;
-        return true;
-      } else {
-        return false;
-      }
-    }
+    return true;
   }
 
   bool string(std::string& out) {
@@ -242,46 +231,26 @@ class QuickParser {
     if (at_ + 1 >= s_.size()) return false;
     char e = s_[at_ + 1];
     at_ += 2;
-    switch (e) {
-      case '"':
-      case '\\':
-      case '/':
-        out.push_back(e);
-        return true;
-      case 'b':
-        out.push_back('\b');
-        return true;
-      case 'f':
-        out.push_back('\f');
-        return true;
-      case 'n':
-        out.push_back('\n');
-        return true;
-      case 'r':
-        out.push_back('\r');
-        return true;
-      case 't':
-        out.push_back('\t');
-        return true;
-      case 'u': {
-        int unit = Hex4(s_, at_);
-        if (unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
-        at_ += 4;
-        if (unit < 0x80) {
-          out.push_back(static_cast<char>(unit));
-        } else if (unit < 0x800) {
-          out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-          out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-        } else {
-          out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-          out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-          out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-        }
-        return true;
-      }
-      default:
-        return false;
+    constexpr std::string_view kEscaped = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
+    if (size_t k = kEscaped.find(e); k != std::string_view::npos) {
+      out.push_back(kMeant[k]);
+      return true;
     }
+    if (e != 'u') return false;
+    int unit = Hex4(s_, at_);
+    if (unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
+    at_ += 4;
+    if (unit < 0x80) {
+      out.push_back(static_cast<char>(unit));
+    } else if (unit < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    }
+    return true;
   }
 
   // Integers as the library stores them: unsigned when not negative, signed
@@ -338,7 +307,9 @@ nlohmann::json ParseWhole(std::string_view t) {
 
 Result<nlohmann::json> Parse(std::string_view text) { return ParseWith(text, false, true, ParseWhole); }
 
-Result<nlohmann::json> ParseStrict(std::string_view text) { return ParseWith(text, false, false, ParseWhole); }
+Result<nlohmann::json> ParseStrict(std::string_view text) {
+  return ParseWith(text, false, false, ParseWhole);
+}
 
 Result<nlohmann::json> ParseFirst(std::string_view text) {
   return ParseWith(text, true, true, [](std::string_view t) {

@@ -183,14 +183,19 @@ bool SameTree(const nlohmann::json& a, const nlohmann::json& b) {
 // value or fail with the library's error text.
 TEST(Parse, BuildsTheLibrarysValueOrError) {
   const std::string documents[] = {
+      // Documents of the common shape.
       R"({"ConfigVersion": 3, "Target": "", "PluginRepos": [{"Name": "a", "URL": "https://x"}], "b": true})",
-      " \t\r\n[1, -1, 0, -0, 123456789012345678, 1234567890123456789, 18446744073709551616, -9223372036854775809] ",
-      R"([1.5, 1e3, -0.0, 2E-2, null, false, true, {}, [], ""])",
+      " \t\r\n[1, -1, 0, -0, 123456789012345678, -123456789012345678] ",
+      R"([null, false, true, {}, [], "", {"a": [[], {}]}])",
       R"({"a": 1, "a": {"b": 2}, "A": 3})",
-      R"(["\"\\\/\b\f\n\r\t", "\u00e9\u20ac\u0041\u0000 x", "\ud83d\ude00", "caf\u00e9 & <tag>"])",
+      R"(["\"\\\/\b\f\n\r\t", "\u00e9\u20ac\u0041\u0000 x", "caf\u00e9 & <tag>"])",
       "[\"M\xc3\xbcnchen \xe2\x82\xac \xf0\x9f\x98\x80\"]",
       "\"x\"",
       "7",
+      // Numbers and escapes left to the library.
+      "[1234567890123456789, 18446744073709551616, -9223372036854775809]",
+      R"([1.5, 1e3, -0.0, 2E-2])",
+      R"(["\ud83d\ude00"])",
       // Syntax errors, each reported in the library's words.
       "",
       "{",
