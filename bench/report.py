@@ -118,7 +118,8 @@ if pool:
               '(the sequential walk); the timed offerkeep runs use the default pool of',
               '8 connections and print the same bytes (checked with `cmp`). Connections',
               'opened by a pooled run, by size: ' + ', '.join(pool) + '.']
-lines += ['', '![wall time and peak memory against catalog size](scaling.png)', '']
+if rows:
+    lines += ['', '![wall time and peak memory against catalog size](scaling.png)', '']
 
 if os.path.exists(os.path.join(results, 'latency.json')):
     v = by_name(load('latency.json'))
@@ -153,7 +154,9 @@ plot "{os.path.join(results, 'scaling.dat')}" using 1:4 with linespoints title "
      "" using 1:5 with linespoints title "curl, same requests"
 unset multiplot
 '''
-subprocess.run(['gnuplot'], input=plot.encode(), check=True)
+# Without catalog sizes (BENCH_SIZES="") there is nothing to plot.
+if rows:
+    subprocess.run(['gnuplot'], input=plot.encode(), check=True)
 
 micro = sorted(n for n in os.listdir(results) if n.startswith('micro-') and n.endswith('.json'))
 if micro:

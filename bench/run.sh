@@ -4,13 +4,14 @@
 # bench/README.md (from bench/report.py) and bench/scaling.png.
 #
 # usage: bench/run.sh [BUILD_DIR]
-# Environment: BENCH_SIZES (default "200 1000 5000"), BENCH_START_RUNS
+# Environment: BENCH_SIZES (default "200 1000 5000"; empty runs no
+# verification against curl), BENCH_START_RUNS
 # (default 200), BENCH_VERIFY_RUNS (default 3), BENCH_MICRO=0 skips the
 # Google Benchmark programs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
-sizes=${BENCH_SIZES:-200 1000 5000}
+sizes=${BENCH_SIZES-200 1000 5000}
 start_runs=${BENCH_START_RUNS:-200}
 verify_runs=${BENCH_VERIFY_RUNS:-3}
 work=$(mktemp -d)

@@ -4,14 +4,31 @@
 #include "sdk/common/file_helpers/file_helpers.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace sdk::skyloft::configuration::config_helpers {
 namespace {
 
 // Lexical cleaning of a slash-separated path.
+// True when cleaning would change nothing: no empty, "." or ".." element
+// and no trailing slash (the usual case, which needs no copy).
+bool IsClean(std::string_view path) {
+  if (path == "/") return true;
+  size_t pos = path.starts_with('/') ? 1 : 0;
+  while (true) {
+    size_t slash = path.find('/', pos);
+    std::string_view part =
+        path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    pos = slash + 1;
+  }
+}
+
 std::string Clean(const std::string& path) {
   if (path.empty()) return ".";
+  if (IsClean(path)) return path;
   bool rooted = path[0] == '/';
   std::vector<std::string> parts;
   size_t pos = 0;

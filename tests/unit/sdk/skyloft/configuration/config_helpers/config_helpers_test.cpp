@@ -92,9 +92,21 @@ TEST(JoinPath, SkipsEmptyElementsAndCleans) {
     std::string a, b, want;
   };
   const Case cases[] = {
-      {"a", "b", "a/b"},     {"", "b", "b"},           {"a", "", "a"},     {"", "", ""},
-      {"/a/", "/b", "/a/b"}, {"a/./b", "../c", "a/c"}, {"/..", "x", "/x"}, {"..", "x", "../x"},
-      {"a", "..", "."},      {"a//b", "c/", "a/b/c"},
+      {"a", "b", "a/b"},
+      {"", "b", "b"},
+      {"a", "", "a"},
+      {"", "", ""},
+      {"/a/", "/b", "/a/b"},
+      {"a/./b", "../c", "a/c"},
+      {"/..", "x", "/x"},
+      {"..", "x", "../x"},
+      {"a", "..", "."},
+      {"a//b", "c/", "a/b/c"},
+      // Names that only look like dot elements, and the root alone.
+      {"a.b", ".c", "a.b/.c"},
+      {"/", "", "/"},
+      {"/.", "", "/"},
+      {"x/..y", "z", "x/..y/z"},
   };
   for (const Case& c : cases) EXPECT_EQ(JoinPath({c.a, c.b}), c.want) << c.a << " + " << c.b;
   EXPECT_EQ(JoinPath({"/r", "", "s", "t"}), "/r/s/t");
