@@ -20,15 +20,17 @@ struct SSLContext;
 // fills itself.
 constexpr unsigned long kTrustedFirst = 0x8000;
 constexpr unsigned long kPartialChain = 0x80000;
+// SSL_CTX_set1_verify_cert_store: a store of the context's own, with a
+// reference, for verifying the peer's chain.
+constexpr int kSetVerifyCertStore = 106;
 
 struct OpenSSL {
   X509Store* (*store_new)();
   void (*store_free)(X509Store*);
-  int (*store_up_ref)(X509Store*);
   int (*store_load_locations)(X509Store*, const char* file, const char* dir);
   int (*store_set_flags)(X509Store*, unsigned long);
   void (*clear_error)();
-  void (*ctx_set_cert_store)(SSLContext*, X509Store*);
+  long (*ctx_ctrl)(SSLContext*, int, long, void*);
 };
 
 // Null unless every function is there in libraries already in the process.
@@ -49,11 +51,10 @@ const OpenSSL* FindOpenSSL(std::string_view backend) {
   };
   sym(crypto, api.store_new, "X509_STORE_new");
   sym(crypto, api.store_free, "X509_STORE_free");
-  sym(crypto, api.store_up_ref, "X509_STORE_up_ref");
   sym(crypto, api.store_load_locations, "X509_STORE_load_locations");
   sym(crypto, api.store_set_flags, "X509_STORE_set_flags");
   sym(crypto, api.clear_error, "ERR_clear_error");
-  sym(ssl, api.ctx_set_cert_store, "SSL_CTX_set_cert_store");
+  sym(ssl, api.ctx_ctrl, "SSL_CTX_ctrl");
   return complete ? &api : nullptr;
 }
 
@@ -89,11 +90,12 @@ void* SharedTrustStore(const char* tls_backend, const TrustSettings& settings) {
 }
 
 CURLcode UseTrustStore(CURL*, void* ssl_ctx, void* store) {
-  // The context frees its store when it goes, so it is given a reference of its own.
-  auto* s = static_cast<X509Store*>(store);
-  if (api_in_use->store_up_ref(s) != 1) return CURLE_OUT_OF_MEMORY;
-  api_in_use->ctx_set_cert_store(static_cast<SSLContext*>(ssl_ctx), s);
-  return CURLE_OK;
+  // Not the context's certificate store: libcurl sets that one up after this
+  // call (and may put a store it keeps for the handle there), and it would
+  // write to a store that other threads are verifying with.
+  return api_in_use->ctx_ctrl(static_cast<SSLContext*>(ssl_ctx), kSetVerifyCertStore, 1, store) == 1
+             ? CURLE_OK
+             : CURLE_SSL_CERTPROBLEM;
 }
 
 }  // namespace sdk::common::rest

@@ -28,8 +28,8 @@ struct TrustSettings {
 void* SharedTrustStore(const char* tls_backend, const TrustSettings& settings);
 
 // libcurl's SSL context callback (CURLOPT_SSL_CTX_FUNCTION): the context
-// takes a reference to the store given as CURLOPT_SSL_CTX_DATA, in place of
-// its own.
+// takes a reference to the store given as CURLOPT_SSL_CTX_DATA and verifies
+// peers with it alone.
 CURLcode UseTrustStore(CURL* handle, void* ssl_ctx, void* store);
 
 }  // namespace sdk::common::rest
