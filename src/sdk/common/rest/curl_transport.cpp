@@ -370,9 +370,11 @@ void FillHeaders(HeaderList& headers, const Header& header) {
 
 // What a transport's TLS connections trust, beyond libcurl's defaults.
 struct ExtraTrust {
-  void* store = nullptr;  // the process's store of every certificate below, when there is one
-  std::string pem;        // otherwise: SSL_CERT_FILE's certificates, after the default bundle
-  std::string dir;        // SSL_CERT_DIR
+  // The process's store of the default bundle, SSL_CERT_FILE and the folder,
+  // when it could be loaded; otherwise libcurl loads them, as given below.
+  void* store = nullptr;
+  std::string pem;  // SSL_CERT_FILE's certificates, after the default bundle
+  std::string dir;  // SSL_CERT_DIR
 };
 
 class CurlTransport : public Transport {

@@ -90,9 +90,9 @@ void* SharedTrustStore(const char* tls_backend, const TrustSettings& settings) {
 }
 
 CURLcode UseTrustStore(CURL*, void* ssl_ctx, void* store) {
-  // Not the context's certificate store: libcurl sets that one up after this
-  // call (and may put a store it keeps for the handle there), and it would
-  // write to a store that other threads are verifying with.
+  // Not the context's certificate store: libcurl may fill that one after
+  // this call, or put there a store it keeps per handle (as seen with
+  // libcurl 7.88), and it would write to a store other threads verify with.
   return api_in_use->ctx_ctrl(static_cast<SSLContext*>(ssl_ctx), kSetVerifyCertStore, 1, store) == 1
              ? CURLE_OK
              : CURLE_SSL_CERTPROBLEM;
