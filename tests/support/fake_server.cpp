@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,6 +14,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -41,6 +44,21 @@ class CountingQueue : public httplib::TaskQueue {
   std::atomic<int>& count_;
 };
 
+// A folder with a copy of the certificate under its hashed subject name,
+// where OpenSSL looks for it when given the folder.
+std::string HashedCopy(const std::string& cert_file, const std::string& dir) {
+  std::FILE* in = std::fopen(cert_file.c_str(), "r");
+  X509* cert = in ? PEM_read_X509(in, nullptr, nullptr, nullptr) : nullptr;
+  if (in) std::fclose(in);
+  if (!cert) throw std::runtime_error("cannot read " + cert_file);
+  char name[32];
+  std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(cert));
+  X509_free(cert);
+  std::filesystem::create_directory(dir);
+  std::filesystem::copy_file(cert_file, dir + "/" + name);
+  return dir;
+}
+
 }  // namespace
 
 std::string RecordedRequest::Header(const std::string& name) const {
@@ -64,6 +82,7 @@ TestCertificates::TestCertificates() {
   ca_cert_file_ = files.CACert;
   server_cert_file_ = files.ServerCert;
   server_key_file_ = files.ServerKey;
+  ca_cert_dir_ = HashedCopy(ca_cert_file_, dir_ + "/hashed");
 }
 
 TestCertificates::~TestCertificates() {

@@ -75,12 +75,14 @@ class TestCertificates {
   TestCertificates& operator=(const TestCertificates&) = delete;
 
   const std::string& CACertFile() const { return ca_cert_file_; }
+  // A folder holding only the authority, named by its hash (for SSL_CERT_DIR).
+  const std::string& CACertDir() const { return ca_cert_dir_; }
   const std::string& ServerCertFile() const { return server_cert_file_; }
   const std::string& ServerKeyFile() const { return server_key_file_; }
   const std::string& Dir() const { return dir_; }
 
  private:
-  std::string dir_, ca_cert_file_, server_cert_file_, server_key_file_;
+  std::string dir_, ca_cert_file_, ca_cert_dir_, server_cert_file_, server_key_file_;
 };
 
 // A real HTTP or HTTPS server on 127.0.0.1 with an ephemeral port, for tests.

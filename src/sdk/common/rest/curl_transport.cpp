@@ -5,6 +5,7 @@
 #include "sdk/common/env/env.h"
 #include "sdk/common/rest/curl_library.h"
 #include "sdk/common/rest/transport.h"
+#include "sdk/common/rest/trust_store.h"
 #include "sdk/common/rest/url.h"
 
 #include <curl/curl.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -43,6 +45,7 @@ struct CurlAPI {
   void (*slist_free_all)(curl_slist*);
   CURLSH* (*share_init)();
   CURLSHcode (*share_setopt)(CURLSH*, CURLSHoption, ...);
+  curl_version_info_data* (*version_info)(CURLversion);
 };
 
 std::atomic<bool> curl_loaded{false};
@@ -78,6 +81,7 @@ Result<CurlAPI> OpenCurl(const std::string& soname) {
   sym(api.slist_free_all, "curl_slist_free_all");
   sym(api.share_init, "curl_share_init");
   sym(api.share_setopt, "curl_share_setopt");
+  sym(api.version_info, "curl_version_info");
   if (!missing.empty()) {
     ::dlclose(lib);
     return Fail(LoadError(soname, "the library has no " + missing));
@@ -85,7 +89,7 @@ Result<CurlAPI> OpenCurl(const std::string& soname) {
   return api;
 }
 
-// The process's libcurl, its one share (connection cache, TLS sessions, DNS)
+// The process's libcurl, its shares (connection cache, TLS sessions, DNS)
 // and a pool of idle easy handles.
 class Curl {
  public:
@@ -102,7 +106,20 @@ class Curl {
   }
 
   const CurlAPI& api() const { return api_; }
-  CURLSH* share() const { return share_; }
+
+  // libcurl's TLS library, such as "OpenSSL/3.0.19"; null when it has none.
+  const char* TLSBackend() const { return api_.version_info(CURLVERSION_NOW)->ssl_version; }
+
+  // The share for connections that trust `store` (null: the certificates
+  // libcurl loads itself). libcurl cannot tell stores apart, so a
+  // connection or TLS session made under one store is never reused under
+  // another.
+  CURLSH* ShareFor(const void* store) {
+    std::lock_guard lock(shares_mu_);
+    CURLSH*& share = shares_[store];
+    if (!share) share = NewShare();
+    return share;
+  }
 
   CURL* Take() {
     {
@@ -123,14 +140,17 @@ class Curl {
   }
 
  private:
-  explicit Curl(const CurlAPI& api) : api_(api) {
-    share_ = api_.share_init();
-    api_.share_setopt(share_, CURLSHOPT_LOCKFUNC, &Curl::Lock);
-    api_.share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Curl::Unlock);
-    api_.share_setopt(share_, CURLSHOPT_USERDATA, this);
-    api_.share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    api_.share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    api_.share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  explicit Curl(const CurlAPI& api) : api_(api) {}
+
+  CURLSH* NewShare() {
+    CURLSH* share = api_.share_init();
+    api_.share_setopt(share, CURLSHOPT_LOCKFUNC, &Curl::Lock);
+    api_.share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Curl::Unlock);
+    api_.share_setopt(share, CURLSHOPT_USERDATA, this);
+    api_.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    api_.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    api_.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    return share;
   }
 
   static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
@@ -142,7 +162,8 @@ class Curl {
 
   static constexpr size_t kLocks = CURL_LOCK_DATA_LAST;
   CurlAPI api_;
-  CURLSH* share_ = nullptr;
+  std::mutex shares_mu_;
+  std::map<const void*, CURLSH*> shares_;
   std::array<std::mutex, kLocks> locks_;
   std::mutex pool_mu_;
   std::vector<CURL*> pool_;
@@ -347,6 +368,15 @@ void FillHeaders(HeaderList& headers, const Header& header) {
   }
 }
 
+// What a transport's TLS connections trust, beyond libcurl's defaults.
+struct ExtraTrust {
+  // The process's store of the default bundle, SSL_CERT_FILE and the folder,
+  // when it could be loaded; otherwise libcurl loads them, as given below.
+  void* store = nullptr;
+  std::string pem;  // SSL_CERT_FILE's certificates, after the default bundle
+  std::string dir;  // SSL_CERT_DIR
+};
+
 class CurlTransport : public Transport {
  public:
   explicit CurlTransport(TransportOptions options) : options_(options) {}
@@ -392,7 +422,8 @@ class CurlTransport : public Transport {
     transfer.proxy = ProxyFor(u);
     transfer.no_proxy = FirstEnv("NO_PROXY", "no_proxy");
 
-    api.easy_setopt(h, CURLOPT_SHARE, curl.share());
+    const ExtraTrust* trust = options_.SkipSSLValidation ? nullptr : &Trust(curl, h);
+    api.easy_setopt(h, CURLOPT_SHARE, curl.ShareFor(trust ? trust->store : nullptr));
     // The connection cache is the share's, for every thread: it must keep
     // the connections of requests sent side by side (libcurl keeps 5 by
     // default and would close the oldest one after each parallel request).
@@ -424,22 +455,30 @@ class CurlTransport : public Transport {
           h, CURLOPT_LOW_SPEED_TIME,
           static_cast<long>(std::min<std::int64_t>(options_.LowSpeedTime.count(), kMaxTimeoutSeconds)));
     }
-    SetTrust(api, h);
+    SetTrust(api, h, trust);
     SetMethodAndBody(api, h, request);
   }
 
-  void SetTrust(const CurlAPI& api, CURL* h) {
-    if (options_.SkipSSLValidation) {
+  // `trust` is null when certificates are not verified.
+  static void SetTrust(const CurlAPI& api, CURL* h, const ExtraTrust* trust) {
+    if (!trust) {
       api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
       api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
       return;
     }
-    const ExtraTrust& trust = Trust(api, h);
-    if (!trust.pem.empty()) {
-      curl_blob blob{const_cast<char*>(trust.pem.data()), trust.pem.size(), CURL_BLOB_NOCOPY};
+    if (trust->store) {
+      // libcurl loads no file of its own, and each new TLS connection gets the loaded store.
+      api.easy_setopt(h, CURLOPT_CAINFO, nullptr);
+      api.easy_setopt(h, CURLOPT_CAPATH, nullptr);
+      api.easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &UseTrustStore);
+      api.easy_setopt(h, CURLOPT_SSL_CTX_DATA, trust->store);
+      return;
+    }
+    if (!trust->pem.empty()) {
+      curl_blob blob{const_cast<char*>(trust->pem.data()), trust->pem.size(), CURL_BLOB_NOCOPY};
       api.easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
     }
-    if (!trust.dir.empty()) api.easy_setopt(h, CURLOPT_CAPATH, trust.dir.c_str());
+    if (!trust->dir.empty()) api.easy_setopt(h, CURLOPT_CAPATH, trust->dir.c_str());
   }
 
   // The body is not copied: it must outlive the transfer, as the request does.
@@ -460,11 +499,6 @@ class CurlTransport : public Transport {
   }
 
  private:
-  struct ExtraTrust {
-    std::string pem;  // SSL_CERT_FILE's certificates
-    std::string dir;  // SSL_CERT_DIR
-  };
-
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -472,22 +506,33 @@ class CurlTransport : public Transport {
     return "";
   }
 
-  // Read on the first request of this transport. Certificates given as
-  // memory replace libcurl's default bundle file, so the bundle goes in first.
-  const ExtraTrust& Trust(const CurlAPI& api, CURL* h) {
+  static std::string Info(const CurlAPI& api, CURL* h, CURLINFO what) {
+    char* value = nullptr;
+    return api.easy_getinfo(h, what, &value) == CURLE_OK && value ? value : "";
+  }
+
+  // Read on the first request of this transport: libcurl's default bundle
+  // and folder, with SSL_CERT_FILE's certificates added and SSL_CERT_DIR in
+  // place of the folder. Certificates given as memory replace libcurl's
+  // bundle file, so there the bundle goes in first.
+  const ExtraTrust& Trust(Curl& curl, CURL* h) {
     std::call_once(trust_once_, [&] {
-      if (std::string file = env::Get("SSL_CERT_FILE"); !file.empty()) {
-        std::string extra = ReadFile(file);
-        if (!extra.empty()) {
-          char* bundle = nullptr;
-          if (api.easy_getinfo(h, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle) {
-            trust_.pem = ReadFile(bundle);
-            if (!trust_.pem.empty() && trust_.pem.back() != '\n') trust_.pem.push_back('\n');
-          }
-          trust_.pem += extra;
-        }
-      }
+      const CurlAPI& api = curl.api();
+      const std::string bundle = Info(api, h, CURLINFO_CAINFO);
+      const std::string file = env::Get("SSL_CERT_FILE");
+      const std::string extra = file.empty() ? "" : ReadFile(file);
       trust_.dir = env::Get("SSL_CERT_DIR");
+
+      TrustSettings settings;
+      if (!bundle.empty()) settings.Files.push_back(bundle);
+      if (!extra.empty()) settings.Files.push_back(file);
+      settings.Dir = trust_.dir.empty() ? Info(api, h, CURLINFO_CAPATH) : trust_.dir;
+      trust_.store = SharedTrustStore(curl.TLSBackend(), settings);
+      if (trust_.store || extra.empty()) return;
+
+      trust_.pem = ReadFile(bundle);
+      if (!trust_.pem.empty() && trust_.pem.back() != '\n') trust_.pem.push_back('\n');
+      trust_.pem += extra;
     });
     return trust_;
   }

@@ -402,9 +402,56 @@ TEST(RestClient, HTTPSVerificationFollowsSettingsAndSSLCertFile) {
   EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
   EXPECT_EQ(out["tls"], true);
 
-  support::ScopedEnv trust("SSL_CERT_FILE", server.Certificates()->CACertFile());
+  {
+    support::ScopedEnv trust("SSL_CERT_FILE", server.Certificates()->CACertFile());
+    r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
+    EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  }
+  // The connection kept from the trusted exchange is not reused by a
+  // transport that does not trust the server.
   r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
-  EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  EXPECT_EQ(
+      ErrorText(r.Err),
+      "Get \"" + server.URL() + "/secure\": SSL certificate problem: unable to get local issuer certificate");
+}
+
+// Eight threads side by side, each with its own transport, as a pooled run
+// sends: the server whose authority SSL_CERT_FILE or SSL_CERT_DIR names is
+// trusted on every connection, and one signed by another authority is
+// refused before a request reaches it.
+TEST(RestClient, HTTPSTrustFromTheEnvironmentOnManyThreads) {
+  auto certificates = std::make_shared<support::TestCertificates>();
+  FakeServer other(FakeServer::Options{true, nullptr});
+  const std::string refused =
+      "Get \"" + other.URL() + "/secure\": SSL certificate problem: unable to get local issuer certificate";
+  const std::pair<support::ScopedEnv::Value, support::ScopedEnv::Value> cases[] = {
+      {certificates->CACertFile(), std::nullopt},
+      {std::nullopt, certificates->CACertDir()},
+  };
+  for (const auto& [file, dir] : cases) {
+    SCOPED_TRACE(file ? "SSL_CERT_FILE" : "SSL_CERT_DIR");
+    support::ScopedEnv env{{"SSL_CERT_FILE", file}, {"SSL_CERT_DIR", dir}};
+    FakeServer trusted(FakeServer::Options{true, certificates});
+    trusted.On("GET", "/secure", Reply(200, "{}"));
+    std::vector<std::string> failures(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < failures.size(); ++t) {
+      threads.emplace_back([&, t] {
+        Client client{NewHTTPTransport(), {}};
+        for (int i = 0; i < 3; ++i) {
+          if (Error err = client.Do(NewRequest("GET", trusted.URL() + "/secure")).Err)
+            failures[t] += "trusted server: " + ErrorText(err) + "\n";
+          if (std::string got = ErrorText(client.Do(NewRequest("GET", other.URL() + "/secure")).Err);
+              got != refused)
+            failures[t] += "other server: " + got + "\n";
+        }
+      });
+    }
+    for (std::thread& th : threads) th.join();
+    for (const std::string& f : failures) EXPECT_EQ(f, "");
+    EXPECT_EQ(trusted.Requests().size(), 8u * 3);
+  }
+  EXPECT_TRUE(other.Requests().empty());
 }
 
 TEST(RestClient, MissingLibcurlIsAClearError) {
