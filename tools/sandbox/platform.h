@@ -118,6 +118,8 @@ class Platform {
   nlohmann::json EntryWithChildren(const std::string& id, int depth) const;
   // One page of entries in the resource catalog's paged form.
   Response EntryPage(const Request& request, const std::vector<const nlohmann::json*>& entries);
+  // The indexes of the entries that a search query finds, in the order asked.
+  std::vector<size_t> FindEntries(const std::string& q, const std::string& sort_by, bool descending) const;
 
   void SeedCatalog(const nlohmann::json& catalog);
   void AddEntry(nlohmann::json entry, const std::string& parent);
@@ -134,6 +136,10 @@ class Platform {
   std::vector<nlohmann::json> entries_;  // in catalog order, without children
   std::map<std::string, size_t> entry_index_;
   std::map<std::string, std::vector<std::string>> children_;
+  // Search results (indexes into entries_) by query, order and catalog
+  // size: the entries' names, kinds and tags never change once loaded, and
+  // each page of a search would otherwise scan the whole catalog again.
+  std::map<std::string, std::vector<size_t>> searches_;
   std::vector<Fault> faults_;
 
   std::atomic<int> latency_ms_{0};

@@ -161,8 +161,20 @@ Response Platform::EntryPage(const Request& request, const std::vector<const jso
 }
 
 Response Platform::SearchEntries(const Request& request) {
-  std::vector<std::string> kinds, words;
   const std::string q = request.Param("q");
+  const std::string sort_by = request.Param("sort-by");
+  const bool descending = request.Param("descending") == "true";
+  const std::string key = q + '\n' + sort_by + '\n' + (descending ? "1" : "0") + '\n' + std::to_string(entries_.size());
+  auto [memo, fresh] = searches_.try_emplace(key);
+  if (fresh) memo->second = FindEntries(q, sort_by, descending);
+  std::vector<const json*> found;
+  found.reserve(memo->second.size());
+  for (size_t i : memo->second) found.push_back(&entries_[i]);
+  return EntryPage(request, found);
+}
+
+std::vector<size_t> Platform::FindEntries(const std::string& q, const std::string& sort_by, bool descending) const {
+  std::vector<std::string> kinds, words;
   size_t start = 0;
   while (start < q.size()) {
     size_t end = q.find(' ', start);
@@ -175,24 +187,24 @@ Response Platform::SearchEntries(const Request& request) {
     }
     start = end + 1;
   }
-  std::vector<const json*> found;
-  for (const json& e : entries_) {
+  std::vector<size_t> found;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const json& e = entries_[i];
     if (!kinds.empty() && std::find(kinds.begin(), kinds.end(), e.value("kind", "")) == kinds.end()) continue;
     const std::string name = Lower(e.value("name", ""));
     const json& tags = e["tags"];
     bool all = std::all_of(words.begin(), words.end(), [&](const std::string& w) {
       return name.find(w) != std::string::npos || std::find(tags.begin(), tags.end(), json(w)) != tags.end();
     });
-    if (all) found.push_back(&e);
+    if (all) found.push_back(i);
   }
-  const std::string sort_by = request.Param("sort-by");
   if (!sort_by.empty()) {
-    std::stable_sort(found.begin(), found.end(), [&](const json* a, const json* b) {
-      return a->value(sort_by, "") < b->value(sort_by, "");
+    std::stable_sort(found.begin(), found.end(), [&](size_t a, size_t b) {
+      return entries_[a].value(sort_by, "") < entries_[b].value(sort_by, "");
     });
-    if (request.Param("descending") == "true") std::reverse(found.begin(), found.end());
+    if (descending) std::reverse(found.begin(), found.end());
   }
-  return EntryPage(request, found);
+  return found;
 }
 
 json Platform::EntryWithChildren(const std::string& id, int depth) const {
