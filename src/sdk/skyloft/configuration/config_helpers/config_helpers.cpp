@@ -10,7 +10,6 @@
 namespace sdk::skyloft::configuration::config_helpers {
 namespace {
 
-// Lexical cleaning of a slash-separated path.
 // True when cleaning would change nothing: no empty, "." or ".." element
 // and no trailing slash (the usual case, which needs no copy).
 bool IsClean(std::string_view path) {
@@ -26,6 +25,7 @@ bool IsClean(std::string_view path) {
   }
 }
 
+// Lexical cleaning of a slash-separated path.
 std::string Clean(const std::string& path) {
   if (path.empty()) return ".";
   if (IsClean(path)) return path;
