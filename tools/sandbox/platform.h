@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -136,10 +137,11 @@ class Platform {
   std::vector<nlohmann::json> entries_;  // in catalog order, without children
   std::map<std::string, size_t> entry_index_;
   std::map<std::string, std::vector<std::string>> children_;
-  // Search results (indexes into entries_) by query, order and catalog
-  // size: the entries' names, kinds and tags never change once loaded, and
-  // each page of a search would otherwise scan the whole catalog again.
-  std::map<std::string, std::vector<size_t>> searches_;
+  // Search results (indexes into entries_) by query, sort field and
+  // direction, so that each page of a search does not scan the whole catalog
+  // again; AddEntry forgets them (nothing else changes an entry's name,
+  // kind, tags or sort fields).
+  std::map<std::tuple<std::string, std::string, bool>, std::vector<size_t>> searches_;
   std::vector<Fault> faults_;
 
   std::atomic<int> latency_ms_{0};

@@ -45,6 +45,7 @@ void Platform::AddEntry(json entry, const std::string& parent) {
   entry_index_[id] = entries_.size();
   entries_.push_back(std::move(entry));
   if (!parent.empty()) children_[parent].push_back(id);
+  searches_.clear();
 }
 
 void Platform::SeedCatalog(const json& catalog) {
@@ -164,8 +165,7 @@ Response Platform::SearchEntries(const Request& request) {
   const std::string q = request.Param("q");
   const std::string sort_by = request.Param("sort-by");
   const bool descending = request.Param("descending") == "true";
-  const std::string key = q + '\n' + sort_by + '\n' + (descending ? "1" : "0") + '\n' + std::to_string(entries_.size());
-  auto [memo, fresh] = searches_.try_emplace(key);
+  auto [memo, fresh] = searches_.try_emplace({q, sort_by, descending});
   if (fresh) memo->second = FindEntries(q, sort_by, descending);
   std::vector<const json*> found;
   found.reserve(memo->second.size());
