@@ -20,6 +20,15 @@ TEST(Metadata, AnswersExactlyOneDocument) {
   EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/.skyloft/tmp"));
 }
 
+TEST(Metadata, AnswerThatCannotBeWrittenFails) {
+  support::TempDir home;
+  support::ProcessResult r =
+      support::RunProgram({"/bin/sh", "-c", "exec \"$0\" SendMetadata >/dev/full", support::PluginPath()},
+                          {.env = {{"SKYLOFT_HOME", home.path()}}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "cannot write the metadata answer: No space left on device\n");
+}
+
 TEST(Metadata, ColouredUsageIsEscaped) {
   support::TempDir home;
   support::ProcessResult r = support::RunPlugin(
@@ -66,8 +75,11 @@ TEST(CommandRun, ExitStatusesOfTheRealBinary) {
   EXPECT_EQ(version.out, "skyloft catalog version 0.2.8\n");
   support::ProcessResult bad =
       support::RunPlugin({.args = {"service-metadata-verify", "--service"}, .env = env});
-  EXPECT_EQ(bad.status, 0);
-  EXPECT_EQ(bad.out.rfind("Incorrect Usage.\n\nNAME:\n   service-metadata-verify", 0), 0u) << bad.out;
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out.rfind(
+                "Incorrect Usage.\noption --service needs a value\n\nNAME:\n   service-metadata-verify", 0),
+            0u)
+      << bad.out;
 }
 
 }  // namespace

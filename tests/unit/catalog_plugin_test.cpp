@@ -82,11 +82,18 @@ TEST(CatalogPlugin, DispatchStatuses) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "skyloft catalog version 0.2.8\n");
 
-  // Options the command does not have are rejected by the parser, before the command runs.
+  // Options the command does not have are rejected by the parser, before
+  // the command runs: the problem is named and the status is 2.
   r = RunPlugin({"service-broker-delete", "x", "--force"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Incorrect Usage.\n\nNAME:\n   service-broker-delete - ", 0), 0u) << r.out;
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out.rfind("Incorrect Usage.\nunknown option --force\n\nNAME:\n   service-broker-delete - ", 0),
+            0u)
+      << r.out;
   EXPECT_EQ(r.out.find("FAILED"), std::string::npos);
+
+  r = RunPlugin({"service-metadata-verify", "--service"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out.rfind("Incorrect Usage.\noption --service needs a value\n\nNAME:\n", 0), 0u) << r.out;
 }
 
 // A command whose Run returns a chosen error and records what it received.

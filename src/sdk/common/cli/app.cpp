@@ -1,5 +1,7 @@
 #include "sdk/common/cli/app.h"
 
+#include "sdk/common/strings/strings.h"
+
 #include <ostream>
 
 namespace sdk::common::cli {
@@ -22,66 +24,94 @@ const Flag* FindFlag(const std::vector<Flag>& flags, std::string_view name) {
   return nullptr;
 }
 
-// Reads options from the front of args until the first positional argument
-// or a lone "--" (which is consumed); the rest are positional.
-ParseResult ParseFlags(const std::vector<Flag>& flags, const std::vector<std::string>& args) {
+// How the option at args[i] reads in a problem: as typed, without a value
+// after "=", with control characters shown.
+std::string Typed(std::string_view arg) { return strings::Printable(arg.substr(0, arg.find('='))); }
+
+// Reads the option at args[i] (one or two dashes, a value after "=" or, for
+// a string option, in the next argument) into r and moves i past it. False,
+// with r.error naming the problem, when the option is refused.
+bool ReadOption(const std::vector<Flag>& flags, const std::vector<std::string>& args, size_t& i,
+                ParseResult& r) {
   static const Flag kHelp{"help", "", false};
   static const Flag kH{"h", "", false};
+  const std::string& s = args[i++];
+  const size_t dashes = s[1] == '-' ? 2 : 1;
+  std::string name = s.substr(dashes);
+  if (name.empty() || name[0] == '-' || name[0] == '=') {
+    r.error = "bad option syntax: " + strings::Printable(s);
+    return false;
+  }
+  std::string value;
+  bool has_value = false;
+  if (size_t eq = name.find('='); eq != std::string::npos) {
+    value = name.substr(eq + 1);
+    name.resize(eq);
+    has_value = true;
+  }
+  const Flag* flag = FindFlag(flags, name);
+  if (!flag && (name == "help" || name == "h")) flag = name == "help" ? &kHelp : &kH;
+  if (!flag) {
+    r.error = "unknown option " + Typed(s);
+    return false;
+  }
+  if (!flag->TakesValue) {
+    bool on = true;
+    if (has_value && !ParseBoolValue(value, on)) {
+      r.error = "option " + Typed(s) + " takes true or false, not \"" + strings::Printable(value) + "\"";
+      return false;
+    }
+    if (flag == &kHelp || flag == &kH) {
+      r.help = on;
+    } else {
+      r.values[name] = on ? "true" : "false";
+    }
+    return true;
+  }
+  if (!has_value) {
+    if (i >= args.size()) {
+      r.error = "option " + Typed(s) + " needs a value";
+      return false;
+    }
+    value = args[i++];
+  }
+  r.values[name] = value;
+  return true;
+}
+
+bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-' && arg != "--"; }
+
+// Reads options up to a lone "--", which is consumed. With `interleaved`
+// positional arguments may stand among the options: those found among or
+// after the options come first, then those that stood before the first
+// option. Without it the options end at the first positional argument.
+ParseResult ParseFlags(const std::vector<Flag>& flags, const std::vector<std::string>& args,
+                       bool interleaved) {
   ParseResult r;
+  std::vector<std::string> before, among;
+  bool seen_option = false;
   size_t i = 0;
   while (i < args.size()) {
     const std::string& s = args[i];
-    if (s.size() < 2 || s[0] != '-') break;
-    size_t dashes = 1;
-    if (s[1] == '-') {
-      dashes = 2;
-      if (s.size() == 2) {
-        ++i;
-        break;
-      }
+    if (s == "--") {
+      ++i;
+      break;
     }
-    std::string name = s.substr(dashes);
-    if (name.empty() || name[0] == '-' || name[0] == '=') {
-      r.error = "bad flag syntax: " + s;
-      return r;
-    }
-    ++i;
-    std::string value;
-    bool has_value = false;
-    if (size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-      has_value = true;
-    }
-    const Flag* flag = FindFlag(flags, name);
-    if (!flag && (name == "help" || name == "h")) flag = name == "help" ? &kHelp : &kH;
-    if (!flag) {
-      r.error = "flag provided but not defined: -" + name;
-      return r;
-    }
-    if (!flag->TakesValue) {
-      bool on = true;
-      if (has_value && !ParseBoolValue(value, on)) {
-        r.error = "invalid boolean value \"" + value + "\" for -" + name + ": parse error";
-        return r;
-      }
-      if (flag == &kHelp || flag == &kH) {
-        r.help = on;
-      } else {
-        r.values[name] = on ? "true" : "false";
-      }
+    if (!IsOption(s)) {
+      if (!interleaved) break;
+      (seen_option ? among : before).push_back(s);
+      ++i;
       continue;
     }
-    if (!has_value) {
-      if (i >= args.size()) {
-        r.error = "flag needs an argument: -" + name;
-        return r;
-      }
-      value = args[i++];
-    }
-    r.values[name] = value;
+    seen_option = true;
+    if (!ReadOption(flags, args, i, r)) return r;
   }
-  r.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  // Without any option nothing moves: "A -- B" gives A, B.
+  std::vector<std::string>& first = seen_option ? among : before;
+  std::vector<std::string>& last = seen_option ? before : among;
+  r.args = std::move(first);
+  r.args.insert(r.args.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  r.args.insert(r.args.end(), last.begin(), last.end());
   return r;
 }
 
@@ -104,24 +134,7 @@ std::string Context::String(std::string_view name) const {
 }
 
 ParseResult ParseCommandArgs(const std::vector<Flag>& flags, const std::vector<std::string>& tail) {
-  ptrdiff_t first_flag = -1, terminator = -1;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    const std::string& a = tail[i];
-    if (a == "--") {
-      terminator = static_cast<ptrdiff_t>(i);
-      break;
-    }
-    if (a == "-") continue;
-    if (a.starts_with("-") && first_flag == -1) first_flag = static_cast<ptrdiff_t>(i);
-  }
-  if (first_flag == -1) return ParseFlags(flags, tail);
-  // Positional arguments before the first option go behind the options.
-  std::vector<std::string> ordered;
-  auto end = terminator == -1 ? tail.end() : tail.begin() + terminator;
-  ordered.insert(ordered.end(), tail.begin() + first_flag, end);
-  ordered.insert(ordered.end(), tail.begin(), tail.begin() + first_flag);
-  ordered.insert(ordered.end(), end, tail.end());
-  return ParseFlags(flags, ordered);
+  return ParseFlags(flags, tail, true);
 }
 
 std::string AlignColumns(std::string_view text) {
@@ -229,8 +242,8 @@ int App::RunCommand(const CommandSpec& command, const std::vector<std::string>& 
   }
   ParseResult parsed = ParseCommandArgs(command.Flags, tail);
   if (!parsed.error.empty()) {
-    out_ << "Incorrect Usage.\n\n" << CommandHelp(command);
-    return 0;
+    out_ << "Incorrect Usage.\n" << parsed.error << "\n\n" << CommandHelp(command);
+    return 2;
   }
   if (parsed.help) {
     out_ << CommandHelp(command);
@@ -242,10 +255,10 @@ int App::RunCommand(const CommandSpec& command, const std::vector<std::string>& 
 int App::Run(const std::vector<std::string>& argv) {
   std::vector<std::string> rest(argv.size() > 1 ? argv.begin() + 1 : argv.end(), argv.end());
   static const std::vector<Flag> kAppFlags{{"version", "", false}, {"v", "", false}};
-  ParseResult app = ParseFlags(kAppFlags, rest);
+  ParseResult app = ParseFlags(kAppFlags, rest, false);
   if (!app.error.empty()) {
-    out_ << "Incorrect Usage.\n\n" << AppHelp();
-    return 0;
+    out_ << "Incorrect Usage.\n" << app.error << "\n\n" << AppHelp();
+    return 2;
   }
   if (app.help) {
     out_ << AppHelp();

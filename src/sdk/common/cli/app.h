@@ -62,8 +62,9 @@ class App {
   void SetCommandHelp(HelpRenderer renderer) { command_help_ = std::move(renderer); }
 
   // Runs the application on argv (argv[0] is the program's name, argv[1] the
-  // command's). Returns the exit status: the action's, 0 for help, version
-  // and rejected options, 3 for an unknown command name.
+  // command's). Returns the exit status: the action's, 0 for help and
+  // version, 2 for rejected options ("Incorrect Usage.", a line naming the
+  // problem, an empty line and the help), 3 for an unknown command name.
   int Run(const std::vector<std::string>& argv);
 
   // The command's help text as printed.
@@ -88,12 +89,14 @@ struct ParseResult {
   std::vector<std::string> args;
   std::map<std::string, std::string, std::less<>> values;
   bool help = false;  // -h/--help given
-  std::string error;  // empty on success
+  std::string error;  // empty on success, else the problem ("unknown option --x")
 };
 
-// Parses a command's arguments: reorders positional arguments that stand
-// before the first option behind the options, then reads options up to the
-// first positional argument or a lone "--". "help"/"h" are the help option.
+// Parses a command's arguments. Options are read up to a lone "--" (which is
+// consumed), positional arguments may stand among them, and a string option
+// takes the next argument as its value. The positional arguments come back
+// in this order: those among and after the options, then those that stood
+// before the first option. "help"/"h" are the help option.
 ParseResult ParseCommandArgs(const std::vector<Flag>& flags, const std::vector<std::string>& tail);
 
 // Replaces each tab by spaces so that, in each run of consecutive lines that

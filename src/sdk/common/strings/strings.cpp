@@ -1,5 +1,7 @@
 #include "sdk/common/strings/strings.h"
 
+#include "sdk/common/json/utf8.h"
+
 #include <algorithm>
 
 namespace sdk::common::strings {
@@ -25,6 +27,47 @@ std::string ToLower(std::string_view text) {
 
 bool EqualFold(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return LowerByte(x) == LowerByte(y); });
+}
+
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto visible = [](std::string& out, std::string_view prefix, unsigned char c) {
+    out.append(prefix);
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 0xF]);
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
+        visible(out, "\\x", c);
+      } else {
+        out.push_back(static_cast<char>(c));
+      }
+      ++i;
+      continue;
+    }
+    const size_t n = json::Utf8SequenceLength(text, i);
+    if (n == 0) {
+      if (c <= 0x9F) {
+        visible(out, "\\x", c);
+      } else {
+        out.push_back(static_cast<char>(c));
+      }
+      ++i;
+      continue;
+    }
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (c == 0xC2 && second <= 0x9F) {
+      visible(out, "\\u00", second);
+    } else {
+      out.append(text.substr(i, n));
+    }
+    i += n;
+  }
+  return out;
 }
 
 }  // namespace sdk::common::strings

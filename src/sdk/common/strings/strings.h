@@ -18,4 +18,14 @@ std::string ToLower(std::string_view text);
 // Whether the texts are equal when A to Z are taken as a to z.
 bool EqualFold(std::string_view a, std::string_view b);
 
+// The text with its control characters in a visible form, so that a text
+// from a server or a file cannot move the cursor, clear the screen, retitle
+// the window or write the clipboard when it is shown. C0 controls other than
+// tab and line feed, and DEL, become \xNN; the C1 controls U+0080 to U+009F
+// become \u00NN; a byte 0x80 to 0x9F outside a valid UTF-8 sequence (a C1
+// control to a terminal that is not in UTF-8 mode) becomes \xNN. Every
+// other byte stays as it is, valid UTF-8 and other invalid bytes included,
+// so applying it twice changes nothing more.
+std::string Printable(std::string_view text);
+
 }  // namespace sdk::common::strings

@@ -55,17 +55,21 @@ TEST(App, ParsesOptionsAndPositionals) {
       {{"catalog", "cmd", "--service=a=b"}, {}, {{"service", "a=b"}}},
       {{"catalog", "cmd", "--service="}, {}, {{"service", ""}}},
       {{"catalog", "cmd", "--service", "-f"}, {}, {{"service", "-f"}}},
-      // Positional arguments before the first option go behind the options.
+      // Positional arguments before the first option go behind the others.
       {{"catalog", "cmd", "A", "--allow-rename", "B"}, {"B", "A"}, {{"allow-rename", "true"}}},
       {{"catalog", "cmd", "A", "B", "-f"}, {"A", "B"}, {{"f", "true"}}},
-      // ... so a string option at the end takes the first of them as its value.
-      {{"catalog", "cmd", "A", "--service"}, {}, {{"service", "A"}}},
-      // Option parsing stops at the first positional argument after the options.
-      {{"catalog", "cmd", "-f", "B", "--allow-rename"}, {"B", "--allow-rename"}, {{"f", "true"}}},
-      // A lone "--" ends the options.
+      {{"catalog", "cmd", "A", "--service", "x", "B"}, {"B", "A"}, {{"service", "x"}}},
+      // Options and positional arguments may alternate up to a lone "--".
+      {{"catalog", "cmd", "-f", "B", "--allow-rename"}, {"B"}, {{"f", "true"}, {"allow-rename", "true"}}},
+      {{"catalog", "cmd", "--allow-rename", "b1", "{}", "-f"},
+       {"b1", "{}"},
+       {{"f", "true"}, {"allow-rename", "true"}}},
+      {{"catalog", "cmd", "x", "-f", "y", "--service", "s"}, {"y", "x"}, {{"f", "true"}, {"service", "s"}}},
+      // A lone "--" ends the options and is not an argument itself.
       {{"catalog", "cmd", "--", "-f"}, {"-f"}, {}},
       {{"catalog", "cmd", "-f", "--", "-x"}, {"-x"}, {{"f", "true"}}},
-      {{"catalog", "cmd", "A", "-f", "--", "B"}, {"A", "--", "B"}, {{"f", "true"}}},
+      {{"catalog", "cmd", "A", "--", "B"}, {"A", "B"}, {}},
+      {{"catalog", "cmd", "A", "-f", "B", "--", "-x", "--"}, {"B", "-x", "--", "A"}, {{"f", "true"}}},
       // A lone "-" is a positional argument.
       {{"catalog", "cmd", "-", "-f"}, {"-"}, {{"f", "true"}}},
       {{"catalog", "cmd", "-f", "-", "x"}, {"-", "x"}, {{"f", "true"}}},
@@ -86,16 +90,30 @@ const char kCmdHelp[] =
     "   -f               Force\n   --service value  Target service\n   --allow-rename   Rename\n\n";
 
 TEST(App, HelpVersionAndRejectedInput) {
+  const std::string help = kCmdHelp;
   struct Case {
     std::vector<std::string> argv;
     int status;
     std::string out, err;
   };
   const Case cases[] = {
-      {{"catalog", "cmd", "--unknown"}, 0, std::string("Incorrect Usage.\n\n") + kCmdHelp, ""},
-      {{"catalog", "cmd", "--service"}, 0, std::string("Incorrect Usage.\n\n") + kCmdHelp, ""},
-      {{"catalog", "cmd", "-f=maybe"}, 0, std::string("Incorrect Usage.\n\n") + kCmdHelp, ""},
-      {{"catalog", "cmd", "---f"}, 0, std::string("Incorrect Usage.\n\n") + kCmdHelp, ""},
+      // A refused option: its problem on the line after "Incorrect Usage.", status 2.
+      {{"catalog", "cmd", "--unknown"}, 2, "Incorrect Usage.\nunknown option --unknown\n\n" + help, ""},
+      {{"catalog", "cmd", "A", "-force=1"}, 2, "Incorrect Usage.\nunknown option -force\n\n" + help, ""},
+      {{"catalog", "cmd", "--service"}, 2, "Incorrect Usage.\noption --service needs a value\n\n" + help, ""},
+      {{"catalog", "cmd", "A", "--service"},
+       2,
+       "Incorrect Usage.\noption --service needs a value\n\n" + help,
+       ""},
+      {{"catalog", "cmd", "-f=maybe"},
+       2,
+       "Incorrect Usage.\noption -f takes true or false, not \"maybe\"\n\n" + help,
+       ""},
+      {{"catalog", "cmd", "---f"}, 2, "Incorrect Usage.\nbad option syntax: ---f\n\n" + help, ""},
+      {{"catalog", "cmd", "--\x1b]0;x\x07"},
+       2,
+       "Incorrect Usage.\nunknown option --\\x1b]0;x\\x07\n\n" + help,
+       ""},
       {{"catalog", "cmd", "--help"}, 0, kCmdHelp, ""},
       {{"catalog", "cmd", "A", "-h"}, 0, kCmdHelp, ""},
       {{"catalog", "help", "cmd"}, 0, kCmdHelp, ""},
@@ -114,6 +132,14 @@ TEST(App, HelpVersionAndRejectedInput) {
     EXPECT_EQ(o.out, c.out) << label;
     EXPECT_EQ(o.err, c.err) << label;
   }
+}
+
+TEST(App, RejectedApplicationOptionExitsWithTwo) {
+  Outcome o = RunApp({"catalog", "--nope", "cmd"});
+  EXPECT_FALSE(o.ran);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out.rfind("Incorrect Usage.\nunknown option --nope\n\nNAME:\n   skyloft catalog - ", 0), 0u)
+      << o.out;
 }
 
 TEST(App, ApplicationHelpListsCommands) {

@@ -36,5 +36,35 @@ TEST(Strings, EqualFold) {
   for (const Case& c : cases) EXPECT_EQ(EqualFold(c.a, c.b), c.want) << c.a << " " << c.b;
 }
 
+TEST(Strings, PrintableShowsControlCharactersAndKeepsText) {
+  struct Case {
+    std::string in, want;
+  };
+  const Case cases[] = {
+      {"plain name, 100% \xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x98\x80",
+       "plain name, 100% \xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x98\x80"},
+      {"tab\tand\nline", "tab\tand\nline"},
+      // A window title, a clipboard write and a screen clear.
+      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
+      {"\x1b]52;c;aGk=\x1b\\", "\\x1b]52;c;aGk=\\x1b\\"},
+      {"a\rb\x1b[2Jc", "a\\x0db\\x1b[2Jc"},
+      {std::string("nul\0end", 7), "nul\\x00end"},
+      {"del\x7f", "del\\x7f"},
+      // C1 controls as UTF-8 (CSI U+009B, NEL U+0085), and as stray bytes.
+      {"\xc2\x9b"
+       "31m \xc2\x85",
+       "\\u009b31m \\u0085"},
+      {"\x9b"
+       "2J",
+       "\\x9b2J"},
+      // U+00A0 and other invalid bytes are not controls.
+      {"\xc2\xa0 \xff \xe6\xb1", "\xc2\xa0 \xff \xe6\xb1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Printable(c.in), c.want) << c.in;
+    EXPECT_EQ(Printable(Printable(c.in)), c.want) << c.in;
+  }
+}
+
 }  // namespace
 }  // namespace sdk::common::strings
