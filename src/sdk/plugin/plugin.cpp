@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace sdk::plugin {
 namespace {
 
@@ -99,12 +102,28 @@ std::string EncodeMetadata(const PluginMetadata& m) {
 
 namespace {
 
+// Writes the metadata answer to standard output, in one write unless the
+// output takes it in parts. False when it cannot take all of it (a full
+// disk, a closed pipe): a host would read a cut document as the answer.
+bool WriteAnswer(std::string_view answer) {
+  while (!answer.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, answer.data(), answer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string why = n < 0 ? std::strerror(errno) : "nothing written";
+      const std::string line = "cannot write the metadata answer: " + why + "\n";
+      [[maybe_unused]] ssize_t e = ::write(STDERR_FILENO, line.data(), line.size());
+      return false;
+    }
+    answer.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 int RunWith(Plugin& plugin, const std::vector<std::string>& args, std::optional<OpenedHostConfig> host) {
   if (args.size() == 1 && args[0] == "SendMetadata") {
-    std::string answer = EncodeMetadata(plugin.GetMetadata());
-    // One write, as the host reads the answer whole; a short write is not reported.
-    [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, answer.data(), answer.size());
-    return 0;
+    const std::string answer = EncodeMetadata(plugin.GetMetadata());
+    return WriteAnswer(answer) ? 0 : 1;
   }
   std::string name = plugin.MetadataName();
   std::unique_ptr<PluginContext> context =
