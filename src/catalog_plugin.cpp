@@ -67,7 +67,10 @@ std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
   return out;
 }
 
-CatalogPlugin::CatalogPlugin() : CatalogPlugin(std::cin, std::cout, std::cerr) { out_fd_ = STDOUT_FILENO; }
+CatalogPlugin::CatalogPlugin() : CatalogPlugin(std::cin, std::cout, std::cerr) {
+  in_fd_ = STDIN_FILENO;
+  out_fd_ = STDOUT_FILENO;
+}
 
 CatalogPlugin::CatalogPlugin(std::istream& in, std::ostream& out, std::ostream& err)
     : in_(in), out_(out), err_(err) {}
@@ -97,7 +100,7 @@ int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<st
   sdk::skyloft::trace::SetLogger(sdk::skyloft::trace::NewLogger(context.Trace()));
   terminal::SetUserAskedForColors(context.ColorEnabled());
   terminal::InitColorSupport();
-  ui_ = terminal::NewUI(in_, out_, -1, out_fd_);
+  ui_ = terminal::NewUI(in_, out_, in_fd_, out_fd_);
 
   sdk::common::cli::App app("skyloft catalog", plugin::version::PLUGIN_VERSION.String(), out_, err_);
   app.SetCommandHelp(RenderCommandHelp);

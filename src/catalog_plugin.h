@@ -22,14 +22,15 @@ class CatalogPlugin : public sdk::plugin::Plugin {
   sdk::plugin::PluginMetadata GetMetadata() override;
   std::string MetadataName() override;
   // Parses "catalog" followed by args and runs the named command; returns
-  // the exit status (0 success, help or rejected options; 1 a command error;
-  // 2 invalid usage; 3 an unknown command name).
+  // the exit status (0 success or help; 1 a command error; 2 invalid usage
+  // or rejected options; 3 an unknown command name).
   int Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) override;
 
  private:
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
+  int in_fd_ = -1;   // the descriptor behind in_, when known: a console gets no echo of its answers
   int out_fd_ = -1;  // the descriptor behind out_, when known
   std::unique_ptr<sdk::skyloft::terminal::UI> ui_;
 };

@@ -27,13 +27,23 @@ namespace {
 
 common::Error ReadError(std::istream& in) { return common::NewError(in.bad() ? "read error" : "EOF"); }
 
-// One line up to a newline; the end of input is an error even after some bytes.
+// The longest answer line read, without its newline. Reading stops at the
+// byte after it, so that endless input without a newline ends the prompt.
+constexpr size_t kMaxAnswer = 4096;
+
+common::Error TooLongError() {
+  return common::NewError("the answer is longer than " + std::to_string(kMaxAnswer) + " bytes");
+}
+
+// One line up to a newline; the end of input is an error even after some
+// bytes, and so is a line longer than kMaxAnswer.
 common::Result<std::string> readLine(std::istream& in) {
   std::string line;
   for (;;) {
     int c = in.get();
     if (c == std::char_traits<char>::eof()) return common::Fail(ReadError(in));
     if (c == '\n') break;
+    if (line.size() == kMaxAnswer) return common::Fail(TooLongError());
     line.push_back(static_cast<char>(c));
   }
   return std::string(common::strings::TrimSpace(line));
@@ -72,7 +82,7 @@ common::Result<std::string> readPassword(std::istream& in, int fd) {
     result = common::Fail(common::NewError("cannot switch the console echo off"));
   } else {
     std::string line;
-    bool ended = false;
+    bool ended = false, too_long = false;
     for (;;) {
       int c = in.get();
       if (c == std::char_traits<char>::eof()) {
@@ -80,11 +90,18 @@ common::Result<std::string> readPassword(std::istream& in, int fd) {
         break;
       }
       if (c == '\n') break;
+      // One byte more for a carriage return before the newline.
+      if (line.size() > kMaxAnswer) {
+        too_long = true;
+        break;
+      }
       line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    result = ended && line.empty() ? common::Result<std::string>(common::Fail(ReadError(in)))
-                                   : common::Result<std::string>(std::move(line));
+    if (line.size() > kMaxAnswer) too_long = true;
+    result = too_long                ? common::Result<std::string>(common::Fail(TooLongError()))
+             : ended && line.empty() ? common::Result<std::string>(common::Fail(ReadError(in)))
+                                     : common::Result<std::string>(std::move(line));
     tcsetattr(fd, TCSANOW, &saved);
   }
   sigaction(SIGINT, &old_int, nullptr);

@@ -46,7 +46,9 @@ using Destination = std::variant<bool*, signed char*, short*, int*, long*, long 
                                  double*, std::string*, std::any*>;
 
 // A question with one line of answer, converted into a typed destination;
-// bad input is explained and asked again unless NoLoop is set.
+// bad input is explained and asked again unless NoLoop is set. An answer
+// line longer than 4096 bytes cannot be read: reading stops there and the
+// prompt fails as for the end of input ("Could not read from input: ...").
 class Prompt {
  public:
   Prompt(std::string message, std::vector<std::string> choices, PromptOptions options, Input in,

@@ -70,6 +70,40 @@ TEST_F(PipedPromptTest, EndOfInputWithoutNewlineIsAnError) {
   EXPECT_EQ(ui()->Ask("Name").error()->Error(), "Could not read from input: EOF");
 }
 
+// Input without a line break, like /dev/zero, that counts what is read. It
+// ends after a mebibyte so that a reader without a limit fails instead of
+// running for ever.
+class EndlessInput : public std::streambuf {
+ public:
+  size_t taken = 0;
+
+ protected:
+  // No buffer: every byte taken goes through uflow.
+  int_type underflow() override { return taken >= (size_t{1} << 20) ? traits_type::eof() : ' '; }
+  int_type uflow() override {
+    if (underflow() == traits_type::eof()) return traits_type::eof();
+    ++taken;
+    return ' ';
+  }
+};
+
+TEST_F(PipedPromptTest, AnswerLineHasALimit) {
+  // Endless input ends the prompt soon after the limit instead of growing.
+  EndlessInput endless;
+  std::istream in(&endless);
+  auto answer = NewUI(in, out_)->Confirm("q");
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_EQ(answer.error()->Error(), "Could not read from input: the answer is longer than 4096 bytes");
+  EXPECT_EQ(endless.taken, 4097u);
+
+  // A long line is refused even when what it holds would be a valid answer.
+  Answer(std::string(5000, ' ') + "yes\n");
+  EXPECT_EQ(ui()->Confirm("q").error()->Error(),
+            "Could not read from input: the answer is longer than 4096 bytes");
+  Answer(std::string(4093, ' ') + "yes\n");
+  EXPECT_TRUE(*ui()->Confirm("q"));
+}
+
 TEST_F(PipedPromptTest, BooleanHints) {
   struct Case {
     bool def;
