@@ -1,6 +1,7 @@
 #include "catalog_plugin.h"
 
 #include "plugin/commands/command_table.h"
+#include "plugin/errors/composed_error.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
 #include "plugin/version/version.h"
@@ -52,7 +53,7 @@ int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
     return 2;
   }
   if (err) {
-    ui.Failed(err->Error());
+    ui.Failed(plugin::errors::ShownText(err));
     return 1;
   }
   return 0;

@@ -3,6 +3,7 @@
 
 #include "e2e/catalog_e2e.h"
 
+#include "sdk/skyloft/terminal/color.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ class ServiceBrokerE2E : public ::testing::Test {
     env["CONSOLE_API_ENDPOINT"] = server.URL();
     env["BSS_CATALOG_API_ENDPOINT"] = server.URL();
     if (backEnd) env["SERVICE_BROKER_ENDPOINT"] = *backEnd;
+    if (colors) env["SKYLOFT_COLOR"] = "true";
     return support::RunPlugin({.args = std::move(args),
                                .env = std::move(env),
                                .input = input,
@@ -46,7 +48,18 @@ class ServiceBrokerE2E : public ::testing::Test {
 
   FakeServer server{FakeServer::StrictOptions()};
   Home home;
+  bool colors = false;
 };
+
+// Without the plug-in's own colour sequences, the output holds no control
+// character but the line feed.
+void ExpectNoControls(const std::string& out) {
+  const std::string plain = sdk::skyloft::terminal::Decolorize(out);
+  for (unsigned char c : plain) {
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << "byte " << int(c) << " in " << out;
+  }
+  EXPECT_EQ(plain.find("\xc2\x9b"), std::string::npos) << out;
+}
 
 TEST_F(ServiceBrokerE2E, ShowOnBothBackEnds) {
   server.On("GET", kBSS + "/my b",
@@ -105,6 +118,48 @@ TEST_F(ServiceBrokerE2E, CreateFromTextOrFileSendsTheObjectAsWritten) {
   EXPECT_EQ(sent.RawPath, "/rest/services/newServiceBroker");
   EXPECT_EQ(sent.Query, "env_id=arkwell%3Ayq%3Ar1");
   EXPECT_EQ(nlohmann::json::parse(sent.Body), nlohmann::json::parse(kValid));
+}
+
+TEST_F(ServiceBrokerE2E, ControlCharactersOfTheServiceAreShownNotObeyed) {
+  colors = true;
+  // A window title, a screen clear, a C1 control sequence introducer and a
+  // clipboard write, in names, a warning and an error description.
+  server.On("GET", kBSS + "/b1",
+            reply(200, R"({"name":"b1\u001b]0;pwned\u0007","created_by":{"user_name":"ops\u001b[2J",)"
+                       R"("user_id":"7"},"owningOrganization":"acme\u009b31m","owningOrgId":"o"})"));
+  server.On("POST", kBSS, reply(201, R"({"warnings":["w\u001b]52;c;aGk=\u0007"]})"));
+  server.On("DELETE", kBSS + "/b1", reply(500, R"({"statusCode":500,"message":"down\u001b]0;x\u0007"})"));
+  server.On("DELETE", kBSS + "/b\x1b[2J", reply(404, "{}"));
+
+  support::ProcessResult show = Run({"service-broker", "b1"}, "BSS");
+  EXPECT_EQ(show.status, 0) << show.out;
+  EXPECT_NE(show.out.find("\x1b[1;36mService Broker Name:\x1b[0m   b1\\x1b]0;pwned\\x07   \n"),
+            std::string::npos)
+      << show.out;
+  EXPECT_NE(show.out.find("ops\\x1b[2J(7)   \n"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("acme\\u009b31m(o)   \n"), std::string::npos) << show.out;
+  ExpectNoControls(show.out);
+
+  support::ProcessResult create = Run({"service-broker-create", kValid}, "BSS");
+  EXPECT_EQ(create.status, 0) << create.out;
+  EXPECT_EQ(create.out,
+            "Creating service broker '\x1b[1;36mb1\x1b[0m'...\n\x1b[1;32mOK\x1b[0m\n\n"
+            "Service broker '\x1b[1;36mb1\x1b[0m' was created with the following warnings:\n"
+            "w\\x1b]52;c;aGk=\\x07\n\n");
+
+  support::ProcessResult failed = Run({"service-broker-delete", "b1", "-f"}, "BSS");
+  EXPECT_EQ(failed.status, 1) << failed.out;
+  EXPECT_EQ(failed.out,
+            "Deleting service broker '\x1b[1;36mb1\x1b[0m'...\n\x1b[1;31mFAILED\x1b[0m\n"
+            "Error response from server.\nStatus code: 500\nDescription: down\\x1b]0;x\\x07.\n\n");
+
+  // A name typed with control characters is shown the same way.
+  support::ProcessResult missing = Run({"service-broker-delete", "b\x1b[2J", "-f"}, "BSS");
+  EXPECT_EQ(missing.status, 0) << missing.out;
+  EXPECT_EQ(missing.out,
+            "Deleting service broker '\x1b[1;36mb\\x1b[2J\x1b[0m'...\n"
+            "Service broker 'b\\x1b[2J' was not found.\n");
+  for (const auto* r : {&create, &failed, &missing}) ExpectNoControls(r->out);
 }
 
 TEST_F(ServiceBrokerE2E, BadInputSendsNothing) {

@@ -1,6 +1,7 @@
 #include "plugin/commands/console_api.h"
 
 #include "plugin/api/service_clients.h"
+#include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
 #include "plugin/helpers/endpoints.h"
 #include "plugin/i18n/t.h"
@@ -76,13 +77,12 @@ Error ConsoleAPI::showAPIEndpoint(sdk::plugin::PluginConfig& config) {
   }
   auto [endpoint, err] = config.GetString(kEndpointKey);
   if (err) return err;
-  ui_->Say(T("Console API endpoint: ") + terminal::EntityNameColor(endpoint));
+  ui_->Say(T("Console API endpoint: ") + shownName(endpoint));
   return nullptr;
 }
 
 Error ConsoleAPI::setAPIEndpoint(const std::string& endpoint, bool skipSSLValidation) {
-  ui_->Say(T("Setting console api endpoint to {{.Endpoint}}...",
-             {{"Endpoint", terminal::EntityNameColor(endpoint)}}));
+  ui_->Say(T("Setting console api endpoint to {{.Endpoint}}...", {{"Endpoint", shownName(endpoint)}}));
   std::string normalized = helpers::NormalizeEndpoint(endpoint);
 
   sdk::common::rest::Client probe = api::NewConsoleProbeClient(skipSSLValidation, *context_);
@@ -95,7 +95,7 @@ Error ConsoleAPI::setAPIEndpoint(const std::string& endpoint, bool skipSSLValida
   values[kSkipSSLKey] = skipSSLValidation;
   if (Error err = config.SetMany(values)) return err;
   ui_->Ok();
-  ui_->Say(T("Console API endpoint: ") + terminal::EntityNameColor(normalized));
+  ui_->Say(T("Console API endpoint: ") + shownName(normalized));
   return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "plugin/commands/deletion.h"
 
+#include "plugin/errors/composed_error.h"
 #include "plugin/errors/model_not_found_error.h"
 
 namespace plugin::commands {
@@ -12,7 +13,7 @@ sdk::common::Result<bool> confirmDeletion(sdk::skyloft::terminal::UI& ui, bool f
 
 bool saidNotFound(sdk::skyloft::terminal::UI& ui, const sdk::common::Error& err) {
   if (!sdk::common::As<errors::ModelNotFoundError>(err)) return false;
-  ui.Say(err->Error());
+  ui.Say(errors::ShownText(err));
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "plugin/commands/guards.h"
 
+#include "plugin/errors/composed_error.h"
 #include "plugin/i18n/t.h"
 #include "sdk/skyloft/terminal/color.h"
 
@@ -11,11 +12,11 @@ using sdk::skyloft::terminal::CommandColor;
 
 sdk::common::Error checkLogin(sdk::plugin::PluginContext& context) {
   if (!context.HasAPIEndpoint()) {
-    return NewError(T("No API endpoint set. Use '{{.Command}}' to set an endpoint.",
-                      {{"Command", CommandColor("sk api")}}));
+    return errors::NewComposedError(T("No API endpoint set. Use '{{.Command}}' to set an endpoint.",
+                                      {{"Command", CommandColor("sk api")}}));
   }
   if (!context.IsLoggedIn()) {
-    return NewError(
+    return errors::NewComposedError(
         T("Not logged in. Use '{{.Command}}' to log in.", {{"Command", CommandColor("sk login")}}));
   }
   return nullptr;

@@ -1,9 +1,9 @@
 #include "plugin/commands/service_broker.h"
 
 #include "plugin/commands/guards.h"
+#include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
-#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
@@ -30,17 +30,17 @@ Result<ServiceBrokerOptions> ServiceBroker::parseArgs(const sdk::common::cli::Co
 Error ServiceBroker::run(const ServiceBrokerOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
   ui_->Say(T("Getting the info of service broker '{{.ServiceBrokerName}}'...",
-             {{"ServiceBrokerName", terminal::EntityNameColor(options.Name)}}));
+             {{"ServiceBrokerName", shownName(options.Name)}}));
   Result<models::ServiceBroker> broker = repository_->FindByName(options.Name);
   if (!broker) return broker.error();
 
   ui_->Ok();
   std::unique_ptr<terminal::Table> table = ui_->Table({"", ""});
-  table->Add({T("Service Broker Name:"), broker->Name});
-  table->Add({T("Creator:"), broker->Creator});
+  table->Add({T("Service Broker Name:"), shown(broker->Name)});
+  table->Add({T("Creator:"), shown(broker->Creator)});
   // Left untranslated on purpose: the same text in every locale.
-  table->Add(
-      {T("Owning Organization:"), broker->Organization.empty() ? "Not defined" : broker->Organization});
+  table->Add({T("Owning Organization:"),
+              broker->Organization.empty() ? "Not defined" : shown(broker->Organization)});
   table->Print();
   ui_->Say("");
   return nullptr;

@@ -2,16 +2,15 @@
 
 #include "plugin/commands/guards.h"
 #include "plugin/commands/service_broker_input.h"
+#include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
-#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
 using i18n::T;
 using sdk::common::Error;
 using sdk::common::Result;
-namespace terminal = sdk::skyloft::terminal;
 
 command::CommandMetadata ServiceBrokerCreate::GetMetadata() {
   return {
@@ -37,7 +36,7 @@ Error ServiceBrokerCreate::run(const ServiceBrokerCreateOptions& options) {
   Result<BrokerInput> input = getServiceBrokerParams(options.JSON);
   if (!input) return input.error();
 
-  const std::string name = terminal::EntityNameColor(input->Name);
+  const std::string name = shownName(input->Name);
   ui_->Say(T("Creating service broker '{{.ServiceBrokerName}}'...", {{"ServiceBrokerName", name}}));
   Result<std::vector<std::string>> warnings = repository_->Create(input->Params, options.NoBilling);
   if (!warnings) return warnings.error();

@@ -1,17 +1,16 @@
 #include "plugin/commands/service_broker_delete.h"
 
+#include "plugin/commands/deletion.h"
 #include "plugin/commands/guards.h"
+#include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
-#include "plugin/errors/model_not_found_error.h"
 #include "plugin/i18n/t.h"
-#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
 using i18n::T;
 using sdk::common::Error;
 using sdk::common::Result;
-namespace terminal = sdk::skyloft::terminal;
 
 command::CommandMetadata ServiceBrokerDelete::GetMetadata() {
   return {
@@ -33,21 +32,18 @@ Result<ServiceBrokerDeleteOptions> ServiceBrokerDelete::parseArgs(const sdk::com
 
 Error ServiceBrokerDelete::run(const ServiceBrokerDeleteOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
-  const std::string name = terminal::EntityNameColor(options.Name);
-  if (!options.Force) {
-    Result<bool> confirmed =
-        ui_->Confirm(T("Are you sure you want to delete the service broker '{{.ServiceBrokerName}}'?",
-                       {{"ServiceBrokerName", name}}) +
-                     " (yes/no) ");
-    if (!confirmed) return confirmed.error();
-    if (!*confirmed) return nullptr;
-  }
+  const std::string name = shownName(options.Name);
+  Result<bool> confirmed =
+      confirmDeletion(*ui_, options.Force,
+                      T("Are you sure you want to delete the service broker '{{.ServiceBrokerName}}'?",
+                        {{"ServiceBrokerName", name}}));
+  if (!confirmed) return confirmed.error();
+  if (!*confirmed) return nullptr;
 
   ui_->Say(T("Deleting service broker '{{.ServiceBrokerName}}'...", {{"ServiceBrokerName", name}}));
   if (Error err = repository_->DeleteByName(options.Name)) {
-    if (!sdk::common::As<errors::ModelNotFoundError>(err)) return err;
-    ui_->Say(err->Error());
-    return nullptr;
+    if (saidNotFound(*ui_, err)) return nullptr;
+    return err;
   }
   ui_->Ok();
   ui_->Say(T("Service broker '{{.ServiceBrokerName}}' was deleted.", {{"ServiceBrokerName", name}}));

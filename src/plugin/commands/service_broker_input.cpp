@@ -1,5 +1,6 @@
 #include "plugin/commands/service_broker_input.h"
 
+#include "plugin/commands/shown.h"
 #include "plugin/i18n/t.h"
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/strings/strings.h"
@@ -60,7 +61,7 @@ void sayBrokerChanged(sdk::skyloft::terminal::UI& ui, const std::vector<std::str
     ui.Say(done);
   } else {
     ui.Say("\n" + doneWithWarnings);
-    for (const std::string& w : warnings) ui.Say(w);
+    for (const std::string& w : warnings) ui.Say(shown(w));
   }
   ui.Say("");
 }

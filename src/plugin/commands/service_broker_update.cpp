@@ -2,16 +2,15 @@
 
 #include "plugin/commands/guards.h"
 #include "plugin/commands/service_broker_input.h"
+#include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
-#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
 using i18n::T;
 using sdk::common::Error;
 using sdk::common::Result;
-namespace terminal = sdk::skyloft::terminal;
 
 command::CommandMetadata ServiceBrokerUpdate::GetMetadata() {
   return {
@@ -52,7 +51,7 @@ Error ServiceBrokerUpdate::run(const ServiceBrokerUpdateOptions& options) {
           "flag."));
   }
 
-  const std::string name = terminal::EntityNameColor(options.Name);
+  const std::string name = shownName(options.Name);
   ui_->Say(T("Updating service broker '{{.ServiceBrokerName}}'...", {{"ServiceBrokerName", name}}));
   Result<std::vector<std::string>> warnings =
       repository_->Update(options.Name, input->Params, options.NoSyndication, options.AllowRename);

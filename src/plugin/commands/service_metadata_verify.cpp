@@ -1,8 +1,9 @@
 #include "plugin/commands/service_metadata_verify.h"
 
 #include "plugin/commands/guards.h"
+#include "plugin/commands/shown.h"
+#include "plugin/errors/composed_error.h"
 #include "plugin/errors/errors.h"
-#include "plugin/errors/model_not_found_error.h"
 #include "plugin/helpers/fetch_ahead.h"
 #include "plugin/i18n/t.h"
 #include "plugin/ui/tree_table.h"
@@ -24,7 +25,6 @@ using sdk::common::Fail;
 using sdk::common::NewError;
 using sdk::common::Result;
 using sdk::skyloft::terminal::CrashedColor;
-using sdk::skyloft::terminal::EntityNameColor;
 using sdk::skyloft::terminal::HeaderColor;
 
 namespace {
@@ -43,9 +43,9 @@ bool isOffering(const Entry& e) { return e.Kind == "iaas" || e.Kind == "service"
 bool isPlanOrFavor(const Entry& e) { return e.Kind == "plan" || e.Kind == "favor"; }
 
 Error inconsistentWithParent(std::string_view kind, std::string_view name) {
-  return NewError(
+  return errors::NewComposedError(
       T("Inconsistent 'rc_compatible' properties found between {{.Type}} {{.Name}} and its parent.",
-        {{"Type", HeaderColor(kind)}, {"Name", EntityNameColor(name)}}));
+        {{"Type", HeaderColor(shown(kind))}, {"Name", shownName(name)}}));
 }
 
 // The combined broker type of the deployments.
@@ -60,11 +60,11 @@ Result<int> verifyDeployments(const std::vector<Entry>& deployments, bool parent
     if (!location.empty()) {
       auto [it, inserted] = locations.try_emplace(location, rc);
       if (!inserted && it->second != rc) {
-        return Fail(
-            NewError(T("Inconsistent broker types found in location {{.Name}}. For same location, only one "
-                       "type of service "
-                       "broker is allowed.",
-                       {{"Name", EntityNameColor(location)}})));
+        return Fail(errors::NewComposedError(
+            T("Inconsistent broker types found in location {{.Name}}. For same location, only one "
+              "type of service "
+              "broker is allowed.",
+              {{"Name", shownName(location)}})));
       }
     }
     if (combined != 0 && t != combined) t = kMixed;
@@ -106,8 +106,9 @@ class node : public ui::TreeNode {
 
   std::vector<std::string> Data() override {
     const size_t colon = entry_.ID.rfind(':');
-    return {entry_.Name, entry_.Kind, colon == std::string::npos ? entry_.ID : entry_.ID.substr(colon + 1),
-            entry_.Metadata.RCCompatible ? "true" : "false"};
+    return shownCells({entry_.Name, entry_.Kind,
+                       colon == std::string::npos ? entry_.ID : entry_.ID.substr(colon + 1),
+                       entry_.Metadata.RCCompatible ? "true" : "false"});
   }
 
  private:
@@ -179,7 +180,7 @@ Error ServiceMetadataVerify::run(const ServiceMetadataVerifyOptions& options) {
 
   if (options.Service) {
     const std::string& name = *options.Service;
-    ui_->Say(T("Verifying service {{.Name}}...", {{"Name", EntityNameColor(name)}}));
+    ui_->Say(T("Verifying service {{.Name}}...", {{"Name", shownName(name)}}));
     Result<Entry> service = getService(name);
     if (!service) return service.error();
     return verifyService(*service);
@@ -201,8 +202,8 @@ Result<Entry> ServiceMetadataVerify::getService(const std::string& name) {
     e.Children = std::move(*children);
     return std::move(e);
   }
-  return Fail(
-      errors::NewModelNotFoundError(T("Service {{.Name}} is not found", {{"Name", EntityNameColor(name)}})));
+  return Fail(errors::NewComposedModelNotFoundError(
+      T("Service {{.Name}} is not found", {{"Name", shownName(name)}})));
 }
 
 // With more than one connection allowed, the search is walked on one fork
@@ -234,7 +235,8 @@ Error ServiceMetadataVerify::verifyAll() {
 
   ChildrenFetcher fetcher(
       workers,
-      [](api::ResourceCatalogRepository& repository, const Entry& service, const std::atomic<bool>& cancelled) {
+      [](api::ResourceCatalogRepository& repository, const Entry& service,
+         const std::atomic<bool>& cancelled) {
         return getPlanOrFavorChildren(repository, service.ID, &cancelled);
       },
       ahead ? kJobsPerWorker * workers.size() : 1, ahead);
@@ -244,7 +246,7 @@ Error ServiceMetadataVerify::verifyAll() {
   // Verifies the oldest fetched service; false when the run must end.
   auto verifyNext = [&] {
     auto [service, children] = fetcher.Next();
-    ui_->Say(T("Verifying service {{.Name}}...", {{"Name", EntityNameColor(service.Name)}}));
+    ui_->Say(T("Verifying service {{.Name}}...", {{"Name", shownName(service.Name)}}));
     if (!children) {
       stop = children.error();
       return false;
@@ -252,7 +254,7 @@ Error ServiceMetadataVerify::verifyAll() {
     service.Children = std::move(*children);
     if (Error err = verifyService(service)) {
       ui_->Say(CrashedColor(T("Error")));
-      ui_->Say(err->Error());
+      ui_->Say(errors::ShownText(err));
       failed = true;
     }
     return true;
@@ -279,18 +281,19 @@ Error ServiceMetadataVerify::verifyAll() {
 
 Error ServiceMetadataVerify::verifyService(const Entry& service) {
   const std::string passed =
-      T("Verification passed for service {{.Name}}", {{"Name", EntityNameColor(service.Name)}});
+      T("Verification passed for service {{.Name}}", {{"Name", shownName(service.Name)}});
   if (service.Children.empty()) {
     ui_->Say(passed);
     return nullptr;
   }
   LocationTable locations;
   Result<int> combined = verifyPlanOrFavors(service.Children, service.Metadata.RCCompatible, locations);
-  if (!combined) return NewError(combined.error()->Error() + "\n" + printService(service));
+  if (!combined)
+    return errors::NewComposedError(errors::ShownText(combined.error()) + "\n" + printService(service));
 
   ui_->Say(passed);
   if (*combined != service.GetBrokerType()) {
-    ui_->Say(T("Service {{.Name}} is hybrid.", {{"Name", EntityNameColor(service.Name)}}));
+    ui_->Say(T("Service {{.Name}} is hybrid.", {{"Name", shownName(service.Name)}}));
     ui_->Say(printService(service));
   }
   return nullptr;
@@ -316,12 +319,12 @@ std::string ServiceMetadataVerify::printService(const Entry& service) {
 
   std::ostringstream text;
   sdk::skyloft::terminal::PrintableTable table(text, {"", ""});
-  table.Add({T("ID"), service.ID});
-  table.Add({T("Name"), service.Name});
-  table.Add({T("Kind"), service.Kind});
-  table.Add({T("Provider"), service.Provider.Name});
-  table.Add({T("Tags"), tags});
-  table.Add({T("Description"), description});
+  table.Add({T("ID"), shown(service.ID)});
+  table.Add({T("Name"), shown(service.Name)});
+  table.Add({T("Kind"), shown(service.Kind)});
+  table.Add({T("Provider"), shown(service.Provider.Name)});
+  table.Add({T("Tags"), shown(tags)});
+  table.Add({T("Description"), shown(description)});
   table.Add({T("Active"), yesNo(service.Metadata.Service.Active)});
   table.Add({T("Bindable"), yesNo(service.Metadata.Service.Bindable)});
   table.Add({T("RC Compatible"), yesNo(service.Metadata.RCCompatible)});

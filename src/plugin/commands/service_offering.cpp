@@ -1,9 +1,9 @@
 #include "plugin/commands/service_offering.h"
 
 #include "plugin/commands/guards.h"
+#include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
-#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
@@ -31,7 +31,7 @@ sdk::common::Result<ServiceOfferingOptions> ServiceOffering::parseArgs(
 Error ServiceOffering::run(const ServiceOfferingOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
   ui_->Say(T("Getting the info of service offering '{{.ServiceOfferingLabel}}'...",
-             {{"ServiceOfferingLabel", sdk::skyloft::terminal::EntityNameColor(options.Label)}}));
+             {{"ServiceOfferingLabel", shownName(options.Label)}}));
 
   sdk::common::Result<models::ServiceOffering> found = repository_->FindByName(options.Label);
   if (!found) return found.error();
@@ -63,14 +63,14 @@ Error ServiceOffering::run(const ServiceOfferingOptions& options) {
 }
 
 void ServiceOffering::addFieldToTable(const std::string& label, const std::string& value) {
-  if (!value.empty()) table_->Add({label, value});
+  if (!value.empty()) table_->Add({label, shown(value)});
 }
 
 void ServiceOffering::addFieldToTable(const std::string& label, const std::vector<std::string>& value) {
   if (value.empty()) return;
   std::string joined = value.front();
   for (size_t i = 1; i < value.size(); ++i) joined += ", " + value[i];
-  table_->Add({label, joined});
+  table_->Add({label, shown(joined)});
 }
 
 void ServiceOffering::addFieldToTable(const std::string& label, bool value) {

@@ -2,9 +2,9 @@
 
 #include "plugin/commands/deletion.h"
 #include "plugin/commands/guards.h"
+#include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
-#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
@@ -32,8 +32,7 @@ sdk::common::Result<ServiceOfferingDeleteOptions> ServiceOfferingDelete::parseAr
 
 Error ServiceOfferingDelete::run(const ServiceOfferingDeleteOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
-  const sdk::common::TemplateArgs label{
-      {"OfferingLabel", sdk::skyloft::terminal::EntityNameColor(options.Label)}};
+  const sdk::common::TemplateArgs label{{"OfferingLabel", shownName(options.Label)}};
   sdk::common::Result<bool> confirmed =
       confirmDeletion(*ui_, options.Force,
                       T("Are you sure you want to delete the service offering '{{.OfferingLabel}}'?", label));

@@ -2,6 +2,7 @@
 
 #include "plugin/commands/guards.h"
 #include "plugin/commands/service_offering.h"
+#include "plugin/commands/shown.h"
 #include "plugin/i18n/t.h"
 
 namespace plugin::commands {
@@ -59,7 +60,7 @@ Error ServiceOfferings::run(const ServiceOfferingsOptions& options) {
       row.push_back(o.Description);
       row.push_back(o.LongDescription);
     }
-    table->Add(row);
+    table->Add(shownCells(std::move(row)));
   }
   table->Print();
   ui_->Say("");

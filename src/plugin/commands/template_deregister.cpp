@@ -2,6 +2,7 @@
 
 #include "plugin/commands/deletion.h"
 #include "plugin/commands/guards.h"
+#include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
 #include "sdk/skyloft/terminal/color.h"
@@ -35,7 +36,7 @@ sdk::common::Result<TemplateDeregisterOptions> TemplateDeregister::parseArgs(
 
 Error TemplateDeregister::run(const TemplateDeregisterOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
-  const sdk::common::TemplateArgs id{{"TemplateID", sdk::skyloft::terminal::EntityNameColor(options.ID)}};
+  const sdk::common::TemplateArgs id{{"TemplateID", shownName(options.ID)}};
   sdk::common::Result<bool> confirmed = confirmDeletion(
       *ui_, options.Force, T("Are you sure you want to deregister the template '{{.TemplateID}}'?", id));
   if (!confirmed) return confirmed.error();

@@ -1,9 +1,9 @@
 #include "plugin/commands/template_register.h"
 
 #include "plugin/commands/guards.h"
+#include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
-#include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
 
@@ -30,7 +30,7 @@ sdk::common::Result<TemplateRegisterOptions> TemplateRegister::parseArgs(
 
 Error TemplateRegister::run(const TemplateRegisterOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
-  const sdk::common::TemplateArgs id{{"TemplateID", sdk::skyloft::terminal::EntityNameColor(options.ID)}};
+  const sdk::common::TemplateArgs id{{"TemplateID", shownName(options.ID)}};
   ui_->Say(T("Registering template '{{.TemplateID}}'...", id));
   if (Error err = repository_->Register(options.ID, options.URL)) return err;
   ui_->Ok();

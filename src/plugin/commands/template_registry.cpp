@@ -1,6 +1,7 @@
 #include "plugin/commands/template_registry.h"
 
 #include "plugin/commands/guards.h"
+#include "plugin/commands/shown.h"
 #include "plugin/i18n/t.h"
 
 namespace plugin::commands {
@@ -37,7 +38,7 @@ Error TemplateRegistry::run(const TemplateRegistryOptions&) {
 
   ui_->Say("");
   std::unique_ptr<sdk::skyloft::terminal::Table> table = ui_->Table({T("ID"), T("URL")});
-  for (const models::TemplateRegistry& entry : *registries) table->Add({entry.ID, entry.URL});
+  for (const models::TemplateRegistry& entry : *registries) table->Add(shownCells({entry.ID, entry.URL}));
   table->Print();
   ui_->Say("");
   return nullptr;

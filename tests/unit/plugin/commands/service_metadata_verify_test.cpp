@@ -360,6 +360,43 @@ TEST(ServiceMetadataVerify, PercentSignsAndColours) {
   EXPECT_EQ(o.error(), "Error is detected. Check the messages above.");
 }
 
+TEST(ServiceMetadataVerify, ControlCharactersOfTheCatalogAreShownNotObeyed) {
+  support::ScopedColors coloured(true);
+  const std::string title = "\x1b]0;pwned\x07";
+  auto expectNoControls = [](const std::string& text) {
+    const std::string plain = sdk::skyloft::terminal::Decolorize(text);
+    for (unsigned char c : plain)
+      EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << int(c) << " in " << text;
+  };
+  {
+    // A hybrid service: messages, the service block and its tree.
+    FakeCatalog catalog;
+    Entry svc = service("db" + title, true,
+                        {E("odd" + title, "x", false, "", {E("deployment", "d\xc2\x9b", false, "eu")})});
+    svc.OverviewUI["en"].Description = "line\x1b[1A\rover";
+    load(catalog, {svc});
+    Outcome o = runService(catalog, svc.Name);
+    EXPECT_EQ(o.error(), "");
+    expectNoControls(o.out);
+    EXPECT_EQ(o.out.rfind("Verifying service \x1b[1;36mdb\\x1b]0;pwned\\x07\x1b[0m...\n", 0), 0u) << o.out;
+    EXPECT_NE(o.out.find("\x1b[1;36mDescription\x1b[0m        line\\x1b[1A\\x0dover   \n"), std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("   odd\\x1b]0;pwned\\x07   "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\x1b[1;36m|__d\\u009b\x1b[0m   deployment "), std::string::npos) << o.out;
+  }
+  // An inconsistent plan: the error keeps the plug-in's colours around the
+  // name shown.
+  FakeCatalog catalog;
+  load(catalog, {service("db", false, {E("plan", "p\x1b[2J", true)})});
+  Outcome o = runService(catalog, "db");
+  expectNoControls(o.error());
+  EXPECT_EQ(o.error().rfind("Inconsistent 'rc_compatible' properties found between \x1b[1;39mplan\x1b[0m "
+                            "\x1b[1;36mp\\x1b[2J\x1b[0m and its parent.\n",
+                            0),
+            0u)
+      << o.error();
+}
+
 TEST(ServiceMetadataVerify, DescriptionLanguageFollowsTheLocale) {
   support::ScopedColors colors(false);
   struct Case {
