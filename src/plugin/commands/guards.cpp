@@ -2,6 +2,7 @@
 
 #include "plugin/errors/composed_error.h"
 #include "plugin/i18n/t.h"
+#include "sdk/common/strings/strings.h"
 #include "sdk/skyloft/terminal/color.h"
 
 namespace plugin::commands {
@@ -31,6 +32,11 @@ sdk::common::Error checkRCAvailability(sdk::plugin::PluginContext& context) {
     return NewError(T("This command is only available for public cloud."));
   }
   return nullptr;
+}
+
+sdk::common::Error checkNotBlank(std::string_view value, std::string_view argument) {
+  if (!sdk::common::strings::TrimSpace(value).empty()) return nullptr;
+  return NewError(T("{{.Argument}} must not be empty.", {{"Argument", std::string(argument)}}));
 }
 
 }  // namespace plugin::commands

@@ -3,6 +3,8 @@
 #include "sdk/common/error.h"
 #include "sdk/plugin/plugin_context.h"
 
+#include <string_view>
+
 namespace plugin::commands {
 
 // An API endpoint is set and a user is logged in; the error names the host
@@ -11,5 +13,11 @@ sdk::common::Error checkLogin(sdk::plugin::PluginContext& context);
 
 // checkLogin, then an IAM token is present and the cloud is the public cloud.
 sdk::common::Error checkRCAvailability(sdk::plugin::PluginContext& context);
+
+// A name, label or ID given on the command line holds more than white
+// space: an empty one would make a request about the collection instead of
+// one member ("DELETE .../serviceBrokers"). The error names the argument as
+// the usage text does ("SERVICE_BROKER_NAME must not be empty.").
+sdk::common::Error checkNotBlank(std::string_view value, std::string_view argument);
 
 }  // namespace plugin::commands

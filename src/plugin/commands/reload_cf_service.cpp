@@ -2,6 +2,7 @@
 
 #include "plugin/commands/guards.h"
 #include "plugin/i18n/t.h"
+#include "sdk/common/strings/strings.h"
 
 namespace plugin::commands {
 
@@ -46,7 +47,9 @@ sdk::common::Result<ReloadCFServiceOptions> ReloadCFService::parseArgs(
 
 Error ReloadCFService::run(const ReloadCFServiceOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
-  if (options.ID.empty()) return NewError("Incorrect usage. Must specify entry ID");
+  // A blank ID would read the catalog's root instead of an entry.
+  if (sdk::common::strings::TrimSpace(options.ID).empty())
+    return NewError("Incorrect usage. Must specify entry ID");
 
   sdk::common::Result<models::Entry> entry = catalogRepository_->Get(options.ID, options.Global);
   if (!entry) return entry.error();

@@ -24,6 +24,7 @@ command::CommandMetadata ServiceBroker::GetMetadata() {
 
 Result<ServiceBrokerOptions> ServiceBroker::parseArgs(const sdk::common::cli::Context& c) const {
   if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  if (Error err = checkNotBlank(c.Args()[0], "SERVICE_BROKER_NAME")) return sdk::common::Fail(err);
   return ServiceBrokerOptions{.Name = c.Args()[0]};
 }
 

@@ -27,6 +27,7 @@ command::CommandMetadata ServiceBrokerDelete::GetMetadata() {
 
 Result<ServiceBrokerDeleteOptions> ServiceBrokerDelete::parseArgs(const sdk::common::cli::Context& c) const {
   if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  if (Error err = checkNotBlank(c.Args()[0], "SERVICE_BROKER_NAME")) return sdk::common::Fail(err);
   return ServiceBrokerDeleteOptions{.Name = c.Args()[0], .Force = c.Bool("f")};
 }
 

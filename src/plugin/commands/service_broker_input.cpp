@@ -29,7 +29,9 @@ Result<models::ServiceBrokerParams> validateBrokerJSON(std::string_view text) {
     return Fail(NewError(T("Invalid service broker JSON: " + why)));
   }
   const models::ServiceBrokerParams& p = *params;
-  if (p.Name.empty()) return Fail(NewError(T("Service broker's name is required.")));
+  // A blank name could never be named again on the command line.
+  if (sdk::common::strings::TrimSpace(p.Name).empty())
+    return Fail(NewError(T("Service broker's name is required.")));
   if (p.URL.empty()) return Fail(NewError(T("Service broker's URL is required.")));
   if (!p.AuthUsername.empty() && p.AuthPassword.empty())
     return Fail(NewError(T("'auth_password' is required.")));

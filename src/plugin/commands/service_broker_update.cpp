@@ -33,6 +33,7 @@ command::CommandMetadata ServiceBrokerUpdate::GetMetadata() {
 
 Result<ServiceBrokerUpdateOptions> ServiceBrokerUpdate::parseArgs(const sdk::common::cli::Context& c) const {
   if (c.Args().size() != 2) return sdk::common::Fail(errors::ErrInvalidUsage);
+  if (Error err = checkNotBlank(c.Args()[0], "ORIGINAL_BROKER_NAME")) return sdk::common::Fail(err);
   return ServiceBrokerUpdateOptions{
       .Name = c.Args()[0],
       .JSON = c.Args()[1],

@@ -171,7 +171,10 @@ Result<ServiceMetadataVerifyOptions> ServiceMetadataVerify::parseArgs(
     const sdk::common::cli::Context& c) const {
   if (!c.Args().empty()) return Fail(errors::ErrInvalidUsage);
   ServiceMetadataVerifyOptions options;
-  if (c.IsSet("service")) options.Service = c.String("service");
+  if (c.IsSet("service")) {
+    if (Error err = checkNotBlank(c.String("service"), "SERVICE_NAME")) return Fail(err);
+    options.Service = c.String("service");
+  }
   return options;
 }
 

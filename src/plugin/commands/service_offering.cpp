@@ -25,6 +25,7 @@ command::CommandMetadata ServiceOffering::GetMetadata() {
 sdk::common::Result<ServiceOfferingOptions> ServiceOffering::parseArgs(
     const sdk::common::cli::Context& c) const {
   if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  if (Error err = checkNotBlank(c.Args()[0], "SERVICE_OFFERING_LABEL")) return sdk::common::Fail(err);
   return ServiceOfferingOptions{.Label = c.Args()[0]};
 }
 

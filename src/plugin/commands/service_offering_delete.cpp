@@ -27,6 +27,7 @@ command::CommandMetadata ServiceOfferingDelete::GetMetadata() {
 sdk::common::Result<ServiceOfferingDeleteOptions> ServiceOfferingDelete::parseArgs(
     const sdk::common::cli::Context& c) const {
   if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  if (Error err = checkNotBlank(c.Args()[0], "SERVICE_OFFERING_LABEL")) return sdk::common::Fail(err);
   return ServiceOfferingDeleteOptions{.Label = c.Args()[0], .Force = c.Bool("f")};
 }
 

@@ -31,6 +31,7 @@ command::CommandMetadata TemplateDeregister::GetMetadata() {
 sdk::common::Result<TemplateDeregisterOptions> TemplateDeregister::parseArgs(
     const sdk::common::cli::Context& c) const {
   if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  if (Error err = checkNotBlank(c.Args()[0], "TEMPLATE_ID")) return sdk::common::Fail(err);
   return TemplateDeregisterOptions{.ID = c.Args()[0], .Force = c.Bool("f")};
 }
 

@@ -25,6 +25,7 @@ command::CommandMetadata TemplateRegister::GetMetadata() {
 sdk::common::Result<TemplateRegisterOptions> TemplateRegister::parseArgs(
     const sdk::common::cli::Context& c) const {
   if (c.Args().size() != 2) return sdk::common::Fail(errors::ErrInvalidUsage);
+  if (Error err = checkNotBlank(c.Args()[0], "TEMPLATE_ID")) return sdk::common::Fail(err);
   return TemplateRegisterOptions{.ID = c.Args()[0], .URL = c.Args()[1]};
 }
 

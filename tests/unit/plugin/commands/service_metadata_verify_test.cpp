@@ -242,12 +242,14 @@ TEST(ServiceMetadataVerify, NamedServiceNotFoundOrNotFetched) {
     EXPECT_NE(sdk::common::As<errors::ModelNotFoundError>(o.err), nullptr);
   }
   {
-    // --service given with an empty value still verifies one service.
-    FakeCatalog catalog;
-    Outcome o = runService(catalog, "");
-    EXPECT_EQ(o.out, "Verifying service ...\n");
-    EXPECT_EQ(o.error(), "Service  is not found");
-    EXPECT_EQ(catalog.calls, (std::vector<std::string>{"Search q=kind:service kind:iaas global=0 raw=0"}));
+    // --service given with an empty or blank value is refused before the search.
+    for (const char* name : {"", " \t"}) {
+      FakeCatalog catalog;
+      Outcome o = runService(catalog, name);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(o.error(), "SERVICE_NAME must not be empty.");
+      EXPECT_TRUE(catalog.calls.empty());
+    }
   }
   {
     FakeCatalog catalog;
@@ -428,8 +430,6 @@ TEST(ServiceMetadataVerifyArgs, Table) {
   const Case cases[] = {
       {{}, {}, ServiceMetadataVerifyOptions{}},
       {{}, {{"service", "db"}}, ServiceMetadataVerifyOptions{.Service = "db"}},
-      // Given with an empty value, the option still names one service.
-      {{}, {{"service", ""}}, ServiceMetadataVerifyOptions{.Service = ""}},
       {{"extra"}, {{"service", "db"}}, std::nullopt},
   };
   for (const Case& c : cases) {
