@@ -1,6 +1,7 @@
 #include "plugin/api/resource_catalog_repository.h"
 
 #include "plugin/api/client/resource_catalog_client.h"
+#include "plugin/api/escape.h"
 #include "sdk/common/rest/request.h"
 #include "sdk/common/rest/url.h"
 
@@ -18,6 +19,11 @@ namespace rest = sdk::common::rest;
 
 const std::string kAPIPath = std::string("/api/") + apiVersion;
 
+// The path of one entry. The ID is one path segment whatever it holds, so
+// "../x" cannot climb out, "x?account=global" cannot add a query and
+// "a/../b" cannot name another entry.
+std::string entryPath(const std::string& id) { return kAPIPath + "/" + escape(id); }
+
 // The paging of Search and GetChildren: every entry of every page, in order.
 ClientResult getAllEntries(client::ResourceCatalogClient& client, rest::URL url, std::vector<Entry>& out) {
   return client.GetPaginated<Entry>(std::move(url), models::DecodeEntry, [&out](Entry&& e) {
@@ -32,7 +38,7 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
       : client_(std::move(client)) {}
 
   Result<Entry> DrillDown(const std::string& id, int depth, bool global) override {
-    rest::Request request("GET", client_->URL(kAPIPath + "/" + id));
+    rest::Request request("GET", client_->URL(entryPath(id)));
     request.Query("include", "*").Query("depth", depth < 0 ? "*" : std::to_string(depth));
     if (global) request.Query("account", "global");
     Entry entry;
@@ -46,7 +52,7 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
   Result<Entry> Get(const std::string& id, bool global) override { return DrillDown(id, 0, global); }
 
   Result<std::vector<Entry>> GetChildren(const std::string& id, const std::string& kind) override {
-    Result<rest::URL> u = rest::ParseURL(client_->URL(kAPIPath + "/" + id + "/" + kind));
+    Result<rest::URL> u = rest::ParseURL(client_->URL(entryPath(id) + "/" + kind));
     if (!u) return Fail(NewError("Error parsing URL: " + u.error()->Error()));
     rest::Values query = rest::ParseQuery(u->RawQuery);
     query["include"] = {"*"};
@@ -66,7 +72,6 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
 
   Result<std::vector<Entry>> Search(const std::optional<SearchOption>& option, bool global,
                                     bool raw) override {
-
     std::vector<Entry> entries;
     if (Error err = searchPages(option, global, [&entries](Entry&& e) {
           entries.push_back(std::move(e));
@@ -78,8 +83,10 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     return flattenSearchResult(std::move(entries));
   }
 
-  Error SearchEach(const std::optional<SearchOption>& option, bool global, const EntryCallback& callback) override {
-    return searchPages(option, global, [&callback](Entry&& e) { return forEachLeaf(std::move(e), callback); });
+  Error SearchEach(const std::optional<SearchOption>& option, bool global,
+                   const EntryCallback& callback) override {
+    return searchPages(option, global,
+                       [&callback](Entry&& e) { return forEachLeaf(std::move(e), callback); });
   }
 
   std::unique_ptr<ResourceCatalogRepository> Fork() override {

@@ -90,6 +90,30 @@ TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
   EXPECT_EQ(server.LastRequest().Body, R"({"service_name":"cf-name","service_id":"e1"})");
 }
 
+TEST(ResourceCatalogRepository, AnIDIsOnePathSegment) {
+  // Unscripted requests are answered 404; only the addresses matter here.
+  FakeServer server;
+  FakeContext context;
+  auto repo = repositoryFor(server, context);
+  std::ignore = repo->Get("../x", false);
+  std::ignore = repo->Get("x?account=global", false);
+  std::ignore = repo->DrillDown("svc0/../e-1", 2, false);
+  std::ignore = repo->Get("..", false);
+  std::ignore = repo->GetChildren("a/b c", "deployment");
+  std::ignore = repo->GetChildren("crn:v1:x", "*");
+
+  std::vector<std::string> lines;
+  for (const RecordedRequest& r : server.Requests()) lines.push_back(r.RawPath + "?" + r.Query);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "/api/v1/..%2Fx?depth=0&include=%2A",
+                       "/api/v1/x%3Faccount%3Dglobal?depth=0&include=%2A",
+                       "/api/v1/svc0%2F..%2Fe-1?depth=2&include=%2A",
+                       "/api/v1/%2E%2E?depth=0&include=%2A",
+                       "/api/v1/a%2Fb%20c/deployment?include=%2A",
+                       "/api/v1/crn%3Av1%3Ax/*?include=%2A",
+                   }));
+}
+
 TEST(ResourceCatalogRepository, DecodesEntriesAndFlattensSearchResultsUnlessRaw) {
   FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/api/v1", reply(200, R"({"resources": [
