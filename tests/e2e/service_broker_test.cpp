@@ -120,6 +120,14 @@ TEST_F(ServiceBrokerE2E, CreateFromTextOrFileSendsTheObjectAsWritten) {
   EXPECT_EQ(nlohmann::json::parse(sent.Body), nlohmann::json::parse(kValid));
 }
 
+TEST_F(ServiceBrokerE2E, JSONFromAPipe) {
+  server.On("POST", kBSS, reply(201, "{}"));
+  support::ProcessResult r = Run({"service-broker-create", "/dev/stdin"}, "BSS", kValid);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "Creating service broker 'b1'...\nOK\nService broker 'b1' was created.\n\n");
+  EXPECT_EQ(server.LastRequest().Body, kValid);
+}
+
 TEST_F(ServiceBrokerE2E, ControlCharactersOfTheServiceAreShownNotObeyed) {
   colors = true;
   // A window title, a screen clear, a C1 control sequence introducer and a

@@ -16,7 +16,7 @@ Result<std::string> getServiceBrokerJSON(std::string_view argument) {
   std::string trimmed(sdk::common::strings::TrimSpace(argument));
   if (trimmed.starts_with("{")) return trimmed;
   if (sdk::common::file_helpers::FileExists(trimmed))
-    return sdk::common::file_helpers::ReadRegularFile(trimmed);
+    return sdk::common::file_helpers::ReadFileOrStream(trimmed);
   return Fail(NewError(T("File '{{.FileName}}' does not exist.", {{"FileName", trimmed}})));
 }
 

@@ -13,7 +13,8 @@ namespace plugin::commands {
 
 // The JSON text of a broker argument: the argument itself when, trimmed of
 // surrounding white space, it starts with "{"; otherwise the whole content of
-// the file it names (not trimmed). Errors: "File '<name>' does not exist."
+// the file it names (not trimmed), which may also be a pipe such as
+// /dev/stdin or a character device. Errors: "File '<name>' does not exist."
 // with the trimmed name, or the read error unchanged.
 sdk::common::Result<std::string> getServiceBrokerJSON(std::string_view argument);
 

@@ -17,7 +17,7 @@ bool FileExists(const std::string& path) {
 
 namespace {
 
-// Marks the refusals of ReadRegularFile.
+// Marks the refusals of ReadRegularFile and ReadFileOrStream.
 class refusedError : public PathError {
  public:
   using PathError::PathError;
@@ -51,6 +51,38 @@ bool IsPermission(const common::Error& err) {
   return p && (p->Code() == EACCES || p->Code() == EPERM);
 }
 
+namespace {
+
+common::Error tooLarge(const std::string& path) {
+  return std::make_shared<refusedError>("read", path, EFBIG, "file is larger than 64 MB");
+}
+
+// Reads fd to its end, at most kMaxFileSize bytes, and closes it.
+Result<std::string> readAll(int fd, const std::string& path, size_t expected) {
+  std::string bytes;
+  bytes.reserve(expected);
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      return Fail(NewPathError("read", path, code));
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+    if (bytes.size() > kMaxFileSize) {  // grew while being read, or a stream without end
+      ::close(fd);
+      return Fail(tooLarge(path));
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
 Result<std::string> ReadRegularFile(const std::string& path) {
   // Opening a pipe without O_NONBLOCK would wait for a writer; the kind is
   // checked on the open file, so a swap after a check cannot get past it.
@@ -66,26 +98,34 @@ Result<std::string> ReadRegularFile(const std::string& path) {
   if (!S_ISREG(st.st_mode)) {
     return fail(std::make_shared<refusedError>("read", path, EINVAL, "not a regular file"));
   }
-  auto tooLarge = [&] {
-    return std::make_shared<refusedError>("read", path, EFBIG, "file is larger than 64 MB");
-  };
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) return fail(tooLarge());
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) return fail(tooLarge(path));
+  return readAll(fd, path, static_cast<size_t>(st.st_size));
+}
 
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(NewPathError("read", path, errno));
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-    if (bytes.size() > kMaxFileSize) return fail(tooLarge());  // grew while being read
+Result<std::string> ReadFileOrStream(const std::string& path) {
+  // Without O_NONBLOCK: a named pipe is read once its writer has opened it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Fail(NewPathError("open", path, errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return Fail(NewPathError("read", path, code));
   }
-  ::close(fd);
-  return bytes;
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
+    ::close(fd);
+    return Fail(tooLarge(path));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return Fail(NewPathError("read", path, EISDIR));
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    return Fail(std::make_shared<refusedError>("read", path, EINVAL,
+                                               "not a regular file, a pipe or a character device"));
+  }
+  return readAll(fd, path, S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0);
 }
 
 bool IsRefused(const common::Error& err) { return As<refusedError>(err) != nullptr; }

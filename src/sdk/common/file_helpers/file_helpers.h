@@ -46,7 +46,15 @@ inline constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 // which IsRefused holds. A directory gives the system's error EISDIR.
 Result<std::string> ReadRegularFile(const std::string& path);
 
-// True when err is a refusal of ReadRegularFile.
+// The whole contents of a file given by a user: a regular file as
+// ReadRegularFile reads it, or a pipe (an anonymous one such as /dev/stdin
+// or <(...), or a named one, whose writer is waited for) or a character
+// device read to its end. More than kMaxFileSize is refused as by
+// ReadRegularFile; a directory gives EISDIR and anything else (a block
+// device) is refused.
+Result<std::string> ReadFileOrStream(const std::string& path);
+
+// True when err is a refusal of ReadRegularFile or ReadFileOrStream.
 bool IsRefused(const common::Error& err);
 
 // Creates dir and every missing parent, each with the given permission bits

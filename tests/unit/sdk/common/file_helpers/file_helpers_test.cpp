@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 namespace sdk::common::file_helpers {
 namespace {
 
@@ -44,6 +46,38 @@ TEST(ReadRegularFile, ContentOrThePathError) {
   got = ReadRegularFile(dir.path());
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error()->Error(), "read " + dir.path() + ": is a directory");
+}
+
+TEST(ReadFileOrStream, FilesPipesAndDevices) {
+  support::TempDir dir;
+  support::WriteFile(dir.Path("file"), "{\"a\":1}");
+  EXPECT_EQ(ReadFileOrStream(dir.Path("file")).value_or("<error>"), "{\"a\":1}");
+
+  // An anonymous pipe whose writer has finished, as /dev/stdin after "echo ... |".
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "piped", 5), 5);
+  ::close(fds[1]);
+  EXPECT_EQ(ReadFileOrStream("/dev/fd/" + std::to_string(fds[0])).value_or("<error>"), "piped");
+  ::close(fds[0]);
+
+  // A named pipe whose writer comes later.
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { support::WriteFile(fifo, "from a fifo"); });
+  EXPECT_EQ(ReadFileOrStream(fifo).value_or("<error>"), "from a fifo");
+  writer.join();
+
+  EXPECT_EQ(ReadFileOrStream("/dev/null").value_or("<error>"), "");
+
+  Result<std::string> got = ReadFileOrStream(dir.path());
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error()->Error(), "read " + dir.path() + ": is a directory");
+  // A stream without end stops at the limit.
+  got = ReadFileOrStream("/dev/zero");
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error()->Error(), "read /dev/zero: file is larger than 64 MB");
+  EXPECT_TRUE(IsRefused(got.error()));
 }
 
 TEST(MkdirAll, CreatesMissingParentsWithTheGivenBits) {
