@@ -204,6 +204,10 @@ TEST_F(ServiceBrokerE2E, BadInputSendsNothing) {
        "Invalid service broker JSON: parse error at line 1, column 14: syntax error while parsing value - "
        "invalid "
        "string: ill-formed UTF-8 byte; last read: '\"caf\xE9\"'"},
+      // Checked against the last "name", a service taking the first would rename b1.
+      {{"service-broker-update", "b1",
+        R"({"name":"b2","broker_url":"u","ignoreVisibilities":true,"name":"b1"})"},
+       "Invalid service broker JSON: the key \"name\" appears more than once"},
       {{"service-broker-update", "B1", kValid},
        "Cannot rename the service broker. Please check the 'name' property or specify --allow-rename flag."},
   };

@@ -53,6 +53,11 @@ Result<BrokerInput> getServiceBrokerParams(std::string_view argument) {
   if (!params) return Fail(params.error());
   Result<sdk::common::json::RawObject> object = sdk::common::json::RawObject::Parse(*text);
   if (!object) return Fail(object.error());
+  // The checks above saw the last of two equal keys; a service might take the
+  // first, and so rename past the rename rule.
+  if (std::optional<std::string> key = object->RepeatedKey()) {
+    return Fail(NewError("Invalid service broker JSON: the key \"" + *key + "\" appears more than once"));
+  }
   return BrokerInput{.Name = params->Name, .Params = std::move(*object)};
 }
 

@@ -30,7 +30,8 @@ struct BrokerInput {
   sdk::common::json::RawObject Params;
 };
 
-// getServiceBrokerJSON, validateBrokerJSON, then the object as written.
+// getServiceBrokerJSON, validateBrokerJSON, then the object as written,
+// which must not repeat a key.
 sdk::common::Result<BrokerInput> getServiceBrokerParams(std::string_view argument);
 
 // The end of a create or update: OK, then `done` without warnings, or an

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 namespace sdk::common::json {
 namespace {
@@ -147,6 +148,14 @@ Result<RawObject> RawObject::Parse(std::string_view text) {
     s.skipSpace();
   }
   return object;
+}
+
+std::optional<std::string> RawObject::RepeatedKey() const {
+  std::set<std::string_view> seen;
+  for (const Member& m : members_) {
+    if (!seen.insert(m.key).second) return m.key;
+  }
+  return std::nullopt;
 }
 
 void RawObject::SetString(std::string_view key, std::string_view value) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ class RawObject {
 
   // The number of members (duplicate keys counted each time).
   size_t size() const { return members_.size(); }
+
+  // The first key that an earlier member already has, if any.
+  std::optional<std::string> RepeatedKey() const;
 
  private:
   struct Member {

@@ -73,6 +73,20 @@ TEST(RawObject, SetStringReplacesTheFirstMemberAndDropsLaterOnes) {
   EXPECT_EQ(bare->Compact(), "{\"originalName\":\"bad\xEF\xBF\xBD\"}");
 }
 
+TEST(RawObject, RepeatedKeyAtTheTopLevel) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {R"({"a":1,"b":{"a":2,"a":3}})", std::nullopt},
+      {R"({"a":1,"A":2})", std::nullopt},
+      {R"({"a":1,"b":2,"b":3,"a":4})", "b"},
+      {R"({"\u0061":1,"a":2})", "a"},
+  };
+  for (const auto& [text, want] : cases) {
+    Result<RawObject> o = RawObject::Parse(text);
+    ASSERT_TRUE(o) << text;
+    EXPECT_EQ(o->RepeatedKey(), want) << text;
+  }
+}
+
 TEST(ParseShape, ReadsOverflowingNumbersAsZeroAndKeepsErrorPositions) {
   Result<nlohmann::json> v = ParseShape(R"({"a": 1e400, "b": [-2E+999], "c": "1e400", "d": 1.5})");
   ASSERT_TRUE(v) << v.error()->Error();
