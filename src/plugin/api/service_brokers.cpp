@@ -5,6 +5,7 @@
 #include "plugin/api/service_clients.h"
 #include "plugin/errors/model_not_found_error.h"
 #include "plugin/i18n/t.h"
+#include "sdk/common/rest/client.h"
 #include "sdk/common/rest/request.h"
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,9 @@ Result<std::vector<std::string>> sendForWarnings(
   ClientResult res = send(client, method, path, params.Compact(), query, [&answer](const nlohmann::json& v) {
     return models::DecodeWarningResponse(v, answer);
   });
+  // The change was made; an answer without a body just has no warnings.
+  if (res.Err == rest::ErrEmptyResponseBody && res.Response.StatusCode / 100 == 2)
+    return std::vector<std::string>{};
   if (res.Err) return Fail(res.Err);
   return std::move(answer.Warnings);
 }
@@ -121,9 +125,12 @@ class consoleServiceBrokers : public ServiceBrokers {
     ClientResult res = client_.Get(
         "/services/getServiceBrokerInfo/" + escape(name),
         [&broker](const nlohmann::json& v) { return models::DecodeConsoleServiceBroker(v, broker); });
-    // A failed call leaves Exists false, so it too reads as "not found".
-    if (isNotFound(res) || !broker.Exists) return Fail(notFound(name));
+    // Only the console's own answers say "not found": a 404, or a success
+    // with broker_exists false. Any other failure (a server error, an
+    // expired login) is shown as it is, not as a missing broker.
+    if (isNotFound(res)) return Fail(notFound(name));
     if (res.Err) return Fail(res.Err);
+    if (!broker.Exists) return Fail(notFound(name));
     return broker.ToServiceBroker();
   }
 

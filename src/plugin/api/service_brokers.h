@@ -23,13 +23,14 @@ class ServiceBrokers {
 
   // Registers a broker from the user's object, sent as written; with
   // `noBilling` the query carries noBSSProxy=true. Gives the service's
-  // warnings in order; a success answer without a body is the error
-  // "empty response body" (the service may have made the change).
+  // warnings in order; a success answer without a body has none.
   virtual sdk::common::Result<std::vector<std::string>> Create(const sdk::common::json::RawObject& params,
                                                                bool noBilling) = 0;
   // Removes the broker; a 404 answer is the not-found error whatever its body.
   virtual sdk::common::Error DeleteByName(const std::string& name) = 0;
-  // The broker with this name.
+  // The broker with this name. Not found: a 404 answer, or (console) a
+  // success answer whose broker_exists is not true; any other failure is
+  // the call's own error.
   virtual sdk::common::Result<models::ServiceBroker> FindByName(const std::string& name) = 0;
   // Changes the broker now called `name` to the user's object; the query
   // carries syndication=false with `noSyndication` and allowRename=true with
