@@ -50,8 +50,8 @@ ResourceCatalogClient::ResourceCatalogClient(std::string endpoint, sdk::plugin::
 ResourceCatalogClient::ResourceCatalogClient(std::string endpoint, sdk::plugin::PluginContext& context,
                                              std::shared_ptr<rest::Transport> transport)
     : ResourceCatalogClient(std::move(endpoint), context, std::move(transport),
-                            std::make_shared<SharedToken>(context.IAMToken(),
-                                                          [&context] { return context.RefreshIAMToken(); })) {}
+                            std::make_shared<SharedToken>(
+                                context.IAMToken(), [&context] { return context.RefreshIAMToken(); })) {}
 
 ResourceCatalogClient::ResourceCatalogClient(std::string endpoint, sdk::plugin::PluginContext& context,
                                              std::shared_ptr<rest::Transport> transport,
@@ -127,7 +127,9 @@ ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink)
 
 std::string ResourceCatalogClient::URL(std::string_view path) const {
   if (endpoint_.empty()) return std::string(path);
-  const std::string base = sdk::common::env::Lookup("RESOURCE_CATALOG_ENDPOINT").value_or(endpoint_);
+  // Set but empty counts as unset, as in ResourceCatalogEndpoint.
+  std::string base = sdk::common::env::Get("RESOURCE_CATALOG_ENDPOINT");
+  if (base.empty()) base = endpoint_;
   return base + rest::cleanPath(path);
 }
 

@@ -93,7 +93,7 @@ class ResourceCatalogClient : public RequestVerbs<ResourceCatalogClient, nlohman
   }
 
   // The absolute address of a path: the path unchanged when the client has
-  // no endpoint, else the base (RESOURCE_CATALOG_ENDPOINT when set, even
+  // no endpoint, else the base (RESOURCE_CATALOG_ENDPOINT when set and not
   // empty, else the endpoint) followed by the cleaned path.
   std::string URL(std::string_view path) const;
 

@@ -328,7 +328,8 @@ TEST(ResourceCatalogClient, URLCleansOnlyThePath) {
       {nullptr, "", "a//b", "a//b"},
       {"https://override.example.test", "https://rc.example.test", "/api/v1",
        "https://override.example.test/api/v1"},
-      {"", "https://rc.example.test", "/api/v1", "/api/v1"},
+      // Set but empty counts as unset, as in the endpoint rule.
+      {"", "https://rc.example.test", "/api/v1", "https://rc.example.test/api/v1"},
   };
   for (const Case& c : cases) {
     support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", endpointVariable(c.env));
