@@ -230,7 +230,7 @@ int App::ShowCommandHelp(std::string_view name) {
     out_ << CommandHelp(*c);
     return 0;
   }
-  err_ << "No help topic for '" << name << "'\n";
+  err_ << "No help topic for '" << strings::Printable(name) << "'\n";
   return 3;
 }
 

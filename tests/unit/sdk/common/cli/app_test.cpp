@@ -123,6 +123,7 @@ TEST(App, HelpVersionAndRejectedInput) {
       {{"catalog", "nope"}, 3, "", "No help topic for 'nope'\n"},
       {{"catalog", "help", "nope"}, 3, "", "No help topic for 'nope'\n"},
       {{"catalog", "CMD"}, 3, "", "No help topic for 'CMD'\n"},
+      {{"catalog", "\x1b[2J"}, 3, "", "No help topic for '\\x1b[2J'\n"},
   };
   for (const Case& c : cases) {
     Outcome o = RunApp(c.argv);
