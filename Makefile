@@ -21,16 +21,22 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@JOBS=$(JOBS) bash tests/fuzz/run.sh $(BUILD)-fuzz 2
 
-# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own.
+# The clang that builds the sanitizer suite and the fuzz targets (empty: none,
+# and the suite is built with the default compiler, without fuzz targets).
+SANITIZE_CXX = $(shell bash scripts/find-clang.sh)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# a short run of every fuzz target, all from one build in a folder of its own.
 test-sanitize: deps
-	@cmake -S . -B $(BUILD)-sanitize -G Ninja $(CMAKE_FLAGS) -DOFFERKEEP_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(BUILD)-sanitize -G Ninja $(CMAKE_FLAGS) -DOFFERKEEP_SANITIZE=ON \
+	  $(if $(SANITIZE_CXX),-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX)) >/dev/null
 	@cmake --build $(BUILD)-sanitize -j $(JOBS)
 	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
+	@JOBS=$(JOBS) bash tests/fuzz/run.sh $(BUILD)-sanitize $(FUZZ_SECONDS)
 
 fuzz: deps
-	@JOBS=$(JOBS) bash tests/fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	@JOBS=$(JOBS) bash tests/fuzz/run.sh $(BUILD)-sanitize $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The tour needs only the plug-in, the host stand-in and the sandbox.
 demo: configure
@@ -45,4 +51,4 @@ format:
 	@find src tests tools bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-sanitize

@@ -1,6 +1,8 @@
 // The built plug-in over configuration files that an editor, a crash or a
 // hand edit damaged: it answers, keeps what it can read and sets aside what
 // it cannot.
+#include "e2e/paths.h"
+
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -10,8 +12,6 @@
 #include <string>
 
 namespace {
-
-const std::string kTestData = std::string(OFFERKEEP_SOURCE_DIR) + "/tests/e2e/testdata";
 
 TEST(DamagedFiles, NumberOutOfRangeStillAnswersAndKeepsABackup) {
   support::TempDir home;

@@ -3,6 +3,8 @@
 // pages that point elsewhere. Every case must end in a clear message and
 // exit status 1 without touching the configuration files.
 
+#include "e2e/paths.h"
+
 #include "support/fake_server.h"
 #include "support/sandbox.h"
 #include "support/silent_server.h"
@@ -26,7 +28,6 @@ using support::Reply;
 using support::Sandbox;
 using support::SkHome;
 
-const std::string kBuild = OFFERKEEP_BINARY_DIR;
 const std::string kServices = "/console/rest/v2/services";
 
 // Every file of the home's .skyloft folder but the installed program.

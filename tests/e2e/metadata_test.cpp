@@ -1,3 +1,5 @@
+#include "e2e/paths.h"
+
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -6,8 +8,6 @@
 #include <filesystem>
 
 namespace {
-
-const std::string kTestData = std::string(OFFERKEEP_SOURCE_DIR) + "/tests/e2e/testdata";
 
 TEST(Metadata, AnswersExactlyOneDocument) {
   support::TempDir home;

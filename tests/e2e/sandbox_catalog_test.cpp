@@ -2,6 +2,8 @@
 // against the sandbox platform: the main path, the not-found or error path
 // and the invalid-usage path of each, with exact output and exit status.
 
+#include "e2e/paths.h"
+
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +17,6 @@ namespace {
 using support::ProcessResult;
 using support::Sandbox;
 using support::SkHome;
-
-const std::string kBuild = OFFERKEEP_BINARY_DIR;
 
 struct Case {
   std::vector<std::string> args;  // after "catalog"

@@ -2,6 +2,8 @@
 // as a user runs it: exact output and exit status of each command that this
 // build has.
 
+#include "e2e/paths.h"
+
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +16,6 @@ using support::ProcessResult;
 using support::Sandbox;
 using support::SkHome;
 
-const std::string kBuild = OFFERKEEP_BINARY_DIR;
-
 class SandboxCommands : public testing::Test {
  protected:
   static void SetUpTestSuite() { sandbox_ = std::make_unique<Sandbox>(kBuild); }
@@ -24,15 +24,15 @@ class SandboxCommands : public testing::Test {
 };
 std::unique_ptr<Sandbox> SandboxCommands::sandbox_;
 
-struct Case {
+struct SkCase {
   std::vector<std::string> args;
   int status;
   std::string out;
 };
 
-void ExpectRuns(const SkHome& home, const std::vector<Case>& cases,
-                const std::map<std::string, std::string>& env = {}) {
-  for (const Case& c : cases) {
+void ExpectSkRuns(const SkHome& home, const std::vector<SkCase>& cases,
+                  const std::map<std::string, std::string>& env = {}) {
+  for (const SkCase& c : cases) {
     ProcessResult r = home.Run(c.args, env);
     std::string line;
     for (const std::string& a : c.args) line += a + " ";
@@ -45,7 +45,7 @@ void ExpectRuns(const SkHome& home, const std::vector<Case>& cases,
 TEST_F(SandboxCommands, ConsoleApiProbesSetsShowsAndUnsetsTheEndpoint) {
   SkHome home(kBuild, *sandbox_);
   const std::string console = sandbox_->Env("CONSOLE_API_ENDPOINT");
-  ExpectRuns(
+  ExpectSkRuns(
       home, {
                 {{"catalog", "console-api"},
                  0,
@@ -80,34 +80,34 @@ TEST_F(SandboxCommands, ConsoleApiFailures) {
 TEST_F(SandboxCommands, ReloadFromCF) {
   SkHome home(kBuild, *sandbox_);
   const std::string ok = "Refreshing service details...\nOK\nUpdate is successful\n";
-  ExpectRuns(home,
-             {
-                 // Reloaded under its Cloud Foundry name, which the sandbox checks.
-                 {{"catalog", "reload-from-cf", "cloudant-db"}, 0, ok},
-                 {{"catalog", "reload-from-cf", "cloudant-db", "--global"}, 0, ok},
-                 {{"catalog", "reload-from-cf", "no-such-entry"},
-                  1,
-                  "FAILED\n[404] Entry 'no-such-entry' was not found.\n\n"},
-                 {{"catalog", "reload-from-cf", "cloudant-db-lite"},
-                  1,
-                  "Refreshing service details...\nFAILED\n[400] Entry 'cloudant-db-lite' is a plan, not a "
-                  "service.\n\n"},
-                 {{"catalog", "reload-from-cf", "a", "b"}, 1, "FAILED\nInvalid usage\n\n"},
-                 {{"catalog", "reload-from-cf"}, 1, "FAILED\nIncorrect usage. Must specify entry ID\n\n"},
-             });
+  ExpectSkRuns(home,
+               {
+                   // Reloaded under its Cloud Foundry name, which the sandbox checks.
+                   {{"catalog", "reload-from-cf", "cloudant-db"}, 0, ok},
+                   {{"catalog", "reload-from-cf", "cloudant-db", "--global"}, 0, ok},
+                   {{"catalog", "reload-from-cf", "no-such-entry"},
+                    1,
+                    "FAILED\n[404] Entry 'no-such-entry' was not found.\n\n"},
+                   {{"catalog", "reload-from-cf", "cloudant-db-lite"},
+                    1,
+                    "Refreshing service details...\nFAILED\n[400] Entry 'cloudant-db-lite' is a plan, not a "
+                    "service.\n\n"},
+                   {{"catalog", "reload-from-cf", "a", "b"}, 1, "FAILED\nInvalid usage\n\n"},
+                   {{"catalog", "reload-from-cf"}, 1, "FAILED\nIncorrect usage. Must specify entry ID\n\n"},
+               });
 }
 
 TEST_F(SandboxCommands, ServiceMetadataVerifyOfOneService) {
   SkHome home(kBuild, *sandbox_);
-  ExpectRuns(home,
-             {
-                 {{"catalog", "service-metadata-verify", "--service", "cloudant-db"},
-                  0,
-                  "Verifying service cloudant-db...\nVerification passed for service cloudant-db\n"},
-                 {{"catalog", "service-metadata-verify", "--service", "no-such-service"},
-                  1,
-                  "Verifying service no-such-service...\nFAILED\nService no-such-service is not found\n\n"},
-             });
+  ExpectSkRuns(home,
+               {
+                   {{"catalog", "service-metadata-verify", "--service", "cloudant-db"},
+                    0,
+                    "Verifying service cloudant-db...\nVerification passed for service cloudant-db\n"},
+                   {{"catalog", "service-metadata-verify", "--service", "no-such-service"},
+                    1,
+                    "Verifying service no-such-service...\nFAILED\nService no-such-service is not found\n\n"},
+               });
   ProcessResult r = home.Run({"catalog", "service-metadata-verify", "extra"});
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.out.starts_with("FAILED\nIncorrect Usage.\n")) << r.out;
@@ -174,7 +174,8 @@ TEST_F(SandboxCommands, ServiceMetadataVerifyOfAllServicesOnOneOrEightConnection
   for (const char* connections : {"1", "8"}) {
     SCOPED_TRACE(connections);
     Sandbox::Stats before = sandbox_->GetStats();
-    ProcessResult r = home.Run({"catalog", "service-metadata-verify"}, {{"OFFERKEEP_MAX_CONNECTIONS", connections}});
+    ProcessResult r =
+        home.Run({"catalog", "service-metadata-verify"}, {{"OFFERKEEP_MAX_CONNECTIONS", connections}});
     Sandbox::Stats after = sandbox_->GetStats();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.starts_with("Verifying all services...\nVerifying service cloudant-db...\n")) << r.out;
@@ -207,13 +208,13 @@ TEST_F(SandboxCommands, ColoursForcedOn) {
 TEST_F(SandboxCommands, OutputInTheUsersLocale) {
   SkHome home(kBuild, *sandbox_);
   home.MustRun({"config", "--locale", "de_DE"});
-  ExpectRuns(home, {{{"catalog", "reload-from-cf", "cloudant-db"},
-                     0,
-                     "Servicedetails werden aktualisiert...\nOK\nDie Aktualisierung war erfolgreich\n"}});
+  ExpectSkRuns(home, {{{"catalog", "reload-from-cf", "cloudant-db"},
+                       0,
+                       "Servicedetails werden aktualisiert...\nOK\nDie Aktualisierung war erfolgreich\n"}});
   home.MustRun({"config", "--locale", "fr_FR"});
-  ExpectRuns(home, {{{"catalog", "reload-from-cf", "cloudant-db"},
-                     0,
-                     "Actualisation des détails du service...\nOK\nLa mise à jour a abouti\n"}});
+  ExpectSkRuns(home, {{{"catalog", "reload-from-cf", "cloudant-db"},
+                       0,
+                       "Actualisation des détails du service...\nOK\nLa mise à jour a abouti\n"}});
 }
 
 }  // namespace

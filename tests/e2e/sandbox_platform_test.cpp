@@ -3,6 +3,8 @@
 // them: the requests and answer fields those repositories rely on, and the
 // state the sandbox keeps between calls.
 
+#include "e2e/paths.h"
+
 #include "sdk/common/rest/client.h"
 #include "sdk/common/rest/request.h"
 #include "support/sandbox.h"
@@ -23,8 +25,6 @@ namespace {
 namespace rest = sdk::common::rest;
 using nlohmann::json;
 using support::Sandbox;
-
-const std::string kBuild = OFFERKEEP_BINARY_DIR;
 
 struct Answer {
   int status = 0;

@@ -2,6 +2,8 @@
 // and starting the plug-in, token expiry and refresh, plain HTTP and the
 // sandbox's fault switches as the plug-in sees them.
 
+#include "e2e/paths.h"
+
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,6 @@ using support::ProcessResult;
 using support::Sandbox;
 using support::SkHome;
 
-const std::string kBuild = OFFERKEEP_BINARY_DIR;
 const std::string kReloaded = "Refreshing service details...\nOK\nUpdate is successful\n";
 
 nlohmann::json ReadJSON(const std::string& path) {

@@ -2,6 +2,8 @@
 // a token refresh and the plug-in's commands. No secret it used may show in
 // the trace (standard error or a file), on the terminal or in an error.
 
+#include "e2e/paths.h"
+
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +16,6 @@ namespace {
 using support::ProcessResult;
 using support::Sandbox;
 using support::SkHome;
-
-const std::string kBuild = OFFERKEEP_BINARY_DIR;
 
 // The stored token texts, each with and without its scheme word.
 void CollectTokens(const SkHome& home, std::set<std::string>& secrets) {

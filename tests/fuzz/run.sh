@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in their own build folder and runs
-# each one over its seeds.
+# Builds the libFuzzer targets in the clang sanitizer build folder (the one
+# `make test-sanitize` uses) and runs each one over its seeds.
 #   tests/fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET] [TARGET...]
 # FUZZ_RUNS=N runs each target for N executions instead of a number of
 # seconds (the long runs recorded in the README use 10000000).
@@ -11,23 +11,22 @@ build=${1:?build folder}
 seconds=${2:-2}
 shift $(( $# > 2 ? 2 : $# ))
 
-clang=""
-for v in 19 18 17 16; do
-  if command -v "clang++-$v" >/dev/null; then clang="clang++-$v"; break; fi
-done
-probe=$(mktemp -d)
-trap 'rm -rf "$probe"' EXIT
-echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
-if [[ -z "$clang" ]] || ! "$clang" -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
+clang=$(bash scripts/find-clang.sh)
+if [[ -z "$clang" ]]; then
   echo "fuzz: skipped (no clang 16 or later with the libFuzzer runtime; scripts/install-deps.sh installs them)"
   exit 0
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DOFFERKEEP_FUZZ=ON -DOFFERKEEP_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DOFFERKEEP_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target fuzz_targets
 
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(cli records token config settings sanitize layout url)
+if [[ ${#targets[@]} -eq 0 ]]; then
+  for source in tests/fuzz/*_fuzz.cpp; do
+    name=${source##*/}
+    targets+=("${name%_fuzz.cpp}")
+  done
+fi
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"

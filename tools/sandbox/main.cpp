@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -179,11 +178,7 @@ int main(int argc, char** argv) {
     if (!flags.request_log.empty() && !server.LogRequestsTo(flags.request_log)) {
       throw std::runtime_error("cannot write " + flags.request_log);
     }
-    std::atomic<bool> served{false};
-    std::thread loop([&server, &served] {
-      server.Serve();
-      served = true;
-    });
+    std::thread loop([&server] { server.Serve(); });
 
     std::ostringstream env;
     env << "SANDBOX_API=" << ShellValue(base) << "\n";
@@ -209,17 +204,13 @@ int main(int argc, char** argv) {
     int sig = 0;
     sigwait(&stop_signals, &sig);
     server.Stop();
-    // Idle kept-alive connections hold their worker until the keep-alive
-    // time runs out; the sandbox does not wait that long for them.
-    for (int i = 0; i < 100 && !served; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     fs::remove(env_file);
     if (own_state) fs::remove_all(flags.state);
-    if (!served) {
-      loop.detach();
-      std::_Exit(0);
-    }
-    loop.join();
-    return 0;
+    // Nothing is left to save: every request is logged as it is answered. A
+    // worker that holds an idle kept-alive connection would keep the loop
+    // from ending for the whole keep-alive time, so the sandbox ends at once.
+    loop.detach();
+    std::_Exit(0);
   } catch (const std::exception& e) {
     std::cerr << "offerkeep-sandbox: " << e.what() << "\n";
     if (own_state && !flags.state.empty()) {

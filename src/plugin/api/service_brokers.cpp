@@ -24,7 +24,7 @@ namespace rest = sdk::common::rest;
 
 const std::string kBSSPath = "/slf/provisioning/catalog/v2/serviceBrokers";
 
-Error notFound(const std::string& name) {
+Error brokerNotFound(const std::string& name) {
   return errors::NewModelNotFoundError(
       i18n::T("Service broker '{{.Name}}' was not found.", {{"Name", name}}));
 }
@@ -82,7 +82,7 @@ class bssServiceBrokers : public ServiceBrokers {
 
   Error DeleteByName(const std::string& name) override {
     ClientResult res = send(client_, "DELETE", kBSSPath + "/" + escape(name), nameBody(name), {});
-    if (isNotFound(res)) return notFound(name);
+    if (isNotFound(res)) return brokerNotFound(name);
     return res.Err;
   }
 
@@ -91,7 +91,7 @@ class bssServiceBrokers : public ServiceBrokers {
     ClientResult res = client_.Get(kBSSPath + "/" + escape(name), [&broker](const nlohmann::json& v) {
       return models::DecodeBSSServiceBroker(v, broker);
     });
-    if (isNotFound(res)) return Fail(notFound(name));
+    if (isNotFound(res)) return Fail(brokerNotFound(name));
     if (res.Err) return Fail(res.Err);
     return broker.ToServiceBroker();
   }
@@ -116,7 +116,7 @@ class consoleServiceBrokers : public ServiceBrokers {
 
   Error DeleteByName(const std::string& name) override {
     ClientResult res = send(client_, "PUT", "/services/deleteServiceBroker", nameBody(name), {});
-    if (isNotFound(res)) return notFound(name);
+    if (isNotFound(res)) return brokerNotFound(name);
     return res.Err;
   }
 
@@ -128,9 +128,9 @@ class consoleServiceBrokers : public ServiceBrokers {
     // Only the console's own answers say "not found": a 404, or a success
     // with broker_exists false. Any other failure (a server error, an
     // expired login) is shown as it is, not as a missing broker.
-    if (isNotFound(res)) return Fail(notFound(name));
+    if (isNotFound(res)) return Fail(brokerNotFound(name));
     if (res.Err) return Fail(res.Err);
-    if (!broker.Exists) return Fail(notFound(name));
+    if (!broker.Exists) return Fail(brokerNotFound(name));
     return broker.ToServiceBroker();
   }
 

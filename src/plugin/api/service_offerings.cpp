@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kServicesPath = "/v2/services";
 
-Error notFound(const std::string& label) {
+Error offeringNotFound(const std::string& label) {
   return errors::NewModelNotFoundError(
       i18n::T("Service offering '{{.Name}}' was not found.", {{"Name", label}}));
 }
@@ -35,7 +35,7 @@ class serviceOfferings : public ServiceOfferings {
 
   Error DeleteByName(const std::string& label) override {
     ClientResult r = client_.Delete("/services/deleteServiceOffering/" + escape(label));
-    if (r.Response.StatusCode == 404) return notFound(label);
+    if (r.Response.StatusCode == 404) return offeringNotFound(label);
     return r.Err;
   }
 
@@ -48,7 +48,7 @@ class serviceOfferings : public ServiceOfferings {
           return false;
         });
     if (r.Err) return sdk::common::Fail(r.Err);
-    if (!found) return sdk::common::Fail(notFound(label));
+    if (!found) return sdk::common::Fail(offeringNotFound(label));
     return *std::move(found);
   }
 

@@ -63,7 +63,7 @@ class FakeServiceBrokers : public api::ServiceBrokers {
 
 using Flags = std::map<std::string, std::string, std::less<>>;
 
-struct Outcome {
+struct BrokerOutcome {
   std::string out;
   std::string error;  // "" for success
 };
@@ -71,7 +71,7 @@ struct Outcome {
 class ServiceBrokerCommands : public ::testing::Test {
  protected:
   template <typename Command>
-  Outcome Run(std::vector<std::string> args, Flags flags = {}, std::string input = "") {
+  BrokerOutcome Run(std::vector<std::string> args, Flags flags = {}, std::string input = "") {
     std::istringstream in(input);
     std::ostringstream out;
     auto ui = sdk::skyloft::terminal::NewUI(in, out);
@@ -142,7 +142,7 @@ TEST_F(ServiceBrokerCommands, ArgumentRules) {
 TEST_F(ServiceBrokerCommands, ShowPrintsTheBroker) {
   brokers.brokers["b1"] = {"b1", "ops(7)", "acme(o-1)"};
   brokers.brokers["b2"] = {"b2", "svc", ""};
-  Outcome o = Run<ServiceBroker>({"b1"});
+  BrokerOutcome o = Run<ServiceBroker>({"b1"});
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(o.out,
             "Getting the info of service broker 'b1'...\nOK\n"
@@ -166,14 +166,14 @@ TEST_F(ServiceBrokerCommands, NothingHappensBeforeTheLoginCheck) {
   // Not even the input is read: a missing file would be a different error.
   EXPECT_EQ(Run<ServiceBrokerCreate>({"missing.json"}).error, notLoggedIn);
   EXPECT_EQ(Run<ServiceBrokerUpdate>({"b", "missing.json"}).error, notLoggedIn);
-  Outcome del = Run<ServiceBrokerDelete>({"b"}, {}, "yes\n");
+  BrokerOutcome del = Run<ServiceBrokerDelete>({"b"}, {}, "yes\n");
   EXPECT_EQ(del.error, notLoggedIn);
   EXPECT_EQ(del.out, "");
   EXPECT_TRUE(brokers.calls.empty());
 }
 
 TEST_F(ServiceBrokerCommands, CreateSaysTheWarningsInOrder) {
-  Outcome o = Run<ServiceBrokerCreate>({"  " + kValid + "\n"});
+  BrokerOutcome o = Run<ServiceBrokerCreate>({"  " + kValid + "\n"});
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(o.out, "Creating service broker 'b1'...\nOK\nService broker 'b1' was created.\n\n");
 
@@ -210,7 +210,7 @@ TEST_F(ServiceBrokerCommands, InputErrorsSendNothing) {
        "Cannot rename the service broker. Please check the 'name' property or specify --allow-rename flag."},
   };
   for (const Case& c : cases) {
-    Outcome o = c.update ? Run<ServiceBrokerUpdate>(c.args) : Run<ServiceBrokerCreate>(c.args);
+    BrokerOutcome o = c.update ? Run<ServiceBrokerUpdate>(c.args) : Run<ServiceBrokerCreate>(c.args);
     EXPECT_EQ(o.error, c.error);
     EXPECT_EQ(o.out, "");
   }
@@ -218,7 +218,7 @@ TEST_F(ServiceBrokerCommands, InputErrorsSendNothing) {
 }
 
 TEST_F(ServiceBrokerCommands, UpdateNamesThePresentBroker) {
-  Outcome o = Run<ServiceBrokerUpdate>({"b1", kValid}, {{"no-syndication", "true"}});
+  BrokerOutcome o = Run<ServiceBrokerUpdate>({"b1", kValid}, {{"no-syndication", "true"}});
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(o.out, "Updating service broker 'b1'...\nOK\nService broker 'b1' was updated.\n\n");
 
@@ -285,7 +285,7 @@ TEST_F(ServiceBrokerCommands, DeleteAsksFirst) {
   for (const Case& c : cases) {
     brokers.calls.clear();
     brokers.error = c.repoError;
-    Outcome o = Run<ServiceBrokerDelete>({"b 1"}, c.flags, c.input);
+    BrokerOutcome o = Run<ServiceBrokerDelete>({"b 1"}, c.flags, c.input);
     EXPECT_EQ(o.out, c.out) << c.name;
     EXPECT_EQ(o.error, c.error) << c.name;
     EXPECT_EQ(brokers.calls.size(), c.calls) << c.name;

@@ -130,15 +130,15 @@ struct Catalog {
   FakeServer server;
 };
 
-struct Outcome {
+struct AheadOutcome {
   std::string out;
   std::string error;
-  bool operator==(const Outcome&) const = default;
+  bool operator==(const AheadOutcome&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Outcome& o) { return os << o.out << "\nerror: " << o.error; }
+std::ostream& operator<<(std::ostream& os, const AheadOutcome& o) { return os << o.out << "\nerror: " << o.error; }
 
-Outcome verifyAll(const Catalog& catalog, int connections, support::PublicCloudContext& context) {
+AheadOutcome verifyAll(const Catalog& catalog, int connections, support::PublicCloudContext& context) {
   support::ScopedEnv env{{"RESOURCE_CATALOG_ENDPOINT", catalog.server.URL()},
                          {"OFFERKEEP_MAX_CONNECTIONS", std::to_string(connections)}};
   std::istringstream in;
@@ -150,7 +150,7 @@ Outcome verifyAll(const Catalog& catalog, int connections, support::PublicCloudC
   return {out.str(), sdk::common::ErrorText(err)};
 }
 
-Outcome verifyAll(const Catalog& catalog, int connections) {
+AheadOutcome verifyAll(const Catalog& catalog, int connections) {
   support::PublicCloudContext context;
   return verifyAll(catalog, connections, context);
 }
@@ -158,7 +158,7 @@ Outcome verifyAll(const Catalog& catalog, int connections) {
 TEST(ServiceMetadataVerifyFetchAhead, PrintsWhatOneConnectionPrintsOnAtMostTheConnectionsAllowed) {
   support::ScopedColors colors(false);
   Catalog one, eight;
-  const Outcome sequential = verifyAll(one, 1);
+  const AheadOutcome sequential = verifyAll(one, 1);
   // The catalog holds every kind of outcome, including the group's leaves.
   for (const char* text : {"Verification passed for service s00\n", "Service s01 is hybrid.\n",
                            "found between plan s02-a and its parent.", "found in location eu.",
@@ -178,7 +178,7 @@ TEST(ServiceMetadataVerifyFetchAhead, AnErrorEndsTheRunWhereOneConnectionEndsIt)
                                     "page 10", "/api/v1/crn:v1:test:s04/*"}) {
     SCOPED_TRACE(failing);
     Catalog one(failing), eight(failing);
-    const Outcome sequential = verifyAll(one, 1);
+    const AheadOutcome sequential = verifyAll(one, 1);
     EXPECT_EQ(sequential.error, "[500] boom");
     EXPECT_EQ(verifyAll(eight, 8), sequential);
   }
@@ -187,20 +187,20 @@ TEST(ServiceMetadataVerifyFetchAhead, AnErrorEndsTheRunWhereOneConnectionEndsIt)
 TEST(ServiceMetadataVerifyFetchAhead, OneRefreshForAllTheRequestsAnExpiredTokenFailed) {
   support::ScopedColors colors(false);
   Catalog plain;
-  const Outcome unexpired = verifyAll(plain, 1);
+  const AheadOutcome unexpired = verifyAll(plain, 1);
   for (const bool refreshes : {true, false}) {
     SCOPED_TRACE(refreshes ? "refreshed" : "refresh refused");
     ExpiredToken expired(3);
     Catalog catalog("", &expired);
     support::PublicCloudContext context;
     if (refreshes) context.refresh_iam = support::TokenSequence({"Bearer iam-2", "Bearer iam-3"});
-    const Outcome o = verifyAll(catalog, 8, context);
+    const AheadOutcome o = verifyAll(catalog, 8, context);
     EXPECT_EQ(context.iam_refreshes, 1);
     EXPECT_GE(expired.mostWaiting, 3) << "the requests did not run side by side";
     if (refreshes) {
       EXPECT_EQ(o, unexpired);
     } else {
-      EXPECT_EQ(o, (Outcome{"Verifying all services...\nVerifying service s00...\n",
+      EXPECT_EQ(o, (AheadOutcome{"Verifying all services...\nVerifying service s00...\n",
                             "Login expired. Use 'sk login' to relogin and try again.\n"}));
     }
   }

@@ -68,13 +68,13 @@ void load(FakeCatalog& catalog, const std::vector<Entry>& services) {
   }
 }
 
-struct Outcome {
+struct VerifyOutcome {
   std::string out;
   sdk::common::Error err;
   std::string error() const { return sdk::common::ErrorText(err); }
 };
 
-Outcome run(FakeCatalog& catalog, FakeContext& context, std::vector<std::string> args,
+VerifyOutcome run(FakeCatalog& catalog, FakeContext& context, std::vector<std::string> args,
             std::map<std::string, std::string, std::less<>> flags) {
   std::istringstream in;
   std::ostringstream out;
@@ -85,7 +85,7 @@ Outcome run(FakeCatalog& catalog, FakeContext& context, std::vector<std::string>
   return {out.str(), err};
 }
 
-Outcome runService(FakeCatalog& catalog, const std::string& name) {
+VerifyOutcome runService(FakeCatalog& catalog, const std::string& name) {
   FakeContext context;
   return run(catalog, context, {}, {{"service", name}});
 }
@@ -189,7 +189,7 @@ TEST(ServiceMetadataVerify, OneService) {
   for (const Case& c : cases) {
     FakeCatalog catalog;
     load(catalog, {c.service});
-    Outcome o = runService(catalog, "db");
+    VerifyOutcome o = runService(catalog, "db");
     EXPECT_EQ(o.out, c.out) << c.name;
     EXPECT_EQ(o.error(), c.error) << c.name;
   }
@@ -201,7 +201,7 @@ TEST(ServiceMetadataVerify, EmptyLocationsWithDifferentTypesPassAsHybrid) {
   load(catalog, {service("db", true,
                          {E("plan", "p1", true, "", {E("deployment", "d1", true, "")}),
                           E("plan", "p2", true, "", {E("deployment", "d2", false, "")})})});
-  Outcome o = runService(catalog, "db");
+  VerifyOutcome o = runService(catalog, "db");
   EXPECT_EQ(o.error(), "");
   EXPECT_EQ(o.out, "Verifying service db...\nVerification passed for service db\nService db is hybrid.\n" +
                        block("db", "true",
@@ -221,7 +221,7 @@ TEST(ServiceMetadataVerify, FetchesTheNamedServiceAndOnlyPlanAndFlavorDeployment
   // A plan of the same name and another case of the name come first; neither is the service.
   catalog.searchResult.insert(catalog.searchResult.begin(),
                               {E("plan", "db", true), E("service", "DB", true)});
-  Outcome o = runService(catalog, "db");
+  VerifyOutcome o = runService(catalog, "db");
   EXPECT_EQ(o.error(), "");
   EXPECT_EQ(catalog.calls, (std::vector<std::string>{
                                "Search q=db kind:service kind:iaas global=0 raw=0",
@@ -236,7 +236,7 @@ TEST(ServiceMetadataVerify, NamedServiceNotFoundOrNotFetched) {
   {
     FakeCatalog catalog;
     catalog.searchResult = {E("plan", "db", false), E("iaas", "db2", false)};
-    Outcome o = runService(catalog, "db");
+    VerifyOutcome o = runService(catalog, "db");
     EXPECT_EQ(o.out, "Verifying service db...\n");
     EXPECT_EQ(o.error(), "Service db is not found");
     EXPECT_NE(sdk::common::As<errors::ModelNotFoundError>(o.err), nullptr);
@@ -245,7 +245,7 @@ TEST(ServiceMetadataVerify, NamedServiceNotFoundOrNotFetched) {
     // --service given with an empty or blank value is refused before the search.
     for (const char* name : {"", " \t"}) {
       FakeCatalog catalog;
-      Outcome o = runService(catalog, name);
+      VerifyOutcome o = runService(catalog, name);
       EXPECT_EQ(o.out, "");
       EXPECT_EQ(o.error(), "SERVICE_NAME must not be empty.");
       EXPECT_TRUE(catalog.calls.empty());
@@ -260,7 +260,7 @@ TEST(ServiceMetadataVerify, NamedServiceNotFoundOrNotFetched) {
     FakeCatalog catalog;
     load(catalog, {service("db", true, {E("plan", "p1", true)})});
     catalog.childrenErrors[{"crn:v1:test:p1", "deployment"}] = sdk::common::NewError("[404] gone");
-    Outcome o = runService(catalog, "db");
+    VerifyOutcome o = runService(catalog, "db");
     EXPECT_EQ(o.out, "Verifying service db...\n");
     EXPECT_EQ(o.error(), "[404] gone");
   }
@@ -274,7 +274,7 @@ TEST(ServiceMetadataVerify, AllServicesGoesOnAfterAFailureAndEndsWithTheSummary)
   // Results of other kinds are skipped without output.
   catalog.searchResult.insert(catalog.searchResult.begin() + 1, E("plan", "stray", true));
   FakeContext context;
-  Outcome o = run(catalog, context, {}, {});
+  VerifyOutcome o = run(catalog, context, {}, {});
   EXPECT_EQ(o.out,
             "Verifying all services...\n"
             "Verifying service db...\n"
@@ -303,7 +303,7 @@ TEST(ServiceMetadataVerify, AllServicesStopsAtOnceWhenChildrenCannotBeFetched) {
   load(catalog, {service("a", true), service("b", true), service("c", true)});
   catalog.childrenErrors[{"crn:v1:test:b", "*"}] = sdk::common::NewError("[503] busy");
   FakeContext context;
-  Outcome o = run(catalog, context, {}, {});
+  VerifyOutcome o = run(catalog, context, {}, {});
   EXPECT_EQ(o.out,
             "Verifying all services...\n"
             "Verifying service a...\n"
@@ -319,7 +319,7 @@ TEST(ServiceMetadataVerify, PercentSignsAndColours) {
     Entry svc = service("db%s%d", true, {E("plan", "p%v", false)});
     svc.OverviewUI["en"].Description = "50% off %d";
     load(catalog, {svc});
-    Outcome o = runService(catalog, "db%s%d");
+    VerifyOutcome o = runService(catalog, "db%s%d");
     EXPECT_EQ(o.error(), "");
     EXPECT_EQ(
         o.out,
@@ -334,7 +334,7 @@ TEST(ServiceMetadataVerify, PercentSignsAndColours) {
   FakeCatalog catalog;
   load(catalog, {service("db", false, {E("plan", "p1", true)})});
   FakeContext context;
-  Outcome o = run(catalog, context, {}, {});
+  VerifyOutcome o = run(catalog, context, {}, {});
   coloured.reset();
   EXPECT_EQ(o.out,
             "Verifying all services...\n"
@@ -377,7 +377,7 @@ TEST(ServiceMetadataVerify, ControlCharactersOfTheCatalogAreShownNotObeyed) {
                         {E("odd" + title, "x", false, "", {E("deployment", "d\xc2\x9b", false, "eu")})});
     svc.OverviewUI["en"].Description = "line\x1b[1A\rover";
     load(catalog, {svc});
-    Outcome o = runService(catalog, svc.Name);
+    VerifyOutcome o = runService(catalog, svc.Name);
     EXPECT_EQ(o.error(), "");
     expectNoControls(o.out);
     EXPECT_EQ(o.out.rfind("Verifying service \x1b[1;36mdb\\x1b]0;pwned\\x07\x1b[0m...\n", 0), 0u) << o.out;
@@ -390,7 +390,7 @@ TEST(ServiceMetadataVerify, ControlCharactersOfTheCatalogAreShownNotObeyed) {
   // name shown.
   FakeCatalog catalog;
   load(catalog, {service("db", false, {E("plan", "p\x1b[2J", true)})});
-  Outcome o = runService(catalog, "db");
+  VerifyOutcome o = runService(catalog, "db");
   expectNoControls(o.error());
   EXPECT_EQ(o.error().rfind("Inconsistent 'rc_compatible' properties found between \x1b[1;39mplan\x1b[0m "
                             "\x1b[1;36mp\\x1b[2J\x1b[0m and its parent.\n",
@@ -414,7 +414,7 @@ TEST(ServiceMetadataVerify, DescriptionLanguageFollowsTheLocale) {
     load(catalog, {service("db", true, {E("plan", "p1", false)})});
     FakeContext context;
     context.locale = c.locale;
-    Outcome o = run(catalog, context, {}, {{"service", "db"}});
+    VerifyOutcome o = run(catalog, context, {}, {{"service", "db"}});
     EXPECT_NE(o.out.find("\nDescription        " + c.description + "   \n"), std::string::npos)
         << c.locale << "\n"
         << o.out;
@@ -451,7 +451,7 @@ TEST(ServiceMetadataVerify, UsageAndGuard) {
   FakeContext context;
   EXPECT_EQ(run(catalog, context, {"extra"}, {}).err, errors::ErrInvalidUsage);
   context.cloud_type = "dedicated";
-  Outcome o = run(catalog, context, {}, {{"service", "db"}});
+  VerifyOutcome o = run(catalog, context, {}, {{"service", "db"}});
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.error(), "This command is only available for public cloud.");
   EXPECT_TRUE(catalog.calls.empty());
