@@ -18,15 +18,15 @@ using support::ProcessResult;
 using support::Sandbox;
 using support::SkHome;
 
-struct Case {
+struct CatalogCase {
   std::vector<std::string> args;  // after "catalog"
   int status;
   std::string out;  // exact; for status 2 the start of the output
 };
 
-void ExpectRuns(const SkHome& home, const std::vector<Case>& cases,
+void ExpectRuns(const SkHome& home, const std::vector<CatalogCase>& cases,
                 const std::map<std::string, std::string>& env = {}) {
-  for (const Case& c : cases) {
+  for (const CatalogCase& c : cases) {
     std::vector<std::string> args{"catalog"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     ProcessResult r = home.Run(args, env);
@@ -74,7 +74,7 @@ TEST(SandboxCatalogBackEnds, BrokerLifeCycleOnBothBackEnds) {
     SCOPED_TRACE(env.empty() ? "chosen through /info" : "BSS");
     const std::string name = env.empty() ? "e2e-info" : "e2e-bss";
     const std::string renamed = name + "-v2";
-    const std::vector<Case> cases = {
+    const std::vector<CatalogCase> cases = {
         {{"service-broker-create", brokerJSON(name)},
          0,
          "Creating service broker '" + name + "'...\nOK\nService broker '" + name + "' was created.\n\n"},

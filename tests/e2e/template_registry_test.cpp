@@ -9,8 +9,8 @@ namespace {
 
 using namespace e2e;
 
-const std::string kServerError = R"({"statusCode": 403, "message": "admins only"})";
-const std::string kFailure =
+const std::string kAdminsOnly = R"({"statusCode": 403, "message": "admins only"})";
+const std::string kAdminsOnlyFailure =
     "FAILED\nError response from server.\nStatus code: 403\nDescription: admins only.\n\n";
 
 TEST(TemplateRegistryEndToEnd, ListsTheRegistryOrSaysItIsEmpty) {
@@ -98,9 +98,9 @@ TEST(TemplateRegistryEndToEnd, WrongArgumentCountsSendNothing) {
 
 TEST(TemplateRegistryEndToEnd, ServerErrorBodiesFailEachCommand) {
   FakeServer console;
-  console.On("GET", "/rest/templates/registry", reply(403, kServerError));
-  console.On("PUT", "/rest/templates/go", reply(403, kServerError));
-  console.On("DELETE", "/rest/templates/go", reply(403, kServerError));
+  console.On("GET", "/rest/templates/registry", reply(403, kAdminsOnly));
+  console.On("PUT", "/rest/templates/go", reply(403, kAdminsOnly));
+  console.On("DELETE", "/rest/templates/go", reply(403, kAdminsOnly));
   Home home;
   ExpectFailure(home, console,
                 {
@@ -108,7 +108,7 @@ TEST(TemplateRegistryEndToEnd, ServerErrorBodiesFailEachCommand) {
                     {{"template-register", "go", "u"}, "Registering template 'go'...\n"},
                     {{"template-deregister", "go", "-f"}, "Deregistering template 'go'...\n"},
                 },
-                kFailure);
+                kAdminsOnlyFailure);
 }
 
 }  // namespace
