@@ -287,9 +287,12 @@ TEST_F(FaultInjection, NamesThatAreNotUTF8AreShownWithReplacementCharacters) {
   EXPECT_EQ(r.out.find("\xff"), std::string::npos);
 }
 
-// Sanitizer builds hold far more memory per allocation: their peaks say nothing.
+// Sanitizer builds hold far more memory per allocation: their peaks say
+// nothing. GCC announces AddressSanitizer with a macro, clang as a feature.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMeasuresMemory = false;
+#elif defined(__has_feature)
+constexpr bool kMeasuresMemory = !__has_feature(address_sanitizer);
 #else
 constexpr bool kMeasuresMemory = true;
 #endif
