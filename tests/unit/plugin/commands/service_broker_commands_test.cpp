@@ -1,5 +1,4 @@
 // The four service-broker commands over a fake repository.
-#include "unit/plugin/testing_fakes.h"
 
 #include "plugin/commands/service_broker.h"
 #include "plugin/commands/service_broker_create.h"
@@ -87,9 +86,14 @@ class ServiceBrokerCommands : public ::testing::Test {
   FakeBrokers brokers;
 };
 
+// The user's text, and the object as the repository must be handed it:
+// white space out, everything else (a number beyond a double's range
+// included) as written.
 const std::string kValid =
+    "{ \"name\": \"b1\", \"broker_url\": \"https://b\",\n  \"ignoreVisibilities\": true, \"extra\": [ 1e400 "
+    "] }";
+const std::string kValidCompact =
     R"({"name":"b1","broker_url":"https://b","ignoreVisibilities":true,"extra":[1e400]})";
-const std::string kValidCompact = kValid;
 
 // Whether the command's parseArgs accepts the command line; a refusal must
 // be ErrInvalidUsage.
