@@ -203,11 +203,10 @@ TEST_F(ServiceBrokerCommands, InputErrorsSendNothing) {
       {{R"({"name":"b1"})"}, false, "Service broker's URL is required."},
       {{"nope.json"}, false, "File 'nope.json' does not exist."},
       {{"b1", R"({"name":"b1","broker_url":"u"})"}, true, "Service broker's visibilities are required."},
-      {{"b1", "{"},
+      {{"b1", R"({"name":5})"},
        true,
-       "Invalid service broker JSON: parse error at line 1, column 2: syntax error while parsing object key "
-       "- "
-       "unexpected end of input; expected string literal"},
+       "Invalid service broker JSON: cannot decode number 5 into field ServiceBrokerParams.name of type "
+       "string"},
       // The rename rule compares exactly.
       {{"B1", kValid},
        true,
