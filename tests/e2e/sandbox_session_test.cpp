@@ -9,9 +9,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 using support::ProcessResult;
@@ -113,11 +110,10 @@ TEST(SandboxSession, HelpListsTheInstalledCommands) {
 }
 
 TEST(SandboxSession, AnExpiredTokenIsRefreshedAndStored) {
-  Sandbox sandbox(kBuild, {"--token-lifetime", "1"});
+  Sandbox sandbox(kBuild);
   SkHome home(kBuild, sandbox);
   const std::string before = ReadJSON(home.HostConfigFile())["IAMToken"];
-  // Long enough for the login's tokens to expire.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  sandbox.ExpireTokens(/*refresh_too=*/false);
   ProcessResult r = home.Run({"catalog", "reload-from-cf", "cloudant-db"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, kReloaded);

@@ -178,13 +178,6 @@ TEST_F(ServiceBrokerE2E, BadInputSendsNothing) {
     std::string error;
   };
   const Case cases[] = {
-      {{"service-broker-create", "{\"name\":\"b1\",}"},
-       "Invalid service broker JSON: parse error at line 1, column 14: syntax error while parsing object key "
-       "- "
-       "unexpected '}'; expected string literal"},
-      {{"service-broker-create", kValid + " {}"},
-       "Invalid service broker JSON: parse error at line 1, column 79: syntax error while parsing value - "
-       "unexpected '{'; expected end of input"},
       {{"service-broker-create", R"({"name":"b1","broker_url":["u"]})"},
        "Invalid service broker JSON: cannot decode JSON array into field ServiceBrokerParams.broker_url of "
        "type "
@@ -200,10 +193,6 @@ TEST_F(ServiceBrokerE2E, BadInputSendsNothing) {
        "Organization name in service broker's visibility is required."},
       {{"service-broker-create", " no-such.json "}, "File 'no-such.json' does not exist."},
       {{"service-broker-create", home.Path()}, "read " + home.Path() + ": is a directory"},
-      {{"service-broker-create", latin1},
-       "Invalid service broker JSON: parse error at line 1, column 14: syntax error while parsing value - "
-       "invalid "
-       "string: ill-formed UTF-8 byte; last read: '\"caf\xE9\"'"},
       // Checked against the last "name", a service taking the first would rename b1.
       {{"service-broker-update", "b1",
         R"({"name":"b2","broker_url":"u","ignoreVisibilities":true,"name":"b1"})"},
@@ -215,6 +204,14 @@ TEST_F(ServiceBrokerE2E, BadInputSendsNothing) {
     support::ProcessResult r = Run(c.args, "BSS");
     EXPECT_EQ(r.status, 1) << c.error;
     EXPECT_EQ(r.out, "FAILED\n" + c.error + "\n\n");
+  }
+  // Text that does not parse, from the command line or a file; the parser's
+  // wording is the input checks' to pin.
+  for (const std::string& text : {std::string("{\"name\":\"b1\",}"), kValid + " {}", latin1}) {
+    support::ProcessResult r = Run({"service-broker-create", text}, "BSS");
+    EXPECT_EQ(r.status, 1) << text;
+    EXPECT_TRUE(r.out.starts_with("FAILED\nInvalid service broker JSON: ")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n\n")) << r.out;
   }
   EXPECT_TRUE(Sent().empty());
 }

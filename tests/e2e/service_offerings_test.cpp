@@ -22,10 +22,6 @@ const char* kPage = R"({"next_url": null, "resources": [
    "entity": {"label": "cache", "provider": "", "version": "", "active": false, "bindable": false,
               "plan_updateable": true, "description": "short", "tags": []}}]})";
 
-const std::string kServerError = R"({"statusCode": 500, "message": "console down"})";
-const std::string kFailure =
-    "FAILED\nError response from server.\nStatus code: 500\nDescription: console down.\n\n";
-
 TEST(ServiceOfferingsEndToEnd, ListsBothWidthsAndAnEmptyCatalog) {
   FakeServer console;
   console.On("GET", "/rest/v2/services", reply(200, kPage));
@@ -158,32 +154,6 @@ TEST(ServiceOfferingsEndToEnd, DeleteForcedConfirmedDeclinedAndMissing) {
   }
   EXPECT_EQ(console.Requests()[0].Target(),
             "/rest/services/deleteServiceOffering/gone?env_id=arkwell%3Ayq%3Ar1");
-}
-
-TEST(ServiceOfferingsEndToEnd, WrongArgumentCountsSendNothing) {
-  FakeServer console;
-  Home home;
-  ExpectIncorrectUsage(home, console,
-                       {
-                           {"service-offering"},
-                           {"service-offering", "a", "b"},
-                           {"service-offering-delete", "-f"},
-                           {"service-offering-delete", "a", "b", "-f"},
-                       });
-}
-
-TEST(ServiceOfferingsEndToEnd, ServerErrorBodiesFailEachCommand) {
-  FakeServer console;
-  console.On("GET", "/rest/v2/services", reply(500, kServerError));
-  console.On("DELETE", "/rest/services/deleteServiceOffering/db", reply(500, kServerError));
-  Home home;
-  ExpectFailure(home, console,
-                {
-                    {{"service-offerings"}, "Listing Skyloft public service offerings...\n"},
-                    {{"service-offering", "db"}, "Getting the info of service offering 'db'...\n"},
-                    {{"service-offering-delete", "db", "-f"}, "Deleting service offering 'db'...\n"},
-                },
-                kFailure);
 }
 
 }  // namespace

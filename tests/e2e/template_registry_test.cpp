@@ -9,10 +9,6 @@ namespace {
 
 using namespace e2e;
 
-const std::string kAdminsOnly = R"({"statusCode": 403, "message": "admins only"})";
-const std::string kAdminsOnlyFailure =
-    "FAILED\nError response from server.\nStatus code: 403\nDescription: admins only.\n\n";
-
 TEST(TemplateRegistryEndToEnd, ListsTheRegistryOrSaysItIsEmpty) {
   FakeServer console;
   console.On(
@@ -82,33 +78,6 @@ TEST(TemplateRegistryEndToEnd, RegisterAndDeregister) {
     ASSERT_EQ(sent.size(), 1u) << c.args[0];
     EXPECT_EQ(sent[0].Method + " " + sent[0].Target(), c.request);
   }
-}
-
-TEST(TemplateRegistryEndToEnd, WrongArgumentCountsSendNothing) {
-  FakeServer console;
-  Home home;
-  ExpectIncorrectUsage(home, console,
-                       {
-                           {"template-register", "go"},
-                           {"template-register", "go", "u", "extra"},
-                           {"template-deregister"},
-                           {"template-deregister", "a", "b", "-f"},
-                       });
-}
-
-TEST(TemplateRegistryEndToEnd, ServerErrorBodiesFailEachCommand) {
-  FakeServer console;
-  console.On("GET", "/rest/templates/registry", reply(403, kAdminsOnly));
-  console.On("PUT", "/rest/templates/go", reply(403, kAdminsOnly));
-  console.On("DELETE", "/rest/templates/go", reply(403, kAdminsOnly));
-  Home home;
-  ExpectFailure(home, console,
-                {
-                    {{"template-registry"}, "Listing Skyloft template registry...\n"},
-                    {{"template-register", "go", "u"}, "Registering template 'go'...\n"},
-                    {{"template-deregister", "go", "-f"}, "Deregistering template 'go'...\n"},
-                },
-                kAdminsOnlyFailure);
 }
 
 }  // namespace

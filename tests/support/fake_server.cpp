@@ -23,11 +23,6 @@
 namespace support {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // A thread pool that counts the connections handed to it: httplib enqueues
 // one task per accepted connection.
 class CountingQueue : public httplib::TaskQueue {
@@ -61,19 +56,6 @@ std::string HashedCopy(const std::string& cert_file, const std::string& dir) {
 
 }  // namespace
 
-std::string RecordedRequest::Header(const std::string& name) const {
-  std::vector<std::string> values = HeaderValues(name);
-  return values.empty() ? std::string() : values.front();
-}
-
-std::vector<std::string> RecordedRequest::HeaderValues(const std::string& name) const {
-  std::vector<std::string> out;
-  for (const auto& [k, v] : Headers) {
-    if (Lower(k) == Lower(name)) out.push_back(v);
-  }
-  return out;
-}
-
 TestCertificates::TestCertificates() {
   char tmpl[] = "/tmp/offerkeep-certs-XXXXXX";
   if (!::mkdtemp(tmpl)) throw std::runtime_error("cannot create a temporary folder");
@@ -96,16 +78,9 @@ struct FakeServer::Impl {
   std::thread thread;
   int port = 0;
   bool https = false;
-  bool strict = false;
   std::atomic<int> connections{0};
 
-  mutable std::mutex mu;
-  std::map<std::pair<std::string, std::string>, Handler> handlers;
-  std::map<std::pair<std::string, std::string>, int> uses;  // per stub
-  std::vector<std::string> unscripted;                      // "GET /path"
-  std::vector<RecordedRequest> requests;
-
-  void Serve(const httplib::Request& req, httplib::Response& res) {
+  static void Serve(FakeServer& server, const httplib::Request& req, httplib::Response& res) {
     RecordedRequest r;
     r.Method = req.method;
     r.Path = req.path;
@@ -119,19 +94,7 @@ struct FakeServer::Impl {
     r.Body = req.body;
     for (const auto& [name, file] : req.files)
       r.Parts.push_back({file.name, file.filename, file.content_type, file.content});
-    Handler handler;
-    {
-      std::lock_guard lock(mu);
-      requests.push_back(r);
-      auto it = handlers.find({r.Method, r.Path});
-      if (it != handlers.end()) {
-        handler = it->second;
-        ++uses[it->first];
-      } else {
-        unscripted.push_back(r.Method + " " + r.Path);
-      }
-    }
-    ScriptedResponse answer = handler ? handler(r) : Reply(404, "", "");
+    ScriptedResponse answer = server.Answer(r);
     res.status = answer.Status;
     for (const auto& [k, v] : answer.Headers) res.set_header(k, v);
     if (answer.Chunked) {
@@ -149,9 +112,8 @@ struct FakeServer::Impl {
 
 FakeServer::FakeServer() : FakeServer(Options{}) {}
 
-FakeServer::FakeServer(Options options) : impl_(std::make_unique<Impl>()) {
+FakeServer::FakeServer(Options options) : Stubs(options.Strict), impl_(std::make_unique<Impl>()) {
   impl_->https = options.HTTPS;
-  impl_->strict = options.Strict;
   if (options.HTTPS) {
     impl_->certs = options.Certificates ? options.Certificates : std::make_shared<TestCertificates>();
     impl_->server = std::make_unique<httplib::SSLServer>(impl_->certs->ServerCertFile().c_str(),
@@ -170,7 +132,9 @@ FakeServer::FakeServer(Options options) : impl_(std::make_unique<Impl>()) {
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
   s.set_keep_alive_timeout(30);
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->Serve(req, res); };
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    Impl::Serve(*this, req, res);
+  };
   s.Get(".*", handler);
   s.Post(".*", handler);
   s.Put(".*", handler);
@@ -203,64 +167,11 @@ FakeServer::~FakeServer() {
   Verify();
 }
 
-void FakeServer::Verify() {
-  if (!impl_->strict) return;
-  std::lock_guard lock(impl_->mu);
-  for (const std::string& request : impl_->unscripted) ADD_FAILURE() << "unscripted request: " << request;
-  impl_->unscripted.clear();
-  for (auto& [key, count] : impl_->uses) {
-    if (count != 0) continue;
-    ADD_FAILURE() << "stub never used: " << key.first << " " << key.second;
-    count = 1;  // reported once
-  }
-}
-
 std::string FakeServer::URL() const {
   return std::string(impl_->https ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
 }
 
 int FakeServer::Port() const { return impl_->port; }
-
-void FakeServer::On(const std::string& method, const std::string& path, ScriptedResponse response) {
-  On(method, path, [response](const RecordedRequest&) { return response; });
-}
-
-void FakeServer::On(const std::string& method, const std::string& path, Handler handler) {
-  std::lock_guard lock(impl_->mu);
-  impl_->handlers[{method, path}] = std::move(handler);
-  impl_->uses.try_emplace({method, path}, 0);
-}
-
-void FakeServer::OnSequence(const std::string& method, const std::string& path,
-                            std::vector<ScriptedResponse> responses) {
-  auto state = std::make_shared<std::pair<std::vector<ScriptedResponse>, size_t>>(std::move(responses), 0);
-  On(method, path, [state](const RecordedRequest&) {
-    auto& [list, next] = *state;
-    if (list.empty()) return Reply(404, "", "");
-    const ScriptedResponse& r = list[std::min(next, list.size() - 1)];
-    ++next;
-    return r;
-  });
-}
-
-std::vector<RecordedRequest> FakeServer::Requests() const {
-  std::lock_guard lock(impl_->mu);
-  return impl_->requests;
-}
-
-RecordedRequest FakeServer::LastRequest() const {
-  std::lock_guard lock(impl_->mu);
-  if (impl_->requests.empty()) {
-    ADD_FAILURE() << "the fake server received no request";
-    return {};
-  }
-  return impl_->requests.back();
-}
-
-void FakeServer::ClearRequests() {
-  std::lock_guard lock(impl_->mu);
-  impl_->requests.clear();
-}
 
 int FakeServer::Connections() const { return impl_->connections; }
 

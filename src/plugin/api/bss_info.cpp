@@ -1,6 +1,5 @@
 #include "plugin/api/bss_info.h"
 
-#include "plugin/api/service_clients.h"
 #include "sdk/common/env/env.h"
 #include "sdk/common/json/decode.h"
 
@@ -26,12 +25,12 @@ sdk::common::Error decodeBSSInfo(const nlohmann::json& value, BSSInfo& info) {
 
 }  // namespace
 
-bool isBSSEnabled(sdk::plugin::PluginContext& context) {
+bool isBSSEnabled(ServiceClients& clients) {
   const std::string choice = sdk::common::env::Get("SERVICE_BROKER_ENDPOINT");
   if (choice == "BSS") return true;
   if (choice == "VEX") return false;
 
-  Client client = NewBSSCatalogClient(context);
+  Client client = clients.BSSCatalog();
   for (int attempt = 0; attempt < 2; ++attempt) {
     BSSInfo info;
     ClientResult result =

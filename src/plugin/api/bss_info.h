@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/plugin/plugin_context.h"
+#include "plugin/api/service_clients.h"
 
 namespace plugin::api {
 
@@ -16,8 +16,8 @@ struct BSSInfo {
 // Whether service brokers are managed through the BSS catalog API rather
 // than the console API. SERVICE_BROKER_ENDPOINT "BSS" or "VEX" (exactly)
 // decides without a call; otherwise the BSS catalog API's /info answer does,
-// asked at most twice. When both attempts fail the answer is false; their
-// errors are not reported.
-bool isBSSEnabled(sdk::plugin::PluginContext& context);
+// asked at most twice through `clients`. When both attempts fail the answer
+// is false; their errors are not reported.
+bool isBSSEnabled(ServiceClients& clients);
 
 }  // namespace plugin::api

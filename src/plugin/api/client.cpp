@@ -54,6 +54,21 @@ Error parsingError(std::string_view why) {
   return sdk::common::NewError(i18n::T("Error parsing JSON") + ": " + std::string(why));
 }
 
+// The headers of every catalog call but Authorization.
+rest::Header runHeader(sdk::plugin::PluginContext& context) {
+  rest::Header header;
+  header.Set("User-Agent", userAgent());
+  for (std::string& tag :
+       acceptLangs(context.Locale(), i18n::detection::SystemLocaleDetector().DetectLocale()))
+    header.Add("Accept-Language", tag);
+  return header;
+}
+
+void setToken(rest::Header& header, sdk::plugin::PluginContext& context) {
+  // The stored token carries its own scheme word.
+  if (std::string token = context.UAAToken(); !token.empty()) header.Set("Authorization", token);
+}
+
 }  // namespace
 
 std::shared_ptr<rest::Transport> httpClient(bool skipSSLValidation, sdk::plugin::PluginContext& context,
@@ -70,25 +85,33 @@ std::string userAgent() {
 }
 
 rest::Header defaultHeader(sdk::plugin::PluginContext& context) {
-  rest::Header header;
-  header.Set("User-Agent", userAgent());
-  // The stored token carries its own scheme word.
-  if (std::string token = context.UAAToken(); !token.empty()) header.Set("Authorization", token);
-  for (std::string& tag :
-       acceptLangs(context.Locale(), i18n::detection::SystemLocaleDetector().DetectLocale()))
-    header.Add("Accept-Language", tag);
+  rest::Header header = runHeader(context);
+  setToken(header, context);
   return header;
+}
+
+ClientSetup NewClientSetup(sdk::plugin::PluginContext& context, std::shared_ptr<rest::Transport> transport) {
+  if (!transport) {
+    auto [skip, err] = context.PluginConfig().GetBool("ConsoleApiSkipSSLValidation");
+    transport = httpClient((skip && !err) || context.IsSSLDisabled(), context);
+  }
+  return {std::move(transport), runHeader(context)};
 }
 
 Client::Client(std::string endpointBase, ErrorHandler errorHandler, sdk::plugin::PluginContext& pluginContext,
                BeforeHandler beforeSend)
+    : Client(std::move(endpointBase), std::move(errorHandler), pluginContext, NewClientSetup(pluginContext),
+             std::move(beforeSend)) {}
+
+Client::Client(std::string endpointBase, ErrorHandler errorHandler, sdk::plugin::PluginContext& pluginContext,
+               ClientSetup setup, BeforeHandler beforeSend)
     : endpoint(std::move(endpointBase)),
       onError(std::move(errorHandler)),
       context(&pluginContext),
       before(std::move(beforeSend)) {
-  auto [skip, err] = pluginContext.PluginConfig().GetBool("ConsoleApiSkipSSLValidation");
-  client.HTTPClient = httpClient((skip && !err) || pluginContext.IsSSLDisabled(), pluginContext);
-  client.DefaultHeader = defaultHeader(pluginContext);
+  client.HTTPClient = std::move(setup.Transport);
+  client.DefaultHeader = std::move(setup.Header);
+  setToken(client.DefaultHeader, pluginContext);
 }
 
 Client NewClient(std::string endpoint, ErrorHandler onError, sdk::plugin::PluginContext& context,

@@ -20,16 +20,35 @@ namespace plugin::api {
 // Amends a request before it is sent; an error stops the call.
 using BeforeHandler = std::function<sdk::common::Error(sdk::common::rest::Request&)>;
 
+// What a catalog client takes from the context apart from the token, so
+// that the clients of one run can derive it once and share it: the
+// transport and the headers of every call but Authorization.
+struct ClientSetup {
+  std::shared_ptr<sdk::common::rest::Transport> Transport;
+  sdk::common::rest::Header Header;
+};
+
+// The setup from the context as it is now: `transport`, or when it is null
+// the transport of httpClient with certificates not verified when the
+// plug-in setting ConsoleApiSkipSSLValidation is true or the context
+// disables SSL validation; the User-Agent and Accept-Language headers of
+// defaultHeader.
+ClientSetup NewClientSetup(sdk::plugin::PluginContext& context,
+                           std::shared_ptr<sdk::common::rest::Transport> transport = nullptr);
+
 // The client of a catalog service (the console API, the BSS catalog API):
 // the plug-in's headers on every call, one token refresh and retry after a
 // 401 answer, error answers mapped by the service's handler, and paging.
 // Used by one command on one thread.
 class Client : public RequestVerbs<Client, nlohmann::json> {
  public:
-  // Builds the HTTP client and the default headers once, from the context as
-  // it is now. `endpoint` is the base address without a trailing "/" (empty:
-  // paths are absolute addresses). `before` may be empty.
+  // Over NewClientSetup(context). `endpoint` is the base address without a
+  // trailing "/" (empty: paths are absolute addresses). `before` may be
+  // empty.
   Client(std::string endpoint, ErrorHandler onError, sdk::plugin::PluginContext& context,
+         BeforeHandler before = nullptr);
+  // Over a given setup, with the UAA token as the context has it now.
+  Client(std::string endpoint, ErrorHandler onError, sdk::plugin::PluginContext& context, ClientSetup setup,
          BeforeHandler before = nullptr);
 
   // Runs the hook, then sendWithRefresh with the UAA token refresh and the

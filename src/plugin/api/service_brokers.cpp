@@ -149,8 +149,13 @@ class consoleServiceBrokers : public ServiceBrokers {
 }  // namespace
 
 std::unique_ptr<ServiceBrokers> NewServiceBrokers(sdk::plugin::PluginContext& context) {
-  if (isBSSEnabled(context)) return newBSSServiceBrokers(NewBSSCatalogClient(context));
-  return newConsoleServiceBrokers(NewConsoleClient(context));
+  ServiceClients clients(context);
+  return newServiceBrokers(clients);
+}
+
+std::unique_ptr<ServiceBrokers> newServiceBrokers(ServiceClients& clients) {
+  if (isBSSEnabled(clients)) return newBSSServiceBrokers(clients.BSSCatalog());
+  return newConsoleServiceBrokers(clients.Console());
 }
 
 std::unique_ptr<ServiceBrokers> newBSSServiceBrokers(Client client) {

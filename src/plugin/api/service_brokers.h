@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/api/client.h"
+#include "plugin/api/service_clients.h"
 #include "plugin/models/service_broker.h"
 #include "sdk/common/error.h"
 #include "sdk/common/json/raw_object.h"
@@ -41,11 +42,14 @@ class ServiceBrokers {
 };
 
 // The BSS catalog API's brokers when isBSSEnabled says so, else the
-// console's; decided once, when called.
+// console's; decided once, when called. The client that asks and the
+// client of the brokers share what they derive from the context.
 std::unique_ptr<ServiceBrokers> NewServiceBrokers(sdk::plugin::PluginContext& context);
+// The same through the given clients.
+std::unique_ptr<ServiceBrokers> newServiceBrokers(ServiceClients& clients);
 
-// The two back ends over a given client (NewBSSCatalogClient,
-// NewConsoleClient).
+// The two back ends over a given client (ServiceClients::BSSCatalog,
+// ServiceClients::Console).
 std::unique_ptr<ServiceBrokers> newBSSServiceBrokers(Client client);
 std::unique_ptr<ServiceBrokers> newConsoleServiceBrokers(Client client);
 

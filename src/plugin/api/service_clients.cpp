@@ -35,17 +35,31 @@ Error parseConsoleError(const ErrorResponse& response) {
   return errors::NewServerError(response.StatusCode, response.ResponseText);
 }
 
-Client NewBSSCatalogClient(sdk::plugin::PluginContext& context) {
-  return NewClient(BSSCatalogEndpoint(context), parseBSSError, context);
+ServiceClients::ServiceClients(sdk::plugin::PluginContext& context) : ServiceClients(context, nullptr) {}
+
+ServiceClients::ServiceClients(sdk::plugin::PluginContext& context,
+                               std::shared_ptr<sdk::common::rest::Transport> transport)
+    : context_(context), setup_(NewClientSetup(context, std::move(transport))) {}
+
+Client ServiceClients::BSSCatalog() {
+  if (!bssEndpoint_) bssEndpoint_ = BSSCatalogEndpoint(context_);
+  return Client(*bssEndpoint_, parseBSSError, context_, setup_);
 }
 
-Client NewConsoleClient(sdk::plugin::PluginContext& context) {
-  auto addEnvID = [&context](sdk::common::rest::Request& request) -> Error {
-    if (std::string id = context.Region().ID; !id.empty()) request.Query("env_id", id);
+Client ServiceClients::Console() {
+  if (!console_) console_ = ConsoleTarget{ConsoleEndpoint(context_) + "/rest", context_.Region().ID};
+  auto addEnvID = [id = console_->RegionID](sdk::common::rest::Request& request) -> Error {
+    if (!id.empty()) request.Query("env_id", id);
     return nullptr;
   };
-  return NewClient(ConsoleEndpoint(context) + "/rest", parseConsoleError, context, addEnvID);
+  return Client(console_->Endpoint, parseConsoleError, context_, setup_, addEnvID);
 }
+
+Client NewBSSCatalogClient(sdk::plugin::PluginContext& context) {
+  return ServiceClients(context).BSSCatalog();
+}
+
+Client NewConsoleClient(sdk::plugin::PluginContext& context) { return ServiceClients(context).Console(); }
 
 sdk::common::rest::Client NewConsoleProbeClient(bool skipSSLValidation, sdk::plugin::PluginContext& context) {
   sdk::common::rest::Client client;

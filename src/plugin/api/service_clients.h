@@ -4,6 +4,8 @@
 #include "sdk/common/rest/client.h"
 #include "sdk/plugin/plugin_context.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace plugin::api {
@@ -24,12 +26,41 @@ sdk::common::Error parseBSSError(const ErrorResponse& response);
 // answer.
 sdk::common::Error parseConsoleError(const ErrorResponse& response);
 
-// The client of the BSS catalog API (BSSCatalogEndpoint).
+// The clients of the two catalog services for one run. What they take from
+// the context is derived once however many clients are built: the
+// ClientSetup when this is made, each service's address (and the console's
+// region) when first needed. Only the token is read again for each client,
+// so that one refreshed by an earlier client is used.
+class ServiceClients {
+ public:
+  explicit ServiceClients(sdk::plugin::PluginContext& context);
+  // Over a given transport (tests).
+  ServiceClients(sdk::plugin::PluginContext& context,
+                 std::shared_ptr<sdk::common::rest::Transport> transport);
+
+  // The client of the BSS catalog API (BSSCatalogEndpoint).
+  Client BSSCatalog();
+  // The client of the console API (ConsoleEndpoint followed by "/rest").
+  // Every request carries the targeted region's ID as the query parameter
+  // env_id, unless that ID is empty.
+  Client Console();
+
+ private:
+  struct ConsoleTarget {
+    std::string Endpoint;
+    std::string RegionID;
+  };
+
+  sdk::plugin::PluginContext& context_;
+  ClientSetup setup_;
+  std::optional<std::string> bssEndpoint_;
+  std::optional<ConsoleTarget> console_;
+};
+
+// ServiceClients(context).BSSCatalog(), for a command that needs no other.
 Client NewBSSCatalogClient(sdk::plugin::PluginContext& context);
 
-// The client of the console API (ConsoleEndpoint followed by "/rest"). Every
-// request carries the targeted region's ID as the query parameter env_id,
-// unless that ID is empty.
+// ServiceClients(context).Console(), for a command that needs no other.
 Client NewConsoleClient(sdk::plugin::PluginContext& context);
 
 // A bare REST client for probing a console address before it is stored:

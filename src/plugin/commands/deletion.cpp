@@ -5,16 +5,22 @@
 
 namespace plugin::commands {
 
-sdk::common::Result<bool> confirmDeletion(sdk::skyloft::terminal::UI& ui, bool force,
-                                          const std::string& question) {
-  if (force) return true;
-  return ui.Confirm(question + " (yes/no) ");
-}
-
-bool saidNotFound(sdk::skyloft::terminal::UI& ui, const sdk::common::Error& err) {
-  if (!sdk::common::As<errors::ModelNotFoundError>(err)) return false;
-  ui.Say(errors::ShownText(err));
-  return true;
+sdk::common::Error confirmAndDelete(sdk::skyloft::terminal::UI& ui, bool force, const DeletionTexts& texts,
+                                    const std::function<sdk::common::Error()>& remove) {
+  if (!force) {
+    sdk::common::Result<bool> confirmed = ui.Confirm(texts.Question + " (yes/no) ");
+    if (!confirmed) return confirmed.error();
+    if (!*confirmed) return nullptr;
+  }
+  ui.Say(texts.Progress);
+  if (sdk::common::Error err = remove()) {
+    if (!sdk::common::As<errors::ModelNotFoundError>(err)) return err;
+    ui.Say(errors::ShownText(err));
+    return nullptr;
+  }
+  ui.Ok();
+  if (!texts.Done.empty()) ui.Say(texts.Done);
+  return nullptr;
 }
 
 }  // namespace plugin::commands

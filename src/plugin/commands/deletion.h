@@ -3,19 +3,28 @@
 #include "sdk/common/error.h"
 #include "sdk/skyloft/terminal/ui.h"
 
+#include <functional>
 #include <string>
 
 namespace plugin::commands {
 
-// Asks the question of a destructive command, followed by " (yes/no) ",
-// unless `force` is set. True when the command may go on; false when the
-// user declined; the prompt's error when the answer could not be read.
-sdk::common::Result<bool> confirmDeletion(sdk::skyloft::terminal::UI& ui, bool force,
-                                          const std::string& question);
+// The texts of one destructive command, translated and filled.
+struct DeletionTexts {
+  // Asked, followed by " (yes/no) ", unless the command is forced.
+  std::string Question;
+  // Said right before the request.
+  std::string Progress;
+  // Said after OK; nothing when empty.
+  std::string Done;
+};
 
-// For the error of a delete: says the message of a ModelNotFoundError and
-// gives true (the thing is gone, so the command succeeds); false for any
-// other error, which the command returns.
-bool saidNotFound(sdk::skyloft::terminal::UI& ui, const sdk::common::Error& err);
+// The steps of a destructive command after its login check: the question
+// (unless `force`), the progress message, `remove`, then OK and the done
+// message. A declined question ends the command with success and no
+// request; the prompt's error is returned when the answer could not be
+// read. A ModelNotFoundError from `remove` is said and counts as success
+// (the thing is gone); any other error is returned.
+sdk::common::Error confirmAndDelete(sdk::skyloft::terminal::UI& ui, bool force, const DeletionTexts& texts,
+                                    const std::function<sdk::common::Error()>& remove);
 
 }  // namespace plugin::commands

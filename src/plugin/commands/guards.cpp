@@ -1,6 +1,7 @@
 #include "plugin/commands/guards.h"
 
 #include "plugin/errors/composed_error.h"
+#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/skyloft/terminal/color.h"
@@ -37,6 +38,12 @@ sdk::common::Error checkRCAvailability(sdk::plugin::PluginContext& context) {
 sdk::common::Error checkNotBlank(std::string_view value, std::string_view argument) {
   if (!sdk::common::strings::TrimSpace(value).empty()) return nullptr;
   return NewError(T("{{.Argument}} must not be empty.", {{"Argument", std::string(argument)}}));
+}
+
+sdk::common::Result<std::string> onlyArgument(const sdk::common::cli::Context& c, std::string_view argument) {
+  if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
+  if (sdk::common::Error err = checkNotBlank(c.Args()[0], argument)) return sdk::common::Fail(err);
+  return c.Args()[0];
 }
 
 }  // namespace plugin::commands

@@ -10,10 +10,6 @@ using i18n::T;
 using sdk::common::Error;
 using sdk::common::NewError;
 
-ReloadCFService::ReloadCFService() : ReloadCFService(api::NewResourceCatalogRepository) {}
-
-ReloadCFService::ReloadCFService(RepositoryFactory factory) : factory_(std::move(factory)) {}
-
 command::CommandMetadata ReloadCFService::GetMetadata() {
   return {
       .Namespace = "catalog",
@@ -26,12 +22,6 @@ command::CommandMetadata ReloadCFService::GetMetadata() {
               {"global", T("Operate in global scope"), false},
           },
   };
-}
-
-void ReloadCFService::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  catalogRepository_ = factory_(context);
 }
 
 sdk::common::Result<ReloadCFServiceOptions> ReloadCFService::parseArgs(
@@ -51,7 +41,7 @@ Error ReloadCFService::run(const ReloadCFServiceOptions& options) {
   if (sdk::common::strings::TrimSpace(options.ID).empty())
     return NewError("Incorrect usage. Must specify entry ID");
 
-  sdk::common::Result<models::Entry> entry = catalogRepository_->Get(options.ID, options.Global);
+  sdk::common::Result<models::Entry> entry = repository_->Get(options.ID, options.Global);
   if (!entry) return entry.error();
 
   models::ServiceIdentification body{
@@ -59,7 +49,7 @@ Error ReloadCFService::run(const ReloadCFServiceOptions& options) {
       .ServiceID = options.ID,
   };
   ui_->Say(T("Refreshing service details..."));
-  if (Error err = catalogRepository_->ReloadFromCF(body, options.Global)) return err;
+  if (Error err = repository_->ReloadFromCF(body, options.Global)) return err;
 
   ui_->Ok();
   ui_->Say(T("Update is successful"));

@@ -2,7 +2,6 @@
 
 #include "plugin/commands/guards.h"
 #include "plugin/commands/shown.h"
-#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
 
 namespace plugin::commands {
@@ -23,9 +22,9 @@ command::CommandMetadata ServiceBroker::GetMetadata() {
 }
 
 Result<ServiceBrokerOptions> ServiceBroker::parseArgs(const sdk::common::cli::Context& c) const {
-  if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
-  if (Error err = checkNotBlank(c.Args()[0], "SERVICE_BROKER_NAME")) return sdk::common::Fail(err);
-  return ServiceBrokerOptions{.Name = c.Args()[0]};
+  sdk::common::Result<std::string> name = onlyArgument(c, "SERVICE_BROKER_NAME");
+  if (!name) return sdk::common::Fail(name.error());
+  return ServiceBrokerOptions{.Name = *name};
 }
 
 Error ServiceBroker::run(const ServiceBrokerOptions& options) {

@@ -3,7 +3,6 @@
 #include "plugin/commands/deletion.h"
 #include "plugin/commands/guards.h"
 #include "plugin/commands/shown.h"
-#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
 
 namespace plugin::commands {
@@ -26,29 +25,22 @@ command::CommandMetadata ServiceBrokerDelete::GetMetadata() {
 }
 
 Result<ServiceBrokerDeleteOptions> ServiceBrokerDelete::parseArgs(const sdk::common::cli::Context& c) const {
-  if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
-  if (Error err = checkNotBlank(c.Args()[0], "SERVICE_BROKER_NAME")) return sdk::common::Fail(err);
-  return ServiceBrokerDeleteOptions{.Name = c.Args()[0], .Force = c.Bool("f")};
+  sdk::common::Result<std::string> name = onlyArgument(c, "SERVICE_BROKER_NAME");
+  if (!name) return sdk::common::Fail(name.error());
+  return ServiceBrokerDeleteOptions{.Name = *name, .Force = c.Bool("f")};
 }
 
 Error ServiceBrokerDelete::run(const ServiceBrokerDeleteOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
-  const std::string name = shownName(options.Name);
-  Result<bool> confirmed =
-      confirmDeletion(*ui_, options.Force,
-                      T("Are you sure you want to delete the service broker '{{.ServiceBrokerName}}'?",
-                        {{"ServiceBrokerName", name}}));
-  if (!confirmed) return confirmed.error();
-  if (!*confirmed) return nullptr;
-
-  ui_->Say(T("Deleting service broker '{{.ServiceBrokerName}}'...", {{"ServiceBrokerName", name}}));
-  if (Error err = repository_->DeleteByName(options.Name)) {
-    if (saidNotFound(*ui_, err)) return nullptr;
-    return err;
-  }
-  ui_->Ok();
-  ui_->Say(T("Service broker '{{.ServiceBrokerName}}' was deleted.", {{"ServiceBrokerName", name}}));
-  return nullptr;
+  const sdk::common::TemplateArgs name{{"ServiceBrokerName", shownName(options.Name)}};
+  return confirmAndDelete(
+      *ui_, options.Force,
+      {
+          .Question = T("Are you sure you want to delete the service broker '{{.ServiceBrokerName}}'?", name),
+          .Progress = T("Deleting service broker '{{.ServiceBrokerName}}'...", name),
+          .Done = T("Service broker '{{.ServiceBrokerName}}' was deleted.", name),
+      },
+      [&] { return repository_->DeleteByName(options.Name); });
 }
 
 }  // namespace plugin::commands

@@ -143,10 +143,6 @@ constexpr std::size_t kJobsPerWorker = 4;
 
 }  // namespace
 
-ServiceMetadataVerify::ServiceMetadataVerify() : ServiceMetadataVerify(api::NewResourceCatalogRepository) {}
-
-ServiceMetadataVerify::ServiceMetadataVerify(RepositoryFactory factory) : factory_(std::move(factory)) {}
-
 command::CommandMetadata ServiceMetadataVerify::GetMetadata() {
   return {
       .Namespace = "catalog",
@@ -159,12 +155,6 @@ command::CommandMetadata ServiceMetadataVerify::GetMetadata() {
               {"service", T("Target service to verify"), true},
           },
   };
-}
-
-void ServiceMetadataVerify::Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) {
-  ui_ = &ui;
-  context_ = &context;
-  catalogRepository_ = factory_(context);
 }
 
 Result<ServiceMetadataVerifyOptions> ServiceMetadataVerify::parseArgs(
@@ -195,12 +185,12 @@ Error ServiceMetadataVerify::run(const ServiceMetadataVerifyOptions& options) {
 Result<Entry> ServiceMetadataVerify::getService(const std::string& name) {
   api::SearchOption option;
   option.Query = api::Query().Keyword(name).Keyword("kind:service").Keyword("kind:iaas");
-  Result<std::vector<Entry>> found = catalogRepository_->Search(option, false, false);
+  Result<std::vector<Entry>> found = repository_->Search(option, false, false);
   if (!found) return Fail(found.error());
 
   for (Entry& e : *found) {
     if (e.Name != name || !isOffering(e)) continue;
-    Result<std::vector<Entry>> children = getPlanOrFavorChildren(*catalogRepository_, e.ID);
+    Result<std::vector<Entry>> children = getPlanOrFavorChildren(*repository_, e.ID);
     if (!children) return Fail(children.error());
     e.Children = std::move(*children);
     return std::move(e);
@@ -222,7 +212,7 @@ Error ServiceMetadataVerify::verifyAll() {
   std::vector<std::unique_ptr<api::ResourceCatalogRepository>> forks;
   if (const int connections = helpers::MaxConnections(); connections > 1) {
     for (int i = 0; i < connections; ++i) {
-      std::unique_ptr<api::ResourceCatalogRepository> fork = catalogRepository_->Fork();
+      std::unique_ptr<api::ResourceCatalogRepository> fork = repository_->Fork();
       if (!fork) {
         forks.clear();
         break;
@@ -231,10 +221,10 @@ Error ServiceMetadataVerify::verifyAll() {
     }
   }
   const bool ahead = !forks.empty();
-  api::ResourceCatalogRepository& walker = ahead ? *forks.front() : *catalogRepository_;
+  api::ResourceCatalogRepository& walker = ahead ? *forks.front() : *repository_;
   std::vector<api::ResourceCatalogRepository*> workers;
   for (size_t i = 1; i < forks.size(); ++i) workers.push_back(forks[i].get());
-  if (!ahead) workers.push_back(catalogRepository_.get());
+  if (!ahead) workers.push_back(repository_.get());
 
   ChildrenFetcher fetcher(
       workers,

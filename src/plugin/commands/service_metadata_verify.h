@@ -1,13 +1,11 @@
 #pragma once
 
 #include "plugin/api/resource_catalog_repository.h"
-#include "plugin/command/command.h"
+#include "plugin/command/repository_command.h"
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace plugin::commands {
 
@@ -21,17 +19,14 @@ struct ServiceMetadataVerifyOptions {
 // service-metadata-verify: checks the rc_compatible flags and per-location
 // broker types of one service (--service) or of every service and
 // infrastructure offering in the resource catalog, and reports hybrid ones.
-class ServiceMetadataVerify : public command::CommandWithOptions<ServiceMetadataVerifyOptions> {
+class ServiceMetadataVerify
+    : public command::RepositoryCommand<ServiceMetadataVerifyOptions, api::ResourceCatalogRepository> {
  public:
-  using RepositoryFactory =
-      std::function<std::unique_ptr<api::ResourceCatalogRepository>(sdk::plugin::PluginContext&)>;
-
-  ServiceMetadataVerify();
+  ServiceMetadataVerify() : RepositoryCommand(api::NewResourceCatalogRepository) {}
   // Setup builds the repository with `factory` instead of the catalog client.
-  explicit ServiceMetadataVerify(RepositoryFactory factory);
+  explicit ServiceMetadataVerify(Factory factory) : RepositoryCommand(std::move(factory)) {}
 
   command::CommandMetadata GetMetadata() override;
-  void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) override;
   // Any positional argument is invalid usage.
   sdk::common::Result<ServiceMetadataVerifyOptions> parseArgs(
       const sdk::common::cli::Context& c) const override;
@@ -47,11 +42,6 @@ class ServiceMetadataVerify : public command::CommandWithOptions<ServiceMetadata
   // The key/value block of the service with the tree of its children.
   std::string printService(const models::Entry& service);
   std::string getLanguage();
-
-  RepositoryFactory factory_;
-  sdk::skyloft::terminal::UI* ui_ = nullptr;
-  sdk::plugin::PluginContext* context_ = nullptr;
-  std::unique_ptr<api::ResourceCatalogRepository> catalogRepository_;
 };
 
 }  // namespace plugin::commands

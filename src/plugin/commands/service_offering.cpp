@@ -2,7 +2,6 @@
 
 #include "plugin/commands/guards.h"
 #include "plugin/commands/shown.h"
-#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
 
 namespace plugin::commands {
@@ -24,9 +23,9 @@ command::CommandMetadata ServiceOffering::GetMetadata() {
 
 sdk::common::Result<ServiceOfferingOptions> ServiceOffering::parseArgs(
     const sdk::common::cli::Context& c) const {
-  if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
-  if (Error err = checkNotBlank(c.Args()[0], "SERVICE_OFFERING_LABEL")) return sdk::common::Fail(err);
-  return ServiceOfferingOptions{.Label = c.Args()[0]};
+  sdk::common::Result<std::string> label = onlyArgument(c, "SERVICE_OFFERING_LABEL");
+  if (!label) return sdk::common::Fail(label.error());
+  return ServiceOfferingOptions{.Label = *label};
 }
 
 Error ServiceOffering::run(const ServiceOfferingOptions& options) {

@@ -3,7 +3,6 @@
 #include "plugin/commands/deletion.h"
 #include "plugin/commands/guards.h"
 #include "plugin/commands/shown.h"
-#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
 
 namespace plugin::commands {
@@ -26,28 +25,22 @@ command::CommandMetadata ServiceOfferingDelete::GetMetadata() {
 
 sdk::common::Result<ServiceOfferingDeleteOptions> ServiceOfferingDelete::parseArgs(
     const sdk::common::cli::Context& c) const {
-  if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
-  if (Error err = checkNotBlank(c.Args()[0], "SERVICE_OFFERING_LABEL")) return sdk::common::Fail(err);
-  return ServiceOfferingDeleteOptions{.Label = c.Args()[0], .Force = c.Bool("f")};
+  sdk::common::Result<std::string> label = onlyArgument(c, "SERVICE_OFFERING_LABEL");
+  if (!label) return sdk::common::Fail(label.error());
+  return ServiceOfferingDeleteOptions{.Label = *label, .Force = c.Bool("f")};
 }
 
 Error ServiceOfferingDelete::run(const ServiceOfferingDeleteOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
   const sdk::common::TemplateArgs label{{"OfferingLabel", shownName(options.Label)}};
-  sdk::common::Result<bool> confirmed =
-      confirmDeletion(*ui_, options.Force,
-                      T("Are you sure you want to delete the service offering '{{.OfferingLabel}}'?", label));
-  if (!confirmed) return confirmed.error();
-  if (!*confirmed) return nullptr;
-
-  ui_->Say(T("Deleting service offering '{{.OfferingLabel}}'...", label));
-  if (Error err = repository_->DeleteByName(options.Label)) {
-    if (saidNotFound(*ui_, err)) return nullptr;
-    return err;
-  }
-  ui_->Ok();
-  ui_->Say(T("Service offering '{{.OfferingLabel}}' was deleted.", label));
-  return nullptr;
+  return confirmAndDelete(
+      *ui_, options.Force,
+      {
+          .Question = T("Are you sure you want to delete the service offering '{{.OfferingLabel}}'?", label),
+          .Progress = T("Deleting service offering '{{.OfferingLabel}}'...", label),
+          .Done = T("Service offering '{{.OfferingLabel}}' was deleted.", label),
+      },
+      [&] { return repository_->DeleteByName(options.Label); });
 }
 
 }  // namespace plugin::commands

@@ -3,7 +3,6 @@
 #include "plugin/commands/deletion.h"
 #include "plugin/commands/guards.h"
 #include "plugin/commands/shown.h"
-#include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
 #include "sdk/skyloft/terminal/color.h"
 
@@ -30,26 +29,22 @@ command::CommandMetadata TemplateDeregister::GetMetadata() {
 
 sdk::common::Result<TemplateDeregisterOptions> TemplateDeregister::parseArgs(
     const sdk::common::cli::Context& c) const {
-  if (c.Args().size() != 1) return sdk::common::Fail(errors::ErrInvalidUsage);
-  if (Error err = checkNotBlank(c.Args()[0], "TEMPLATE_ID")) return sdk::common::Fail(err);
-  return TemplateDeregisterOptions{.ID = c.Args()[0], .Force = c.Bool("f")};
+  sdk::common::Result<std::string> id = onlyArgument(c, "TEMPLATE_ID");
+  if (!id) return sdk::common::Fail(id.error());
+  return TemplateDeregisterOptions{.ID = *id, .Force = c.Bool("f")};
 }
 
 Error TemplateDeregister::run(const TemplateDeregisterOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
   const sdk::common::TemplateArgs id{{"TemplateID", shownName(options.ID)}};
-  sdk::common::Result<bool> confirmed = confirmDeletion(
-      *ui_, options.Force, T("Are you sure you want to deregister the template '{{.TemplateID}}'?", id));
-  if (!confirmed) return confirmed.error();
-  if (!*confirmed) return nullptr;
-
-  ui_->Say(T("Deregistering template '{{.TemplateID}}'...", id));
-  if (Error err = repository_->Deregister(options.ID)) {
-    if (saidNotFound(*ui_, err)) return nullptr;
-    return err;
-  }
-  ui_->Ok();
-  return nullptr;
+  return confirmAndDelete(
+      *ui_, options.Force,
+      {
+          .Question = T("Are you sure you want to deregister the template '{{.TemplateID}}'?", id),
+          .Progress = T("Deregistering template '{{.TemplateID}}'...", id),
+          .Done = {},  // OK alone
+      },
+      [&] { return repository_->Deregister(options.ID); });
 }
 
 }  // namespace plugin::commands

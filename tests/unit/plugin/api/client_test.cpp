@@ -4,6 +4,7 @@
 #include "sdk/common/rest/client.h"
 #include "support/fake_context.h"
 #include "support/fake_server.h"
+#include "support/recording_transport.h"
 #include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
@@ -24,20 +25,20 @@ class ClientTest : public ::testing::Test {
     context.refresh_uaa = [] { return sdk::common::Result<std::string>("bearer new-token"); };
   }
 
-  // A client of the fake server whose error handler records its calls and
-  // gives a ServerError.
+  // A client of the in-process service whose error handler records its
+  // calls and gives a ServerError.
   Client NewTestClient(BeforeHandler before = nullptr) {
-    return NewClient(
+    return Client(
         server.URL(),
         [this](const ErrorResponse& r) {
           handled.push_back(r);
           return errors::NewServerError(r.StatusCode, r.ResponseText);
         },
-        context, std::move(before));
+        context, NewClientSetup(context, server.Share()), std::move(before));
   }
 
   support::ScopedEnv env;
-  support::FakeServer server{support::FakeServer::StrictOptions()};
+  support::RecordingTransport server{/*strict=*/true};
   support::LoggedInContext context;
   std::vector<ErrorResponse> handled;
 };

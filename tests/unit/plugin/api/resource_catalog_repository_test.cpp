@@ -1,10 +1,8 @@
 #include "plugin/api/resource_catalog_repository.h"
 
-#include "unit/plugin/testing_fakes.h"
-
 #include "plugin/api/client/resource_catalog_client.h"
 #include "support/fake_context.h"
-#include "support/fake_server.h"
+#include "support/recording_transport.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -19,8 +17,8 @@ namespace {
 using client::APIError;
 using client::ResourceNotFoundError;
 using FakeContext = support::PublicCloudContext;
-using support::FakeServer;
 using support::RecordedRequest;
+using support::RecordingTransport;
 using support::ScriptedResponse;
 
 ScriptedResponse reply(int status, std::string body) {
@@ -30,8 +28,9 @@ ScriptedResponse reply(int status, std::string body) {
   return r;
 }
 
-std::unique_ptr<ResourceCatalogRepository> repositoryFor(const FakeServer& server, FakeContext& context) {
-  return newResourceCatalogRepository(client::NewResourceCatalogClient(server.URL(), context));
+std::unique_ptr<ResourceCatalogRepository> repositoryFor(RecordingTransport& server, FakeContext& context) {
+  return newResourceCatalogRepository(
+      std::make_unique<client::ResourceCatalogClient>(server.URL(), context, server.Share()));
 }
 
 std::vector<std::string> ids(const std::vector<models::Entry>& entries) {
@@ -43,7 +42,7 @@ std::vector<std::string> ids(const std::vector<models::Entry>& entries) {
 std::string requestLine(const RecordedRequest& r) { return r.Method + " " + r.Path + "?" + r.Query; }
 
 TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
-  FakeServer server{FakeServer::StrictOptions()};
+  RecordingTransport server{/*strict=*/true};
   server.On("GET", "/api/v1", reply(200, R"({"resources": [{"id": "s1"}]})"));
   server.On("GET", "/api/v1/e1", reply(200, R"({"id": "e1", "name": "n"})"));
   server.On("GET", "/api/v1/s1/*", reply(200, R"({"resources": [{"id": "p1"}]})"));
@@ -92,7 +91,7 @@ TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
 
 TEST(ResourceCatalogRepository, AnIDIsOnePathSegment) {
   // Unscripted requests are answered 404; only the addresses matter here.
-  FakeServer server;
+  RecordingTransport server;
   FakeContext context;
   auto repo = repositoryFor(server, context);
   std::ignore = repo->Get("../x", false);
@@ -115,7 +114,7 @@ TEST(ResourceCatalogRepository, AnIDIsOnePathSegment) {
 }
 
 TEST(ResourceCatalogRepository, DecodesEntriesAndFlattensSearchResultsUnlessRaw) {
-  FakeServer server{FakeServer::StrictOptions()};
+  RecordingTransport server{/*strict=*/true};
   server.On("GET", "/api/v1", reply(200, R"({"resources": [
       {"id": "s1", "children": [{"id": "p1", "children": [{"id": "d1"}, {"id": "d2"}]}, {"id": "p2"}]},
       {"id": "s2"}]})"));
@@ -142,7 +141,7 @@ TEST(ResourceCatalogRepository, DecodesEntriesAndFlattensSearchResultsUnlessRaw)
 }
 
 TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnEmptyPage) {
-  FakeServer server{FakeServer::StrictOptions()};
+  RecordingTransport server{/*strict=*/true};
   const std::string base = server.URL();
   server.On("GET", "/api/v1/s1/*", [](const RecordedRequest&) {
     return reply(200, R"({"resources": [{"id": "a"}, {"id": "b"}], "next": "page2?start=2"})");
@@ -182,12 +181,12 @@ TEST(ResourceCatalogRepository, NextThatRepeatsOrDoesNotParseOrAPageWithoutResou
       {R"({"next": "/api/v1/p2"})", "the page has no resources", 1},
       // The token goes with every page: a page on another server is never asked for.
       {R"({"resources": [{"id": "a"}], "next": "http://elsewhere.example/api/v1/p2"})",
-       "paging stopped: the next page http://elsewhere.example/api/v1/p2 is not on http://127.0.0.1:", 1},
+       "paging stopped: the next page http://elsewhere.example/api/v1/p2 is not on http://service.test", 1},
       {R"({"resources": [{"id": "a"}], "next": "//localhost:1/api/v1/p2"})", "is not on", 1},
-      {R"({"resources": [{"id": "a"}], "next": "https://127.0.0.1:1/api/v1/p2"})", "is not on", 1},
+      {R"({"resources": [{"id": "a"}], "next": "https://service.test/api/v1/p2"})", "is not on", 1},
   };
   for (const Case& c : cases) {
-    FakeServer server;
+    RecordingTransport server;
     server.On("GET", "/api/v1", reply(200, c.page));
     server.On("GET", "/api/true", reply(200, c.page));
     server.On("GET", "/api/v1/p2", reply(200, R"({"resources": [{"id": "b"}], "next": "/api/v1/p2"})"));
@@ -201,7 +200,7 @@ TEST(ResourceCatalogRepository, NextThatRepeatsOrDoesNotParseOrAPageWithoutResou
 }
 
 TEST(ResourceCatalogRepository, ABadPageDropsEarlierEntries) {
-  FakeServer server{FakeServer::StrictOptions()};
+  RecordingTransport server{/*strict=*/true};
   server.On("GET", "/api/v1", reply(200, R"({"resources": [{"id": "a"}], "next": "/api/v1/p2"})"));
   server.On("GET", "/api/v1/p2", reply(200, R"({"resources": [{"id": 7}]})"));
   FakeContext context;
@@ -214,13 +213,11 @@ TEST(ResourceCatalogRepository, ABadPageDropsEarlierEntries) {
 
 // An answer nested deeper than any real catalog is an error, not a crash.
 TEST(ResourceCatalogRepository, DeeplyNestedChildrenAreADecodingError) {
-  FakeServer server;
+  RecordingTransport server;
   std::string deep;
   for (int i = 0; i < 10000; ++i) deep += R"({"id": "c", "children": [)";
   for (int i = 0; i < 10000; ++i) deep += "]}";
   server.On("GET", "/api/v1/e1", reply(200, deep));
-  // In this process: a child forked beside the server's threads could
-  // inherit a lock one of them holds.
   FakeContext context;
   auto entry = repositoryFor(server, context)->Get("e1", false);
   ASSERT_FALSE(entry);
@@ -247,7 +244,7 @@ TEST(ResourceCatalogRepository, MapsCatalogErrors) {
       {"empty body", 503, "", "[503] ", false, false},
   };
   for (const Case& c : cases) {
-    FakeServer server{FakeServer::StrictOptions()};
+    RecordingTransport server{/*strict=*/true};
     server.On("GET", "/api/v1/e1", reply(c.status, c.body));
     FakeContext context;
     auto repo = repositoryFor(server, context);
@@ -266,7 +263,7 @@ TEST(ResourceCatalogRepository, MapsCatalogErrors) {
 
 TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
   {
-    FakeServer server;  // not strict: the follow-up Get only shows its token
+    RecordingTransport server;  // not strict: the follow-up Get only shows its token
     server.OnSequence("POST", "/reload",
                       {reply(401, R"({"code": 401, "message": "expired"})"), reply(204, "")});
     FakeContext context;
@@ -285,7 +282,7 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
   }
   {
     // A second 401 is mapped like any other error answer; no second refresh.
-    FakeServer server{FakeServer::StrictOptions()};
+    RecordingTransport server{/*strict=*/true};
     server.On("GET", "/api/v1/e1", reply(401, R"({"code": 401, "message": "still expired"})"));
     FakeContext context;
     context.refresh_iam = support::TokenSequence({"Bearer fresh", "Bearer fresher"});
@@ -297,7 +294,7 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
     EXPECT_EQ(context.iam_refreshes, 1);
   }
   {
-    FakeServer server{FakeServer::StrictOptions()};
+    RecordingTransport server{/*strict=*/true};
     server.On("GET", "/api/v1/e1", reply(401, "expired"));
     FakeContext context;
     auto repo = repositoryFor(server, context);

@@ -4,7 +4,7 @@
 #include "plugin/errors/model_not_found_error.h"
 #include "plugin/errors/server_error.h"
 #include "support/fake_context.h"
-#include "support/fake_server.h"
+#include "support/recording_transport.h"
 #include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
@@ -36,12 +36,13 @@ class ServiceBrokersTest : public ::testing::Test {
     context.region.ID = "r1";
   }
 
-  std::unique_ptr<ServiceBrokers> bss() { return newBSSServiceBrokers(NewBSSCatalogClient(context)); }
-  std::unique_ptr<ServiceBrokers> console() { return newConsoleServiceBrokers(NewConsoleClient(context)); }
+  ServiceClients clients() { return ServiceClients(context, server.Share()); }
+  std::unique_ptr<ServiceBrokers> bss() { return newBSSServiceBrokers(clients().BSSCatalog()); }
+  std::unique_ptr<ServiceBrokers> console() { return newConsoleServiceBrokers(clients().Console()); }
   std::unique_ptr<ServiceBrokers> backEnd(bool isBSS) { return isBSS ? bss() : console(); }
 
   support::ScopedEnv env;
-  support::FakeServer server;
+  support::RecordingTransport server;
   support::LoggedInContext context;
 };
 
@@ -300,7 +301,8 @@ TEST_F(ServiceBrokersTest, NewServiceBrokersPicksTheBackEndOnce) {
     choice.Set("SERVICE_BROKER_ENDPOINT", c.choice);
     if (!c.info.empty()) server.OnSequence("GET", "/info", c.info);
     server.ClearRequests();
-    std::unique_ptr<ServiceBrokers> brokers = NewServiceBrokers(context);
+    ServiceClients all = clients();
+    std::unique_ptr<ServiceBrokers> brokers = newServiceBrokers(all);
     sdk::common::Result<models::ServiceBroker> got = brokers->FindByName("b");
     ASSERT_TRUE(got) << c.choice.value_or("(unset)");
     EXPECT_EQ(got->Name, c.want) << c.choice.value_or("(unset)");
@@ -308,6 +310,25 @@ TEST_F(ServiceBrokersTest, NewServiceBrokersPicksTheBackEndOnce) {
     for (const support::RecordedRequest& r : server.Requests()) paths.push_back(r.Path);
     EXPECT_EQ(paths, c.paths) << c.choice.value_or("(unset)");
   }
+}
+
+// The clients share what they derive from the context, but not the token:
+// one renewed while the back end is chosen goes with the brokers' requests.
+TEST_F(ServiceBrokersTest, ATokenRenewedWhileChoosingIsTheBrokersToken) {
+  context.refresh_uaa = [] { return sdk::common::Result<std::string>("bearer new-token"); };
+  server.OnSequence("GET", "/info",
+                    {Reply(401, ""), Reply(200, R"({"supports":{"service_broker_cli":true}})")});
+  server.On("GET", "/slf/provisioning/catalog/v2/serviceBrokers/b", Reply(200, R"({"name":"b"})"));
+
+  ServiceClients all = clients();
+  ASSERT_TRUE(newServiceBrokers(all)->FindByName("b"));
+
+  std::vector<std::string> sent;
+  for (const support::RecordedRequest& r : server.Requests())
+    sent.push_back(r.Path + " " + r.Header("Authorization"));
+  EXPECT_THAT(sent, ElementsAre("/info bearer old-token", "/info bearer new-token",
+                                "/slf/provisioning/catalog/v2/serviceBrokers/b bearer new-token"));
+  EXPECT_EQ(context.uaa_refreshes, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "plugin/errors/server_error.h"
 #include "support/fake_context.h"
 #include "support/fake_server.h"
+#include "support/recording_transport.h"
 #include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
@@ -22,8 +23,11 @@ class ServiceClientsTest : public ::testing::Test {
         .Set("SERVICE_BROKER_ENDPOINT", std::nullopt);
   }
 
+  // The clients of the in-process service, as one run builds them.
+  ServiceClients clients() { return ServiceClients(context, server.Share()); }
+
   support::ScopedEnv env;
-  support::FakeServer server{support::FakeServer::StrictOptions()};
+  support::RecordingTransport server{/*strict=*/true};
   support::LoggedInContext context;
 };
 
@@ -56,56 +60,40 @@ TEST_F(ServiceClientsTest, EndpointChoice) {
   EXPECT_EQ(BSSCatalogEndpoint(other), "https://");
 }
 
-TEST_F(ServiceClientsTest, BSSErrorBodies) {
+TEST_F(ServiceClientsTest, ErrorBodiesOfEachService) {
   struct Case {
+    Client (ServiceClients::*client)();
     int status;
     std::string body;
     int want_status;
     std::string want_message;
   };
+  const auto bss = &ServiceClients::BSSCatalog;
+  const auto console = &ServiceClients::Console;
   const Case cases[] = {
-      {409, R"({"statusCode":409,"message":"broker exists"})", 409, "broker exists"},
-      {400, R"({"StatusCode":422,"Message":"bad"})", 422, "bad"},  // keys match without regard to case
-      {500, "{}", 0, ""},
-      {500, R"({"message":"only a message"})", 0, "only a message"},
-      {502, "<html>bad gateway</html>", 502, "<html>bad gateway</html>"},
-      {500, R"({"statusCode":"x"})", 500, R"({"statusCode":"x"})"},
-  };
-  Client client = NewBSSCatalogClient(context);
-  for (const Case& c : cases) {
-    server.On("GET", "/v2/brokers", support::Reply(c.status, c.body));
-    ClientResult r = client.Get("/v2/brokers");
-    auto err = sdk::common::As<errors::ServerError>(r.Err);
-    ASSERT_NE(err, nullptr) << c.body;
-    EXPECT_EQ(err->StatusCode, c.want_status) << c.body;
-    EXPECT_EQ(err->Message, c.want_message) << c.body;
-    EXPECT_EQ(r.Response.StatusCode, c.status);
-  }
-}
-
-TEST_F(ServiceClientsTest, ConsoleErrorBodies) {
-  struct Case {
-    int status;
-    std::string body;
-    int want_status;
-    std::string want_message;
-  };
-  const Case cases[] = {
-      {400, R"({"statusCode":404,"message":"no such service"})", 404, "no such service"},
-      {500, R"({"statusCode":0,"message":"zero"})", 500, R"({"statusCode":0,"message":"zero"})"},
-      {500, R"({"message":"no code"})", 500, R"({"message":"no code"})"},
-      {503, "not json", 503, "not json"},
+      {bss, 409, R"({"statusCode":409,"message":"broker exists"})", 409, "broker exists"},
+      {bss, 400, R"({"StatusCode":422,"Message":"bad"})", 422, "bad"},  // keys match without regard to case
+      {bss, 500, "{}", 0, ""},
+      {bss, 500, R"({"message":"only a message"})", 0, "only a message"},
+      {bss, 502, "<html>bad gateway</html>", 502, "<html>bad gateway</html>"},
+      {bss, 500, R"({"statusCode":"x"})", 500, R"({"statusCode":"x"})"},
+      {console, 400, R"({"statusCode":404,"message":"no such service"})", 404, "no such service"},
+      {console, 500, R"({"statusCode":0,"message":"zero"})", 500, R"({"statusCode":0,"message":"zero"})"},
+      {console, 500, R"({"message":"no code"})", 500, R"({"message":"no code"})"},
+      {console, 503, "not json", 503, "not json"},
       // A message of the wrong kind does not hide the status code.
-      {400, R"({"statusCode":409,"message":7})", 409, ""},
+      {console, 400, R"({"statusCode":409,"message":7})", 409, ""},
   };
-  Client client = NewConsoleClient(context);
   for (const Case& c : cases) {
-    server.On("GET", "/rest/services", support::Reply(c.status, c.body));
-    ClientResult r = client.Get("/services");
+    const bool isBSS = c.client == bss;
+    server.On("GET", isBSS ? "/v2/brokers" : "/rest/v2/brokers", support::Reply(c.status, c.body));
+    ServiceClients all = clients();
+    ClientResult r = (all.*c.client)().Get("/v2/brokers");
     auto err = sdk::common::As<errors::ServerError>(r.Err);
     ASSERT_NE(err, nullptr) << c.body;
     EXPECT_EQ(err->StatusCode, c.want_status) << c.body;
     EXPECT_EQ(err->Message, c.want_message) << c.body;
+    EXPECT_EQ(r.Response.StatusCode, c.status) << c.body;
   }
 }
 
@@ -116,7 +104,7 @@ TEST_F(ServiceClientsTest, ConsoleRequestsCarryTheRegionOnEveryPage) {
   });
   context.region.ID = "us-south";
   std::vector<std::string> seen;
-  ClientResult r = NewConsoleClient(context).GetPaginated<std::string>(
+  ClientResult r = clients().Console().GetPaginated<std::string>(
       "/services",
       [](const nlohmann::json& v, std::string& out) {
         out = v.get<std::string>();
@@ -134,7 +122,7 @@ TEST_F(ServiceClientsTest, ConsoleRequestsCarryTheRegionOnEveryPage) {
   EXPECT_EQ(requests[1].Query, "env_id=us-south&page=2");
 
   context.region.ID = "";
-  NewConsoleClient(context).Get("/services");
+  clients().Console().Get("/services");
   EXPECT_EQ(server.LastRequest().Query, "");
 }
 
@@ -170,19 +158,22 @@ TEST_F(ServiceClientsTest, IsBSSEnabled) {
     choice.Set("SERVICE_BROKER_ENDPOINT", c.choice);
     server.ClearRequests();
     server.OnSequence("GET", "/info", c.info);
-    EXPECT_EQ(isBSSEnabled(context), c.want) << c.choice.value_or("(unset)") << " " << c.info[0].Body;
+    ServiceClients all = clients();
+    EXPECT_EQ(isBSSEnabled(all), c.want) << c.choice.value_or("(unset)") << " " << c.info[0].Body;
     EXPECT_EQ(server.Requests().size(), c.requests) << c.choice.value_or("(unset)") << " " << c.info[0].Body;
   }
 }
 
+// The probe client builds its own transport: it is tried on loopback.
 TEST_F(ServiceClientsTest, ProbeClientSendsTheCatalogHeadersWithoutMapping) {
-  server.On("GET", "/", support::Reply(404, "nothing here"));
+  support::FakeServer console{support::FakeServer::StrictOptions()};
+  console.On("GET", "/", support::Reply(404, "nothing here"));
   sdk::common::rest::DoResult r =
-      NewConsoleProbeClient(false, context).Do(sdk::common::rest::NewRequest("GET", server.URL()));
+      NewConsoleProbeClient(false, context).Do(sdk::common::rest::NewRequest("GET", console.URL()));
   ASSERT_NE(r.Err, nullptr);
   EXPECT_EQ(r.Err->Error(), "Error response from server. Status code: 404; message: nothing here");
   EXPECT_EQ(context.uaa_refreshes, 0);
-  support::RecordedRequest sent = server.LastRequest();
+  support::RecordedRequest sent = console.LastRequest();
   EXPECT_EQ(sent.Header("Authorization"), "bearer old-token");
   EXPECT_EQ(sent.Header("User-Agent"), "offerkeep CLI plugin v 0.2.8 /linux");
   EXPECT_FALSE(sent.HeaderValues("Accept-Language").empty());

@@ -1,9 +1,10 @@
 #include "plugin/api/service_offerings.h"
 
+#include "plugin/api/service_clients.h"
 #include "plugin/errors/model_not_found_error.h"
 #include "plugin/errors/server_error.h"
 #include "support/fake_context.h"
-#include "support/fake_server.h"
+#include "support/recording_transport.h"
 #include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
@@ -48,8 +49,13 @@ class ServiceOfferingsTest : public ::testing::Test {
     context.region.ID = "us-south";
   }
 
+  // The repository over a console client of the in-process service.
+  std::unique_ptr<ServiceOfferings> repository() {
+    return newServiceOfferings(ServiceClients(context, server.Share()).Console());
+  }
+
   support::ScopedEnv env;
-  support::FakeServer server;
+  support::RecordingTransport server;
   support::LoggedInContext context;
 };
 
@@ -62,7 +68,7 @@ TEST_F(ServiceOfferingsTest, ListWalksEveryPageInOrderWithTheRegionOnEachRequest
     return Reply(200, page({resource("1"), resource("2")}, "/v2/services?inline-relations-depth=1&page=2"));
   });
 
-  auto offerings = NewServiceOfferings(context)->List();
+  auto offerings = repository()->List();
   ASSERT_TRUE(offerings) << offerings.error()->Error();
   EXPECT_THAT(labels(*offerings),
               ::testing::ElementsAre("svc-1", "svc-2", "svc-3", "svc-4", "svc-5", "svc-6"));
@@ -81,7 +87,7 @@ TEST_F(ServiceOfferingsTest, FindByNameTakesTheFirstMatchAndAsksForNoFurtherPage
   server.On("GET", "/rest/v2/services",
             Reply(200, page({resource("1"), resource("2")}, "/v2/services?inline-relations-depth=1&page=2")));
 
-  auto found = NewServiceOfferings(context)->FindByName("my db");
+  auto found = repository()->FindByName("my db");
   ASSERT_TRUE(found) << found.error()->Error();
   EXPECT_EQ(found->Label, "svc-1");
   ASSERT_EQ(server.Requests().size(), 1u);
@@ -101,7 +107,7 @@ TEST_F(ServiceOfferingsTest, ConvertsEveryFieldAndLeavesMissingOnesEmpty) {
                              resource("2")},
                             "")));
 
-  auto offerings = NewServiceOfferings(context)->List();
+  auto offerings = repository()->List();
   ASSERT_TRUE(offerings) << offerings.error()->Error();
   ASSERT_EQ(offerings->size(), 2u);
   EXPECT_EQ((*offerings)[0], (models::ServiceOffering{
@@ -137,11 +143,11 @@ TEST_F(ServiceOfferingsTest, ConvertsEveryFieldAndLeavesMissingOnesEmpty) {
 TEST_F(ServiceOfferingsTest, EmptyAndNullResources) {
   for (const char* body : {R"({"resources": null})", R"({"resources": []})"}) {
     server.On("GET", "/rest/v2/services", Reply(200, body));
-    auto offerings = NewServiceOfferings(context)->List();
+    auto offerings = repository()->List();
     ASSERT_TRUE(offerings) << body;
     EXPECT_TRUE(offerings->empty()) << body;
 
-    auto found = NewServiceOfferings(context)->FindByName("nothing");
+    auto found = repository()->FindByName("nothing");
     ASSERT_FALSE(found) << body;
     auto notFound = sdk::common::As<errors::ModelNotFoundError>(found.error());
     ASSERT_NE(notFound, nullptr) << body;
@@ -163,7 +169,7 @@ TEST_F(ServiceOfferingsTest, ReadErrors) {
   };
   for (const Case& c : cases) {
     server.On("GET", "/rest/v2/services", c.answer);
-    auto offerings = NewServiceOfferings(context);
+    auto offerings = repository();
     for (const sdk::common::Error& err : {errorOf(offerings->List()), errorOf(offerings->FindByName("db"))}) {
       ASSERT_NE(err, nullptr) << c.answer.Body;
       EXPECT_THAT(err->Error(), ::testing::StartsWith(c.want)) << c.answer.Body;
@@ -189,7 +195,7 @@ TEST_F(ServiceOfferingsTest, DeleteByNameEscapesTheLabelAndMapsA404ToNotFound) {
   for (const Case& c : cases) {
     server.ClearRequests();
     server.On("DELETE", "/rest/services/deleteServiceOffering/my db", c.answer);
-    sdk::common::Error err = NewServiceOfferings(context)->DeleteByName("my db");
+    sdk::common::Error err = repository()->DeleteByName("my db");
     EXPECT_EQ(sdk::common::ErrorText(err), c.want) << c.answer.Status;
     EXPECT_EQ(sdk::common::As<errors::ModelNotFoundError>(err) != nullptr, c.notFound) << c.answer.Status;
     RecordedRequest sent = server.LastRequest();

@@ -1,9 +1,10 @@
 #include "plugin/api/templates.h"
 
+#include "plugin/api/service_clients.h"
 #include "plugin/errors/model_not_found_error.h"
 #include "plugin/errors/server_error.h"
 #include "support/fake_context.h"
-#include "support/fake_server.h"
+#include "support/recording_transport.h"
 #include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
@@ -22,8 +23,13 @@ class TemplatesTest : public ::testing::Test {
     context.region.ID = "us-south";
   }
 
+  // The repository over a console client of the in-process service.
+  std::unique_ptr<Templates> repository() {
+    return newTemplates(ServiceClients(context, server.Share()).Console());
+  }
+
   support::ScopedEnv env;
-  support::FakeServer server;
+  support::RecordingTransport server;
   support::LoggedInContext context;
 };
 
@@ -31,14 +37,14 @@ std::string requestLine(const RecordedRequest& r) { return r.Method + " " + r.Ta
 
 TEST_F(TemplatesTest, RegisterPutsTheMetadataAddress) {
   server.On("PUT", "/rest/templates/my tpl", Reply(201, "not read"));
-  EXPECT_EQ(NewTemplates(context)->Register("my tpl", "https://example.test/meta.json?a=1&b=2"), nullptr);
+  EXPECT_EQ(repository()->Register("my tpl", "https://example.test/meta.json?a=1&b=2"), nullptr);
   RecordedRequest sent = server.LastRequest();
   EXPECT_EQ(requestLine(sent), "PUT /rest/templates/my%20tpl?env_id=us-south");
   // The JSON writer escapes '&' as the host's does.
   EXPECT_EQ(sent.Body, R"({"templateMetadataUrl":"https://example.test/meta.json?a=1\u0026b=2"})");
 
   server.On("PUT", "/rest/templates/my tpl", Reply(409, R"({"statusCode": 409, "message": "taken"})"));
-  EXPECT_EQ(sdk::common::ErrorText(NewTemplates(context)->Register("my tpl", "u")),
+  EXPECT_EQ(sdk::common::ErrorText(repository()->Register("my tpl", "u")),
             "Error response from server.\nStatus code: 409\nDescription: taken.");
 }
 
@@ -56,7 +62,7 @@ TEST_F(TemplatesTest, DeregisterMapsA404ToNotFound) {
   };
   for (const Case& c : cases) {
     server.On("DELETE", "/rest/templates/my tpl", c.answer);
-    sdk::common::Error err = NewTemplates(context)->Deregister("my tpl");
+    sdk::common::Error err = repository()->Deregister("my tpl");
     EXPECT_EQ(sdk::common::ErrorText(err), c.want) << c.answer.Status;
     EXPECT_EQ(sdk::common::As<errors::ModelNotFoundError>(err) != nullptr, c.notFound) << c.answer.Status;
     EXPECT_EQ(requestLine(server.LastRequest()), "DELETE /rest/templates/my%20tpl?env_id=us-south");
@@ -67,7 +73,7 @@ TEST_F(TemplatesTest, DeregisterMapsA404ToNotFound) {
 // of the collection.
 TEST_F(TemplatesTest, DeregisterOfADotIDStaysOnThatID) {
   server.On("DELETE", "/rest/templates/..", Reply(200, ""));
-  EXPECT_EQ(NewTemplates(context)->Deregister(".."), nullptr);
+  EXPECT_EQ(repository()->Deregister(".."), nullptr);
   EXPECT_EQ(requestLine(server.LastRequest()), "DELETE /rest/templates/%2E%2E?env_id=us-south");
 }
 
@@ -92,7 +98,7 @@ TEST_F(TemplatesTest, Registries) {
   };
   for (const Case& c : cases) {
     server.On("GET", "/rest/templates/registry", c.answer);
-    auto got = NewTemplates(context)->Registries();
+    auto got = repository()->Registries();
     EXPECT_EQ(requestLine(server.LastRequest()), "GET /rest/templates/registry?env_id=us-south");
     if (!c.error.empty()) {
       ASSERT_FALSE(got) << c.answer.Body;

@@ -1,5 +1,4 @@
 // The four service-broker commands over a fake repository.
-#include "unit/plugin/testing_fakes.h"
 
 #include "plugin/commands/service_broker.h"
 #include "plugin/commands/service_broker_create.h"
@@ -87,9 +86,14 @@ class ServiceBrokerCommands : public ::testing::Test {
   FakeBrokers brokers;
 };
 
+// The user's text, and the object as the repository must be handed it:
+// white space out, everything else (a number beyond a double's range
+// included) as written.
 const std::string kValid =
+    "{ \"name\": \"b1\", \"broker_url\": \"https://b\",\n  \"ignoreVisibilities\": true, \"extra\": [ 1e400 "
+    "] }";
+const std::string kValidCompact =
     R"({"name":"b1","broker_url":"https://b","ignoreVisibilities":true,"extra":[1e400]})";
-const std::string kValidCompact = kValid;
 
 // Whether the command's parseArgs accepts the command line; a refusal must
 // be ErrInvalidUsage.
@@ -199,11 +203,10 @@ TEST_F(ServiceBrokerCommands, InputErrorsSendNothing) {
       {{R"({"name":"b1"})"}, false, "Service broker's URL is required."},
       {{"nope.json"}, false, "File 'nope.json' does not exist."},
       {{"b1", R"({"name":"b1","broker_url":"u"})"}, true, "Service broker's visibilities are required."},
-      {{"b1", "{"},
+      {{"b1", R"({"name":5})"},
        true,
-       "Invalid service broker JSON: parse error at line 1, column 2: syntax error while parsing object key "
-       "- "
-       "unexpected end of input; expected string literal"},
+       "Invalid service broker JSON: cannot decode number 5 into field ServiceBrokerParams.name of type "
+       "string"},
       // The rename rule compares exactly.
       {{"B1", kValid},
        true,

@@ -106,12 +106,10 @@ TEST(GetServiceBrokerParams, GivesTheNameAndTheObjectAsWritten) {
                      "{\"name\":\"caf\xE9\",\"broker_url\":\"u\",\"ignoreVisibilities\":true}");
   got = getServiceBrokerParams(dir.Path("latin1.json"));
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error()->Error().rfind(
-                "Invalid service broker JSON: parse error at line 1, column 14: syntax error "
-                "while parsing value - invalid string: ill-formed UTF-8 byte",
-                0),
-            0u)
-      << got.error()->Error();
+  EXPECT_EQ(
+      got.error()->Error(),
+      "Invalid service broker JSON: parse error at line 1, column 14: syntax error while parsing value - "
+      "invalid string: ill-formed UTF-8 byte; last read: '\"caf\xE9\"'");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "plugin/commands/service_offerings.h"
 
 #include "unit/plugin/commands/run_command.h"
-#include "unit/plugin/testing_fakes.h"
 
 #include "plugin/commands/service_offering.h"
 #include "plugin/commands/service_offering_delete.h"

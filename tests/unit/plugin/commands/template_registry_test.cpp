@@ -1,7 +1,6 @@
 #include "plugin/commands/template_registry.h"
 
 #include "unit/plugin/commands/run_command.h"
-#include "unit/plugin/testing_fakes.h"
 
 #include "plugin/commands/template_deregister.h"
 #include "plugin/commands/template_register.h"
