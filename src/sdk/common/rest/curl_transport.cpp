@@ -29,8 +29,6 @@ namespace {
 
 constexpr const char* kCurlLibrary = "libcurl.so.4";
 constexpr const char* kCurlPackage = "libcurl4";
-// Idle connections kept for reuse, over all threads of the process.
-constexpr long kKeptConnections = 64;
 
 struct CurlAPI {
   CURLcode (*global_init)(long);
@@ -89,8 +87,7 @@ Result<CurlAPI> OpenCurl(const std::string& soname) {
   return api;
 }
 
-// The process's libcurl, its shares (connection cache, TLS sessions, DNS)
-// and a pool of idle easy handles.
+// The process's libcurl and its shares of TLS sessions and DNS answers.
 class Curl {
  public:
   static Result<Curl*> Get() {
@@ -110,33 +107,17 @@ class Curl {
   // libcurl's TLS library, such as "OpenSSL/3.0.19"; null when it has none.
   const char* TLSBackend() const { return api_.version_info(CURLVERSION_NOW)->ssl_version; }
 
-  // The share for connections that trust `store` (null: the certificates
-  // libcurl loads itself). libcurl cannot tell stores apart, so a
-  // connection or TLS session made under one store is never reused under
-  // another.
+  // The share of TLS sessions and DNS answers for connections that trust
+  // `store` (null: the certificates libcurl loads itself), for every
+  // thread. libcurl cannot tell stores apart, so a TLS session made under
+  // one store is never resumed under another. Connections are not shared:
+  // libcurl does not support using one connection cache from threads that
+  // run at the same time.
   CURLSH* ShareFor(const void* store) {
     std::lock_guard lock(shares_mu_);
     CURLSH*& share = shares_[store];
     if (!share) share = NewShare();
     return share;
-  }
-
-  CURL* Take() {
-    {
-      std::lock_guard lock(pool_mu_);
-      if (!pool_.empty()) {
-        CURL* h = pool_.back();
-        pool_.pop_back();
-        return h;
-      }
-    }
-    return api_.easy_init();
-  }
-
-  void Give(CURL* h) {
-    api_.easy_reset(h);
-    std::lock_guard lock(pool_mu_);
-    pool_.push_back(h);
   }
 
  private:
@@ -147,7 +128,6 @@ class Curl {
     api_.share_setopt(share, CURLSHOPT_LOCKFUNC, &Curl::Lock);
     api_.share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Curl::Unlock);
     api_.share_setopt(share, CURLSHOPT_USERDATA, this);
-    api_.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     api_.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     api_.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     return share;
@@ -165,9 +145,44 @@ class Curl {
   std::mutex shares_mu_;
   std::map<const void*, CURLSH*> shares_;
   std::array<std::mutex, kLocks> locks_;
-  std::mutex pool_mu_;
-  std::vector<CURL*> pool_;
 };
+
+// The idle easy handles of one thread, by trust store. Each handle keeps
+// the connections it made in a cache of its own, so a thread's connections
+// are used by that thread alone (a pool's workers each keep theirs), and
+// requests made one after the other on a thread reuse them, whichever
+// transport sends them. A connection made under one trust store is never
+// reused under another. The handles, and their connections, are closed
+// when the thread ends.
+class ThreadHandles {
+ public:
+  ~ThreadHandles() {
+    if (!curl_) return;
+    for (auto& [store, handles] : idle_) {
+      for (CURL* h : handles) curl_->api().easy_cleanup(h);
+    }
+  }
+
+  CURL* Take(Curl& curl, const void* store) {
+    curl_ = &curl;
+    std::vector<CURL*>& handles = idle_[store];
+    if (handles.empty()) return curl.api().easy_init();
+    CURL* h = handles.back();
+    handles.pop_back();
+    return h;
+  }
+
+  void Give(const void* store, CURL* h) {
+    curl_->api().easy_reset(h);
+    idle_[store].push_back(h);
+  }
+
+ private:
+  Curl* curl_ = nullptr;
+  std::map<const void*, std::vector<CURL*>> idle_;
+};
+
+thread_local ThreadHandles thread_handles;
 
 // About 68 years: far beyond any real limit, and small enough that neither
 // the milliseconds nor libcurl's own clock arithmetic can overflow.
@@ -289,12 +304,13 @@ std::string SizeText(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-// An easy handle taken from the pool, given back (reset) when it goes.
+// An easy handle of this thread for one trust store, given back (reset)
+// when it goes.
 class EasyHandle {
  public:
-  explicit EasyHandle(Curl& curl) : curl_(curl), handle_(curl.Take()) {}
+  EasyHandle(Curl& curl, const void* store) : store_(store), handle_(thread_handles.Take(curl, store)) {}
   ~EasyHandle() {
-    if (handle_) curl_.Give(handle_);
+    if (handle_) thread_handles.Give(store_, handle_);
   }
   EasyHandle(const EasyHandle&) = delete;
   EasyHandle& operator=(const EasyHandle&) = delete;
@@ -302,7 +318,7 @@ class EasyHandle {
   CURL* get() const { return handle_; }
 
  private:
-  Curl& curl_;
+  const void* store_;
   CURL* handle_;
 };
 
@@ -386,14 +402,15 @@ class CurlTransport : public Transport {
     Result<Curl*> curl = Curl::Get();
     if (!curl) return Fail(curl.error());
     const CurlAPI& api = (*curl)->api();
-    EasyHandle handle(**curl);
+    const ExtraTrust* trust = options_.SkipSSLValidation ? nullptr : &Trust(**curl);
+    EasyHandle handle(**curl, trust ? trust->store : nullptr);
     if (!handle.get()) return Fail(NewError("libcurl could not create a request handle"));
 
     HeaderList headers(api);
     FillHeaders(headers, request.Header);
     Transfer transfer;
     transfer.exchange.limit = options_.MaxAnswerBytes;
-    SetOptions(**curl, handle.get(), request, headers, transfer);
+    SetOptions(**curl, handle.get(), request, headers, transfer, trust);
 
     CURLcode rc = api.easy_perform(handle.get());
     if (transfer.exchange.too_large) {
@@ -413,8 +430,9 @@ class CurlTransport : public Transport {
   }
 
  private:
+  // `trust` is null when certificates are not verified.
   void SetOptions(Curl& curl, CURL* h, const HTTPRequest& request, const HeaderList& headers,
-                  Transfer& transfer) {
+                  Transfer& transfer, const ExtraTrust* trust) {
     const CurlAPI& api = curl.api();
     const URL& u = request.URL;
     transfer.url = u.Scheme + "://" + u.Authority + EscapeTarget(u.Path.empty() ? "/" : u.Path);
@@ -422,12 +440,7 @@ class CurlTransport : public Transport {
     transfer.proxy = ProxyFor(u);
     transfer.no_proxy = FirstEnv("NO_PROXY", "no_proxy");
 
-    const ExtraTrust* trust = options_.SkipSSLValidation ? nullptr : &Trust(curl, h);
     api.easy_setopt(h, CURLOPT_SHARE, curl.ShareFor(trust ? trust->store : nullptr));
-    // The connection cache is the share's, for every thread: it must keep
-    // the connections of requests sent side by side (libcurl keeps 5 by
-    // default and would close the oldest one after each parallel request).
-    api.easy_setopt(h, CURLOPT_MAXCONNECTS, kKeptConnections);
     api.easy_setopt(h, CURLOPT_URL, transfer.url.c_str());
     api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(h, CURLOPT_ERRORBUFFER, transfer.error_buffer);
@@ -459,7 +472,6 @@ class CurlTransport : public Transport {
     SetMethodAndBody(api, h, request);
   }
 
-  // `trust` is null when certificates are not verified.
   static void SetTrust(const CurlAPI& api, CURL* h, const ExtraTrust* trust) {
     if (!trust) {
       api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -508,16 +520,19 @@ class CurlTransport : public Transport {
 
   static std::string Info(const CurlAPI& api, CURL* h, CURLINFO what) {
     char* value = nullptr;
-    return api.easy_getinfo(h, what, &value) == CURLE_OK && value ? value : "";
+    return h && api.easy_getinfo(h, what, &value) == CURLE_OK && value ? value : "";
   }
 
   // Read on the first request of this transport: libcurl's default bundle
   // and folder, with SSL_CERT_FILE's certificates added and SSL_CERT_DIR in
   // place of the folder. Certificates given as memory replace libcurl's
   // bundle file, so there the bundle goes in first.
-  const ExtraTrust& Trust(Curl& curl, CURL* h) {
+  const ExtraTrust& Trust(Curl& curl) {
     std::call_once(trust_once_, [&] {
       const CurlAPI& api = curl.api();
+      // The defaults are libcurl's, the same on every handle.
+      EasyHandle probe(curl, nullptr);
+      CURL* h = probe.get();
       const std::string bundle = Info(api, h, CURLINFO_CAINFO);
       const std::string file = env::Get("SSL_CERT_FILE");
       const std::string extra = file.empty() ? "" : ReadFile(file);

@@ -84,9 +84,10 @@ std::chrono::milliseconds TimeLimit(std::int64_t seconds);
 // and NO_PROXY/no_proxy (loopback addresses and localhost are never
 // proxied). Compressed answers are not asked for. Trust is the platform's
 // default plus the certificates of SSL_CERT_FILE and the directory
-// SSL_CERT_DIR. Every transport of the
-// process shares one connection cache, so requests to one host reuse one
-// kept-alive connection and one TLS session.
+// SSL_CERT_DIR. Connections are kept per thread: requests that one thread
+// sends to one host, through any transport, reuse one kept-alive
+// connection, and no connection is used by two threads. TLS sessions and
+// DNS answers are shared by all threads.
 std::shared_ptr<Transport> NewHTTPTransport(TransportOptions options = {});
 
 // The transport used when a client names none: verification on, no time limit.
