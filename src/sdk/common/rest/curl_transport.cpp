@@ -351,6 +351,23 @@ struct Transfer {
   Exchange exchange;
 };
 
+// Methods whose request may be sent twice with the effect of once.
+bool Idempotent(std::string_view method) {
+  return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
+         method == "OPTIONS" || method == "TRACE";
+}
+
+// Whether the transfer failed on a connection kept from an earlier
+// request before any answer came, and without a redirect: the server had
+// closed the connection, or closed it while the request went out.
+bool ClosedBeforeAnswer(const CurlAPI& api, CURL* h, CURLcode rc) {
+  if (rc != CURLE_SEND_ERROR && rc != CURLE_RECV_ERROR && rc != CURLE_GOT_NOTHING) return false;
+  long connects = -1, redirects = -1, header_bytes = -1;
+  return api.easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0 &&
+         api.easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK && redirects == 0 &&
+         api.easy_getinfo(h, CURLINFO_HEADER_SIZE, &header_bytes) == CURLE_OK && header_bytes == 0;
+}
+
 // The scheme, host and header rules a request must meet before it is sent.
 Error Validate(const HTTPRequest& request) {
   const URL& u = request.URL;
@@ -413,6 +430,15 @@ class CurlTransport : public Transport {
     SetOptions(**curl, handle.get(), request, headers, transfer, trust);
 
     CURLcode rc = api.easy_perform(handle.get());
+    if (ClosedBeforeAnswer(api, handle.get(), rc) && Idempotent(request.Method)) {
+      // The server closed a kept-alive connection as the request went out:
+      // once more, on a new connection.
+      transfer = Transfer{};
+      transfer.exchange.limit = options_.MaxAnswerBytes;
+      SetOptions(**curl, handle.get(), request, headers, transfer, trust);
+      api.easy_setopt(handle.get(), CURLOPT_FRESH_CONNECT, 1L);
+      rc = api.easy_perform(handle.get());
+    }
     if (transfer.exchange.too_large) {
       return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() +
                            "\": the answer is larger than " + SizeText(options_.MaxAnswerBytes) +

@@ -3,7 +3,9 @@
 #include "sdk/common/rest/client.h"
 #include "support/fake_server.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -138,6 +140,74 @@ TEST(Connections, EachThreadKeepsItsOwn) {
   get(shared);
   EXPECT_EQ(server.Connections(), 2);
   EXPECT_EQ(server.Requests().size(), 4u);
+}
+
+// Reads a request head only.
+bool ReadHead(int fd) {
+  std::string data;
+  char c;
+  while (data.find("\r\n\r\n") == std::string::npos) {
+    if (::read(fd, &c, 1) != 1) return false;
+    data.push_back(c);
+  }
+  return true;
+}
+
+// The server answers a first request, then resets the kept-alive connection
+// while the second one is still being sent (a body larger than the socket
+// buffers makes sure of that): libcurl reports the broken connection as a
+// send failure and does not try again by itself. A method that may be sent
+// twice is sent once more on a new connection; a POST is not.
+TEST(Connections, KeptConnectionClosedBeforeTheAnswerIsTriedOnceMoreForIdempotentMethods) {
+  const struct {
+    const char* method;
+    bool retried;
+  } cases[] = {{"GET", true}, {"PUT", true}, {"DELETE", true}, {"POST", false}, {"PATCH", false}};
+  const std::string large(8 << 20, 'x');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::atomic<int> answered_on_new{0};
+    SocketServer server({[](int fd) {
+                           ASSERT_TRUE(ReadRequest(fd));
+                           Answer(fd, R"({"n":1})");
+                           ASSERT_TRUE(ReadHead(fd));
+                           Reset(fd);
+                         },
+                         [&](int fd) {
+                           std::string got;
+                           if (!ReadRequest(fd, &got)) return;
+                           EXPECT_TRUE(got.starts_with(std::string(c.method) + " /x ")) << got.substr(0, 40);
+                           EXPECT_TRUE(got.ends_with(large));
+                           ++answered_on_new;
+                           Answer(fd, R"({"n":2})");
+                         }});
+    Client client{NewHTTPTransport(), {}};
+    ASSERT_EQ(client.Do(NewRequest(c.method, server.URL() + "/x").Body(std::string("{}"))).Err, nullptr);
+    nlohmann::json out;
+    DoResult r = client.Do(NewRequest(c.method, server.URL() + "/x").Body(large), out);
+    if (c.retried) {
+      EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+      EXPECT_EQ(out, nlohmann::json({{"n", 2}}));
+      EXPECT_EQ(answered_on_new, 1);
+    } else {
+      EXPECT_THAT(ErrorText(r.Err), testing::HasSubstr("Send failure"));
+      EXPECT_EQ(server.Accepted(), 1);
+    }
+  }
+}
+
+// A new connection that fails before the answer is not tried again.
+TEST(Connections, NewConnectionClosedBeforeTheAnswerIsAnError) {
+  SocketServer server({[](int fd) {
+                         ASSERT_TRUE(ReadHead(fd));
+                         Reset(fd);
+                       },
+                       [](int fd) {
+                         if (ReadRequest(fd)) Answer(fd, "{}");
+                       }});
+  DoResult r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/x"));
+  EXPECT_THAT(ErrorText(r.Err), testing::StartsWith("Get \"" + server.URL() + "/x\": "));
+  EXPECT_EQ(server.Accepted(), 1);
 }
 
 }  // namespace
