@@ -349,7 +349,37 @@ struct Transfer {
   std::string no_proxy;
   char error_buffer[CURL_ERROR_SIZE] = {0};
   Exchange exchange;
+  // A request with a body or credentials goes to the origin asked and
+  // nowhere else: a redirect that leads elsewhere is refused before it is
+  // sent, and its address kept here.
+  const CurlAPI* api = nullptr;
+  CURL* handle = nullptr;
+  std::string origin;
+  std::string refused;
+
+  // libcurl's last call before each request goes out, the first one and
+  // each one after a redirect; returning abort ends the transfer.
+  static int BeforeRequest(void* self, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(self);
+    char* effective = nullptr;
+    t->api->easy_getinfo(t->handle, CURLINFO_EFFECTIVE_URL, &effective);
+    const std::string target = effective ? effective : "";
+    if (Result<URL> u = ParseURL(target); u && Origin(*u) == t->origin) return CURL_PREREQFUNC_OK;
+    t->refused = target;
+    return CURL_PREREQFUNC_ABORT;
+  }
 };
+
+// Headers that carry credentials and that libcurl would still send after a
+// redirect to another origin (it leaves out Authorization and Cookie).
+constexpr std::array<const char*, 3> kCredentialHeaders = {"Proxy-Authorization", "X-Api-Key",
+                                                           "X-Auth-Token"};
+
+// Whether the request is sent with a body (perhaps an empty one).
+bool HasBody(const HTTPRequest& request) {
+  const std::string& m = request.Method;
+  return !request.Body.empty() || m == "POST" || m == "PUT" || m == "PATCH";
+}
 
 // Methods whose request may be sent twice with the effect of once.
 bool Idempotent(std::string_view method) {
@@ -444,6 +474,11 @@ class CurlTransport : public Transport {
                            "\": the answer is larger than " + SizeText(options_.MaxAnswerBytes) +
                            ", the most one answer may bring; giving up"));
     }
+    if (rc == CURLE_ABORTED_BY_CALLBACK && !transfer.refused.empty()) {
+      return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() +
+                           "\": the answer redirects to " + transfer.refused +
+                           ", another origin, where this request's body and credentials are not sent"));
+    }
     if (rc != CURLE_OK) {
       std::string why = transfer.error_buffer[0] ? transfer.error_buffer : api.easy_strerror(rc);
       if (rc == CURLE_OPERATION_TIMEDOUT && why.starts_with("Operation too slow")) {
@@ -476,6 +511,15 @@ class CurlTransport : public Transport {
     if (options_.FollowRedirects) {
       api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
       api.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+      if (HasBody(request) || std::ranges::any_of(kCredentialHeaders, [&](const char* name) {
+            return !request.Header.Get(name).empty();
+          })) {
+        transfer.api = &api;
+        transfer.handle = h;
+        transfer.origin = Origin(u);
+        api.easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::BeforeRequest);
+        api.easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
+      }
     }
     api.easy_setopt(h, CURLOPT_PROXY, transfer.proxy.c_str());
     api.easy_setopt(h, CURLOPT_NOPROXY, transfer.no_proxy.c_str());
@@ -522,7 +566,7 @@ class CurlTransport : public Transport {
   // The body is not copied: it must outlive the transfer, as the request does.
   static void SetMethodAndBody(const CurlAPI& api, CURL* h, const HTTPRequest& request) {
     const std::string& m = request.Method;
-    bool body = !request.Body.empty() || m == "POST" || m == "PUT" || m == "PATCH";
+    const bool body = HasBody(request);
     if (m == "HEAD") {
       api.easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else if (m == "POST") {
