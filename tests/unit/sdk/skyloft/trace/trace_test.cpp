@@ -117,6 +117,12 @@ TEST(TraceSanitize, MasksSecrets) {
        "grant_type=x&client_secret=" + M + "&uaa_client_secret=" + M + "&z=1"},
       {R"({"client_secret": "s", "Secret_Key":"k"})",
        R"({"client_secret":")" + M + R"(", "Secret_Key":")" + M + R"("})"},
+      {"Proxy-Authorization: Basic dTpw\r\nX-Api-Key: k1\r\nx-api-key: k2\r\nX-Api-Keys-Left: 3\r\n",
+       "Proxy-Authorization: " + M + "\nX-Api-Key: " + M + "\nx-api-key: " + M + "\nX-Api-Keys-Left: 3\r\n"},
+      {R"({"api_key": "k1", "IAM_API_KEY":"k2", "api-key":"k3", "apikey_id":"k4", "api":"keep"})",
+       R"({"api_key":")" + M + R"(", "IAM_API_KEY":")" + M + R"(", "api-key":")" + M + R"(", "apikey_id":")" +
+           M + R"(", "api":"keep"})"},
+      {"api_key=k1&api-key=k2&api=keep", "api_key=" + M + "&api-key=" + M + "&api=keep"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sanitize(c.in), c.want) << c.in;
 }
