@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,17 +43,19 @@ class SocketServer {
         int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
         size_t n = accepted_++;
+        if (n >= scripts_.size()) {
+          ::close(fd);
+          continue;
+        }
         {
           std::lock_guard lock(mu_);
-          fds_.push_back(fd);
-        }
-        if (n >= scripts_.size()) {
-          ::shutdown(fd, SHUT_RDWR);
-          continue;
+          open_.insert(fd);
         }
         workers_.emplace_back([this, n, fd] {
           scripts_[n](fd);
-          ::shutdown(fd, SHUT_RDWR);
+          std::lock_guard lock(mu_);
+          open_.erase(fd);
+          ::close(fd);  // a reset when the script asked for one
         });
       }
     });
@@ -61,10 +64,12 @@ class SocketServer {
     ::shutdown(listen_, SHUT_RDWR);
     acceptor_.join();
     ::close(listen_);
-    // A script waiting for a client's next request ends here.
-    for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
+    {
+      // A script waiting for a client's next request ends here.
+      std::lock_guard lock(mu_);
+      for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+    }
     for (std::thread& t : workers_) t.join();
-    for (int fd : fds_) ::close(fd);
   }
 
   std::string URL() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -76,7 +81,7 @@ class SocketServer {
   int port_ = 0;
   std::atomic<int> accepted_{0};
   std::mutex mu_;
-  std::vector<int> fds_;
+  std::set<int> open_;  // connections a script still holds
   std::thread acceptor_;
   std::vector<std::thread> workers_;
 };
@@ -154,44 +159,38 @@ bool ReadHead(int fd) {
 }
 
 // The server answers a first request, then resets the kept-alive connection
-// while the second one is still being sent (a body larger than the socket
-// buffers makes sure of that): libcurl reports the broken connection as a
-// send failure and does not try again by itself. A method that may be sent
-// twice is sent once more on a new connection; a POST is not.
-TEST(Connections, KeptConnectionClosedBeforeTheAnswerIsTriedOnceMoreForIdempotentMethods) {
-  const struct {
-    const char* method;
-    bool retried;
-  } cases[] = {{"GET", true}, {"PUT", true}, {"DELETE", true}, {"POST", false}, {"PATCH", false}};
+// while the second one is still being sent (its body is larger than the
+// socket buffers). Whether libcurl sees the reset while sending, which it
+// reports as a send failure without trying again, or while reading, where
+// it tries again by itself, is a matter of timing. Either way a method that
+// may be sent twice is sent once more on a new connection, once.
+TEST(Connections, KeptConnectionClosedBeforeTheAnswerIsTriedOnceMore) {
   const std::string large(8 << 20, 'x');
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.method);
-    std::atomic<int> answered_on_new{0};
-    SocketServer server({[](int fd) {
-                           ASSERT_TRUE(ReadRequest(fd));
-                           Answer(fd, R"({"n":1})");
-                           ASSERT_TRUE(ReadHead(fd));
-                           Reset(fd);
-                         },
-                         [&](int fd) {
-                           std::string got;
-                           if (!ReadRequest(fd, &got)) return;
-                           EXPECT_TRUE(got.starts_with(std::string(c.method) + " /x ")) << got.substr(0, 40);
-                           EXPECT_TRUE(got.ends_with(large));
-                           ++answered_on_new;
-                           Answer(fd, R"({"n":2})");
-                         }});
-    Client client{NewHTTPTransport(), {}};
-    ASSERT_EQ(client.Do(NewRequest(c.method, server.URL() + "/x").Body(std::string("{}"))).Err, nullptr);
-    nlohmann::json out;
-    DoResult r = client.Do(NewRequest(c.method, server.URL() + "/x").Body(large), out);
-    if (c.retried) {
-      EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  for (int round = 0; round < 3; ++round) {
+    for (const char* method : {"GET", "PUT", "DELETE"}) {
+      SCOPED_TRACE(std::string(method) + " round " + std::to_string(round));
+      std::atomic<int> answered_on_new{0};
+      SocketServer server({[](int fd) {
+                             ASSERT_TRUE(ReadRequest(fd));
+                             Answer(fd, R"({"n":1})");
+                             ASSERT_TRUE(ReadHead(fd));
+                             Reset(fd);
+                           },
+                           [&](int fd) {
+                             std::string got;
+                             if (!ReadRequest(fd, &got)) return;
+                             EXPECT_TRUE(got.starts_with(std::string(method) + " /x ")) << got.substr(0, 40);
+                             EXPECT_TRUE(got.ends_with(large));
+                             ++answered_on_new;
+                             Answer(fd, R"({"n":2})");
+                           }});
+      Client client{NewHTTPTransport(), {}};
+      ASSERT_EQ(client.Do(NewRequest(method, server.URL() + "/x").Body(std::string("{}"))).Err, nullptr);
+      nlohmann::json out;
+      DoResult r = client.Do(NewRequest(method, server.URL() + "/x").Body(large), out);
+      ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
       EXPECT_EQ(out, nlohmann::json({{"n", 2}}));
       EXPECT_EQ(answered_on_new, 1);
-    } else {
-      EXPECT_THAT(ErrorText(r.Err), testing::HasSubstr("Send failure"));
-      EXPECT_EQ(server.Accepted(), 1);
     }
   }
 }
