@@ -3,6 +3,7 @@
 // not pay for loading it and its dependencies; <curl/curl.h> is used for
 // types and constants only.
 #include "sdk/common/env/env.h"
+#include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/rest/curl_library.h"
 #include "sdk/common/rest/transport.h"
 #include "sdk/common/rest/trust_store.h"
@@ -11,6 +12,7 @@
 #include <curl/curl.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -18,10 +20,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace sdk::common::rest {
@@ -438,6 +438,8 @@ struct ExtraTrust {
   void* store = nullptr;
   std::string pem;  // SSL_CERT_FILE's certificates, after the default bundle
   std::string dir;  // SSL_CERT_DIR
+  // Why SSL_CERT_FILE cannot be used; every request fails with it.
+  Error error;
 };
 
 class CurlTransport : public Transport {
@@ -450,6 +452,10 @@ class CurlTransport : public Transport {
     if (!curl) return Fail(curl.error());
     const CurlAPI& api = (*curl)->api();
     const ExtraTrust* trust = options_.SkipSSLValidation ? nullptr : &Trust(**curl);
+    if (trust && trust->error) {
+      return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() +
+                           "\": " + trust->error->Error()));
+    }
     EasyHandle handle(**curl, trust ? trust->store : nullptr);
     if (!handle.get()) return Fail(NewError("libcurl could not create a request handle"));
 
@@ -581,11 +587,9 @@ class CurlTransport : public Transport {
   }
 
  private:
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    if (in && (out << in.rdbuf())) return std::move(out).str();
-    return "";
+  static bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
   static std::string Info(const CurlAPI& api, CURL* h, CURLINFO what) {
@@ -603,19 +607,29 @@ class CurlTransport : public Transport {
       // The defaults are libcurl's, the same on every handle.
       EasyHandle probe(curl, nullptr);
       CURL* h = probe.get();
+      // Trust files are read only when they are regular files of a sane
+      // size: a pipe or a device would block or never end.
       const std::string bundle = Info(api, h, CURLINFO_CAINFO);
       const std::string file = env::Get("SSL_CERT_FILE");
-      const std::string extra = file.empty() ? "" : ReadFile(file);
+      std::string extra;
+      if (!file.empty()) {
+        Result<std::string> read = file_helpers::ReadRegularFile(file);
+        if (!read) {
+          trust_.error = NewError("SSL_CERT_FILE: " + read.error()->Error());
+          return;
+        }
+        extra = std::move(*read);
+      }
       trust_.dir = env::Get("SSL_CERT_DIR");
 
       TrustSettings settings;
-      if (!bundle.empty()) settings.Files.push_back(bundle);
+      if (!bundle.empty() && IsRegularFile(bundle)) settings.Files.push_back(bundle);
       if (!extra.empty()) settings.Files.push_back(file);
       settings.Dir = trust_.dir.empty() ? Info(api, h, CURLINFO_CAPATH) : trust_.dir;
       trust_.store = SharedTrustStore(curl.TLSBackend(), settings);
       if (trust_.store || extra.empty()) return;
 
-      trust_.pem = ReadFile(bundle);
+      if (!bundle.empty()) trust_.pem = file_helpers::ReadRegularFile(bundle).value_or("");
       if (!trust_.pem.empty() && trust_.pem.back() != '\n') trust_.pem.push_back('\n');
       trust_.pem += extra;
     });

@@ -4,12 +4,16 @@
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 #include "support/silent_server.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -476,6 +480,38 @@ TEST(RestClient, HTTPSVerificationFollowsSettingsAndSSLCertFile) {
   EXPECT_EQ(
       ErrorText(r.Err),
       "Get \"" + server.URL() + "/secure\": SSL certificate problem: unable to get local issuer certificate");
+}
+
+// SSL_CERT_FILE is read only when it is a regular file of at most 64 MB: a
+// pipe or a device would block or never end. Anything else fails every
+// request with a clear error, before anything is sent.
+TEST(RestClient, TrustFileThatIsNotARegularFileOfASaneSizeIsAClearError) {
+  FakeServer server(FakeServer::Options{true, nullptr});
+  server.On("GET", "/secure", Reply(200, "{}"));
+  support::TempDir dir;
+  const std::string large = dir.Path("large.pem");
+  {
+    std::ofstream out(large);
+    out.seekp(static_cast<std::streamoff>(65 << 20));
+    out << "\n";  // a sparse file of 65 MB
+  }
+  const std::string fifo = dir.Path("trust.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path, why;
+  } cases[] = {
+      {dir.path(), "read " + dir.path() + ": is a directory"},
+      {dir.Path("missing.pem"), "open " + dir.Path("missing.pem") + ": no such file or directory"},
+      {large, "read " + large + ": file is larger than 64 MB"},
+      {fifo, "read " + fifo + ": not a regular file"},
+      {"/dev/zero", "read /dev/zero: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    support::ScopedEnv env{{"SSL_CERT_FILE", c.path}, {"SSL_CERT_DIR", std::nullopt}};
+    DoResult r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
+    EXPECT_EQ(ErrorText(r.Err), "Get \"" + server.URL() + "/secure\": SSL_CERT_FILE: " + c.why);
+  }
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 // Eight threads side by side, each with its own transport, as a pooled run
