@@ -12,12 +12,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -329,6 +334,33 @@ TEST_F(FaultInjection, A50MBAnswerIsHeldAtMostTwiceWithOrWithoutTrace) {
   if (kMeasuresMemory) {
     EXPECT_LT(PeakChildMemory(), 3 * kSize) << PeakChildMemory();
   }
+}
+
+// A named pipe as trace file whose reader leaves after the first bytes: the
+// command goes on and ends as usual, with one warning (in the user's
+// language) that the trace has stopped.
+TEST_F(FaultInjection, ATracePipeWhoseReaderLeavesEndsTheTraceWithOneWarning) {
+  auto owner = NewHome(*sandbox_);
+  const SkHome& home = *owner;
+  support::TempDir dir;
+  const std::string fifo = dir.Path("trace.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::thread leaves([reader] {
+    pollfd p{reader, POLLIN, 0};
+    char first[16];
+    for (int i = 0; i < 600 && ::read(reader, first, sizeof first) <= 0; ++i) ::poll(&p, 1, 100);
+    ::close(reader);
+  });
+  ProcessResult r = home.Run({"catalog", "service-offerings"}, {{"SKYLOFT_TRACE", fifo}});
+  leaves.join();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string warning = "Tracing to '" + fifo + "' has stopped:\nwrite " + fifo + ": broken pipe\n\n";
+  const size_t at = r.err.find(warning);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("\nOK\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

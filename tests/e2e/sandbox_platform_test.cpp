@@ -4,7 +4,7 @@
 // state the sandbox keeps between calls.
 
 #include "e2e/paths.h"
-
+#include "plugin/helpers/fetch_ahead.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/common/rest/request.h"
 #include "support/sandbox.h"
@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <barrier>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,6 +177,37 @@ TEST_F(SandboxPlatform, EveryServiceChecksItsToken) {
   EXPECT_EQ(Call("GET", "/bss/info").status, 401);
   // Without its token the control path does not exist.
   EXPECT_EQ(Call("GET", "/_control/stats").status, 404);
+}
+
+// As many connections at once as the plug-in may open, each holding its
+// thread of the server between requests (kept alive), are all served at
+// once: none waits for another to go idle and be closed, so every client
+// sends its two requests on one connection.
+TEST_F(SandboxPlatform, ServesAsManyConnectionsAtOnceAsThePluginMayOpen) {
+  const int n = plugin::helpers::kMostConnections;
+  const Sandbox::Stats before = sandbox_->GetStats();
+  std::barrier all_answered(n);
+  std::vector<std::string> failures(static_cast<size_t>(n));
+  std::vector<std::thread> clients;
+  for (int i = 0; i < n; ++i) {
+    clients.emplace_back([&, i] {
+      rest::Client client;
+      client.HTTPClient = rest::NewHTTPTransport({.SkipSSLValidation = true});
+      for (int round = 0; round < 2; ++round) {
+        rest::Request request = rest::NewRequest("GET", sandbox_->API() + "/bss/info");
+        request.Set("Authorization", token_);
+        rest::DoResult r = client.Do(request);
+        if (r.Err) failures[static_cast<size_t>(i)] += sdk::common::ErrorText(r.Err) + "\n";
+        if (round == 0) all_answered.arrive_and_wait();
+      }
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  for (const std::string& f : failures) EXPECT_EQ(f, "");
+  const Sandbox::Stats after = sandbox_->GetStats();
+  EXPECT_GE(after.Requests - before.Requests, 2 * n);
+  // One more when this thread's connection for the stats went idle too long.
+  EXPECT_LE(after.Connections - before.Connections, n + 1);
 }
 
 // The request log the benchmarks replay: one line per request, in order,

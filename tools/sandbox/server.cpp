@@ -1,6 +1,8 @@
 // The only translation unit of the sandbox that includes cpp-httplib.
 #include "server.h"
 
+#include "plugin/helpers/fetch_ahead.h"
+
 #include <httplib.h>
 
 #include <netinet/in.h>
@@ -16,11 +18,17 @@
 namespace sandbox {
 namespace {
 
+// A kept-alive connection holds its thread until the client closes it or
+// stays idle for the keep-alive time, and a connection beyond the threads
+// waits until then. There are threads for every connection the plug-in may
+// open at once, with room for the token services and a second client.
+constexpr size_t kThreads = plugin::helpers::kMostConnections + 16;
+
 // Counts the connections handed to the pool: httplib enqueues one task per
 // accepted connection.
 class CountingQueue : public httplib::TaskQueue {
  public:
-  CountingQueue(Platform& platform) : pool_(32), platform_(platform) {}
+  CountingQueue(Platform& platform) : pool_(kThreads), platform_(platform) {}
   void enqueue(std::function<void()> fn) override {
     platform_.CountConnection();
     pool_.enqueue(std::move(fn));

@@ -211,6 +211,8 @@ Error ServiceMetadataVerify::verifyAll() {
 
   std::vector<std::unique_ptr<api::ResourceCatalogRepository>> forks;
   if (const int connections = helpers::MaxConnections(); connections > 1) {
+    // Before the pool starts its threads.
+    helpers::useOneAllocatorArena();
     for (int i = 0; i < connections; ++i) {
       std::unique_ptr<api::ResourceCatalogRepository> fork = repository_->Fork();
       if (!fork) {

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "sdk/common/error.h"
+
+#include <system_error>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -32,7 +37,8 @@ int MaxConnections();
 // Makes threads started from now on allocate from the process's one malloc
 // arena. Fetching threads mostly wait on the network, so they gain little
 // from arenas of their own, each of which would keep freed memory (several
-// megabytes over a long run). Call it before starting the threads.
+// megabytes over a long run). A command that fetches ahead calls it when it
+// starts, before any thread.
 void useOneAllocatorArena();
 
 // Runs jobs ahead on worker threads and hands their results back in the
@@ -44,8 +50,15 @@ void useOneAllocatorArena();
 // Without threads (`threaded` false) nothing runs ahead: Next runs the
 // oldest job itself on the first worker object, so a window of one gives
 // strictly sequential work.
+//
+// `Out` holds a result or an error (sdk::common::Result): a job that throws
+// gives its exception's text as that job's error, on a worker thread as on
+// the owner's.
 template <typename Worker, typename In, typename Out>
 class FetchAhead {
+  static_assert(std::is_constructible_v<Out, std::unexpected<sdk::common::Error>>,
+                "a job's result must be able to hold an error");
+
  public:
   // Runs one job. `cancelled` turns true once the pool stops; a job of
   // several steps may give up between them, as its result is dropped then.
@@ -57,7 +70,6 @@ class FetchAhead {
   FetchAhead(std::vector<Worker*> workers, Work work, std::size_t window, bool threaded)
       : workers_(std::move(workers)), work_(std::move(work)), window_(window ? window : 1) {
     if (!threaded) return;
-    useOneAllocatorArena();
     for (Worker* worker : workers_) {
       try {
         threads_.emplace_back([this, worker] { serve(*worker); });
@@ -99,7 +111,7 @@ class FetchAhead {
     std::shared_ptr<Task> task = std::move(inFlight_.front());
     inFlight_.pop_front();
     if (threads_.empty()) {
-      task->out.emplace(work_(*workers_.front(), task->in, cancelled_));
+      task->out.emplace(run(*workers_.front(), task->in));
     } else {
       std::unique_lock lock(mu_);
       done_.wait(lock, [&] { return task->out.has_value(); });
@@ -130,6 +142,16 @@ class FetchAhead {
     std::optional<Out> out;  // under mu_ while threads run
   };
 
+  Out run(Worker& worker, const In& job) {
+    try {
+      return work_(worker, job, cancelled_);
+    } catch (const std::exception& e) {
+      return sdk::common::Fail(sdk::common::NewError(std::string("unexpected error: ") + e.what()));
+    } catch (...) {
+      return sdk::common::Fail(sdk::common::NewError("unexpected error"));
+    }
+  }
+
   void serve(Worker& worker) {
     while (true) {
       std::shared_ptr<Task> task;
@@ -140,7 +162,7 @@ class FetchAhead {
         task = std::move(pending_.front());
         pending_.pop_front();
       }
-      Out out = work_(worker, task->in, cancelled_);
+      Out out = run(worker, task->in);
       {
         std::lock_guard lock(mu_);
         task->out.emplace(std::move(out));

@@ -6,7 +6,6 @@
 #include "sdk/common/env/env.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/common/rest/url.h"
-#include "sdk/common/strings/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -114,8 +113,7 @@ ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink)
     }
     // The next page is asked for with the user's token, which must not go
     // to a server the catalog merely names.
-    if (resolved->Scheme != url.Scheme ||
-        sdk::common::strings::ToLower(resolved->Authority) != sdk::common::strings::ToLower(url.Authority)) {
+    if (rest::Origin(*resolved) != rest::Origin(url)) {
       res.Err = NewError("paging stopped: the next page " + resolved->String() + " is not on " + url.Scheme +
                          "://" + url.Authority);
       return res;

@@ -3,6 +3,7 @@
 // not pay for loading it and its dependencies; <curl/curl.h> is used for
 // types and constants only.
 #include "sdk/common/env/env.h"
+#include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/rest/curl_library.h"
 #include "sdk/common/rest/transport.h"
 #include "sdk/common/rest/trust_store.h"
@@ -11,6 +12,7 @@
 #include <curl/curl.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -18,10 +20,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace sdk::common::rest {
@@ -29,8 +29,6 @@ namespace {
 
 constexpr const char* kCurlLibrary = "libcurl.so.4";
 constexpr const char* kCurlPackage = "libcurl4";
-// Idle connections kept for reuse, over all threads of the process.
-constexpr long kKeptConnections = 64;
 
 struct CurlAPI {
   CURLcode (*global_init)(long);
@@ -89,8 +87,7 @@ Result<CurlAPI> OpenCurl(const std::string& soname) {
   return api;
 }
 
-// The process's libcurl, its shares (connection cache, TLS sessions, DNS)
-// and a pool of idle easy handles.
+// The process's libcurl and its shares of TLS sessions and DNS answers.
 class Curl {
  public:
   static Result<Curl*> Get() {
@@ -110,33 +107,17 @@ class Curl {
   // libcurl's TLS library, such as "OpenSSL/3.0.19"; null when it has none.
   const char* TLSBackend() const { return api_.version_info(CURLVERSION_NOW)->ssl_version; }
 
-  // The share for connections that trust `store` (null: the certificates
-  // libcurl loads itself). libcurl cannot tell stores apart, so a
-  // connection or TLS session made under one store is never reused under
-  // another.
+  // The share of TLS sessions and DNS answers for connections that trust
+  // `store` (null: the certificates libcurl loads itself), for every
+  // thread. libcurl cannot tell stores apart, so a TLS session made under
+  // one store is never resumed under another. Connections are not shared:
+  // libcurl does not support using one connection cache from threads that
+  // run at the same time.
   CURLSH* ShareFor(const void* store) {
     std::lock_guard lock(shares_mu_);
     CURLSH*& share = shares_[store];
     if (!share) share = NewShare();
     return share;
-  }
-
-  CURL* Take() {
-    {
-      std::lock_guard lock(pool_mu_);
-      if (!pool_.empty()) {
-        CURL* h = pool_.back();
-        pool_.pop_back();
-        return h;
-      }
-    }
-    return api_.easy_init();
-  }
-
-  void Give(CURL* h) {
-    api_.easy_reset(h);
-    std::lock_guard lock(pool_mu_);
-    pool_.push_back(h);
   }
 
  private:
@@ -147,7 +128,6 @@ class Curl {
     api_.share_setopt(share, CURLSHOPT_LOCKFUNC, &Curl::Lock);
     api_.share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Curl::Unlock);
     api_.share_setopt(share, CURLSHOPT_USERDATA, this);
-    api_.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     api_.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     api_.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     return share;
@@ -165,9 +145,44 @@ class Curl {
   std::mutex shares_mu_;
   std::map<const void*, CURLSH*> shares_;
   std::array<std::mutex, kLocks> locks_;
-  std::mutex pool_mu_;
-  std::vector<CURL*> pool_;
 };
+
+// The idle easy handles of one thread, by trust store. Each handle keeps
+// the connections it made in a cache of its own, so a thread's connections
+// are used by that thread alone (a pool's workers each keep theirs), and
+// requests made one after the other on a thread reuse them, whichever
+// transport sends them. A connection made under one trust store is never
+// reused under another. The handles, and their connections, are closed
+// when the thread ends.
+class ThreadHandles {
+ public:
+  ~ThreadHandles() {
+    if (!curl_) return;
+    for (auto& [store, handles] : idle_) {
+      for (CURL* h : handles) curl_->api().easy_cleanup(h);
+    }
+  }
+
+  CURL* Take(Curl& curl, const void* store) {
+    curl_ = &curl;
+    std::vector<CURL*>& handles = idle_[store];
+    if (handles.empty()) return curl.api().easy_init();
+    CURL* h = handles.back();
+    handles.pop_back();
+    return h;
+  }
+
+  void Give(const void* store, CURL* h) {
+    curl_->api().easy_reset(h);
+    idle_[store].push_back(h);
+  }
+
+ private:
+  Curl* curl_ = nullptr;
+  std::map<const void*, std::vector<CURL*>> idle_;
+};
+
+thread_local ThreadHandles thread_handles;
 
 // About 68 years: far beyond any real limit, and small enough that neither
 // the milliseconds nor libcurl's own clock arithmetic can overflow.
@@ -289,12 +304,13 @@ std::string SizeText(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-// An easy handle taken from the pool, given back (reset) when it goes.
+// An easy handle of this thread for one trust store, given back (reset)
+// when it goes.
 class EasyHandle {
  public:
-  explicit EasyHandle(Curl& curl) : curl_(curl), handle_(curl.Take()) {}
+  EasyHandle(Curl& curl, const void* store) : store_(store), handle_(thread_handles.Take(curl, store)) {}
   ~EasyHandle() {
-    if (handle_) curl_.Give(handle_);
+    if (handle_) thread_handles.Give(store_, handle_);
   }
   EasyHandle(const EasyHandle&) = delete;
   EasyHandle& operator=(const EasyHandle&) = delete;
@@ -302,7 +318,7 @@ class EasyHandle {
   CURL* get() const { return handle_; }
 
  private:
-  Curl& curl_;
+  const void* store_;
   CURL* handle_;
 };
 
@@ -333,7 +349,54 @@ struct Transfer {
   std::string no_proxy;
   char error_buffer[CURL_ERROR_SIZE] = {0};
   Exchange exchange;
+  // A request with a body or credentials goes to the origin asked and
+  // nowhere else: a redirect that leads elsewhere is refused before it is
+  // sent, and its address kept here.
+  const CurlAPI* api = nullptr;
+  CURL* handle = nullptr;
+  std::string origin;
+  std::string refused;
+
+  // libcurl's last call before each request goes out, the first one and
+  // each one after a redirect; returning abort ends the transfer.
+  static int BeforeRequest(void* self, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(self);
+    char* effective = nullptr;
+    t->api->easy_getinfo(t->handle, CURLINFO_EFFECTIVE_URL, &effective);
+    const std::string target = effective ? effective : "";
+    if (Result<URL> u = ParseURL(target); u && Origin(*u) == t->origin) return CURL_PREREQFUNC_OK;
+    t->refused = target;
+    return CURL_PREREQFUNC_ABORT;
+  }
 };
+
+// Headers that carry credentials and that libcurl would still send after a
+// redirect to another origin (it leaves out Authorization and Cookie).
+constexpr std::array<const char*, 3> kCredentialHeaders = {"Proxy-Authorization", "X-Api-Key",
+                                                           "X-Auth-Token"};
+
+// Whether the request is sent with a body (perhaps an empty one).
+bool HasBody(const HTTPRequest& request) {
+  const std::string& m = request.Method;
+  return !request.Body.empty() || m == "POST" || m == "PUT" || m == "PATCH";
+}
+
+// Methods whose request may be sent twice with the effect of once.
+bool Idempotent(std::string_view method) {
+  return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
+         method == "OPTIONS" || method == "TRACE";
+}
+
+// Whether the transfer failed on a connection kept from an earlier
+// request before any answer came, and without a redirect: the server had
+// closed the connection, or closed it while the request went out.
+bool ClosedBeforeAnswer(const CurlAPI& api, CURL* h, CURLcode rc) {
+  if (rc != CURLE_SEND_ERROR && rc != CURLE_RECV_ERROR && rc != CURLE_GOT_NOTHING) return false;
+  long connects = -1, redirects = -1, header_bytes = -1;
+  return api.easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0 &&
+         api.easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK && redirects == 0 &&
+         api.easy_getinfo(h, CURLINFO_HEADER_SIZE, &header_bytes) == CURLE_OK && header_bytes == 0;
+}
 
 // The scheme, host and header rules a request must meet before it is sent.
 Error Validate(const HTTPRequest& request) {
@@ -375,6 +438,8 @@ struct ExtraTrust {
   void* store = nullptr;
   std::string pem;  // SSL_CERT_FILE's certificates, after the default bundle
   std::string dir;  // SSL_CERT_DIR
+  // Why SSL_CERT_FILE cannot be used; every request fails with it.
+  Error error;
 };
 
 class CurlTransport : public Transport {
@@ -386,20 +451,39 @@ class CurlTransport : public Transport {
     Result<Curl*> curl = Curl::Get();
     if (!curl) return Fail(curl.error());
     const CurlAPI& api = (*curl)->api();
-    EasyHandle handle(**curl);
+    const ExtraTrust* trust = options_.SkipSSLValidation ? nullptr : &Trust(**curl);
+    if (trust && trust->error) {
+      return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() +
+                           "\": " + trust->error->Error()));
+    }
+    EasyHandle handle(**curl, trust ? trust->store : nullptr);
     if (!handle.get()) return Fail(NewError("libcurl could not create a request handle"));
 
     HeaderList headers(api);
     FillHeaders(headers, request.Header);
     Transfer transfer;
     transfer.exchange.limit = options_.MaxAnswerBytes;
-    SetOptions(**curl, handle.get(), request, headers, transfer);
+    SetOptions(**curl, handle.get(), request, headers, transfer, trust);
 
     CURLcode rc = api.easy_perform(handle.get());
+    if (ClosedBeforeAnswer(api, handle.get(), rc) && Idempotent(request.Method)) {
+      // The server closed a kept-alive connection as the request went out:
+      // once more, on a new connection.
+      transfer = Transfer{};
+      transfer.exchange.limit = options_.MaxAnswerBytes;
+      SetOptions(**curl, handle.get(), request, headers, transfer, trust);
+      api.easy_setopt(handle.get(), CURLOPT_FRESH_CONNECT, 1L);
+      rc = api.easy_perform(handle.get());
+    }
     if (transfer.exchange.too_large) {
       return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() +
                            "\": the answer is larger than " + SizeText(options_.MaxAnswerBytes) +
                            ", the most one answer may bring; giving up"));
+    }
+    if (rc == CURLE_ABORTED_BY_CALLBACK && !transfer.refused.empty()) {
+      return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() +
+                           "\": the answer redirects to " + transfer.refused +
+                           ", another origin, where this request's body and credentials are not sent"));
     }
     if (rc != CURLE_OK) {
       std::string why = transfer.error_buffer[0] ? transfer.error_buffer : api.easy_strerror(rc);
@@ -413,8 +497,9 @@ class CurlTransport : public Transport {
   }
 
  private:
+  // `trust` is null when certificates are not verified.
   void SetOptions(Curl& curl, CURL* h, const HTTPRequest& request, const HeaderList& headers,
-                  Transfer& transfer) {
+                  Transfer& transfer, const ExtraTrust* trust) {
     const CurlAPI& api = curl.api();
     const URL& u = request.URL;
     transfer.url = u.Scheme + "://" + u.Authority + EscapeTarget(u.Path.empty() ? "/" : u.Path);
@@ -422,12 +507,7 @@ class CurlTransport : public Transport {
     transfer.proxy = ProxyFor(u);
     transfer.no_proxy = FirstEnv("NO_PROXY", "no_proxy");
 
-    const ExtraTrust* trust = options_.SkipSSLValidation ? nullptr : &Trust(curl, h);
     api.easy_setopt(h, CURLOPT_SHARE, curl.ShareFor(trust ? trust->store : nullptr));
-    // The connection cache is the share's, for every thread: it must keep
-    // the connections of requests sent side by side (libcurl keeps 5 by
-    // default and would close the oldest one after each parallel request).
-    api.easy_setopt(h, CURLOPT_MAXCONNECTS, kKeptConnections);
     api.easy_setopt(h, CURLOPT_URL, transfer.url.c_str());
     api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(h, CURLOPT_ERRORBUFFER, transfer.error_buffer);
@@ -437,6 +517,15 @@ class CurlTransport : public Transport {
     if (options_.FollowRedirects) {
       api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
       api.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+      if (HasBody(request) || std::ranges::any_of(kCredentialHeaders, [&](const char* name) {
+            return !request.Header.Get(name).empty();
+          })) {
+        transfer.api = &api;
+        transfer.handle = h;
+        transfer.origin = Origin(u);
+        api.easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::BeforeRequest);
+        api.easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
+      }
     }
     api.easy_setopt(h, CURLOPT_PROXY, transfer.proxy.c_str());
     api.easy_setopt(h, CURLOPT_NOPROXY, transfer.no_proxy.c_str());
@@ -459,7 +548,6 @@ class CurlTransport : public Transport {
     SetMethodAndBody(api, h, request);
   }
 
-  // `trust` is null when certificates are not verified.
   static void SetTrust(const CurlAPI& api, CURL* h, const ExtraTrust* trust) {
     if (!trust) {
       api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -484,7 +572,7 @@ class CurlTransport : public Transport {
   // The body is not copied: it must outlive the transfer, as the request does.
   static void SetMethodAndBody(const CurlAPI& api, CURL* h, const HTTPRequest& request) {
     const std::string& m = request.Method;
-    bool body = !request.Body.empty() || m == "POST" || m == "PUT" || m == "PATCH";
+    const bool body = HasBody(request);
     if (m == "HEAD") {
       api.easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else if (m == "POST") {
@@ -499,38 +587,49 @@ class CurlTransport : public Transport {
   }
 
  private:
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    if (in && (out << in.rdbuf())) return std::move(out).str();
-    return "";
+  static bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
   static std::string Info(const CurlAPI& api, CURL* h, CURLINFO what) {
     char* value = nullptr;
-    return api.easy_getinfo(h, what, &value) == CURLE_OK && value ? value : "";
+    return h && api.easy_getinfo(h, what, &value) == CURLE_OK && value ? value : "";
   }
 
   // Read on the first request of this transport: libcurl's default bundle
   // and folder, with SSL_CERT_FILE's certificates added and SSL_CERT_DIR in
   // place of the folder. Certificates given as memory replace libcurl's
   // bundle file, so there the bundle goes in first.
-  const ExtraTrust& Trust(Curl& curl, CURL* h) {
+  const ExtraTrust& Trust(Curl& curl) {
     std::call_once(trust_once_, [&] {
       const CurlAPI& api = curl.api();
+      // The defaults are libcurl's, the same on every handle.
+      EasyHandle probe(curl, nullptr);
+      CURL* h = probe.get();
+      // Trust files are read only when they are regular files of a sane
+      // size: a pipe or a device would block or never end.
       const std::string bundle = Info(api, h, CURLINFO_CAINFO);
       const std::string file = env::Get("SSL_CERT_FILE");
-      const std::string extra = file.empty() ? "" : ReadFile(file);
+      std::string extra;
+      if (!file.empty()) {
+        Result<std::string> read = file_helpers::ReadRegularFile(file);
+        if (!read) {
+          trust_.error = NewError("SSL_CERT_FILE: " + read.error()->Error());
+          return;
+        }
+        extra = std::move(*read);
+      }
       trust_.dir = env::Get("SSL_CERT_DIR");
 
       TrustSettings settings;
-      if (!bundle.empty()) settings.Files.push_back(bundle);
+      if (!bundle.empty() && IsRegularFile(bundle)) settings.Files.push_back(bundle);
       if (!extra.empty()) settings.Files.push_back(file);
       settings.Dir = trust_.dir.empty() ? Info(api, h, CURLINFO_CAPATH) : trust_.dir;
       trust_.store = SharedTrustStore(curl.TLSBackend(), settings);
       if (trust_.store || extra.empty()) return;
 
-      trust_.pem = ReadFile(bundle);
+      if (!bundle.empty()) trust_.pem = file_helpers::ReadRegularFile(bundle).value_or("");
       if (!trust_.pem.empty() && trust_.pem.back() != '\n') trust_.pem.push_back('\n');
       trust_.pem += extra;
     });

@@ -65,7 +65,11 @@ struct TransportOptions {
   // cannot hold the process for ever.
   std::chrono::milliseconds ConnectTimeout{std::chrono::seconds(30)};
   std::chrono::seconds LowSpeedTime = DefaultLowSpeedTime();
-  // Follow redirect answers (at most 10); when false a redirect is the answer.
+  // Follow redirect answers (at most 10); when false a redirect is the
+  // answer. A request with a body, or with credentials in a header that
+  // libcurl passes on (X-Auth-Token, X-Api-Key, Proxy-Authorization), is
+  // never sent to another origin: such a redirect is an error naming its
+  // target. libcurl leaves Authorization and Cookie out there itself.
   bool FollowRedirects = true;
   // An answer that brings more than this is given up with an error as soon
   // as it is announced (Content-Length) or received, so that a server cannot
@@ -84,9 +88,14 @@ std::chrono::milliseconds TimeLimit(std::int64_t seconds);
 // and NO_PROXY/no_proxy (loopback addresses and localhost are never
 // proxied). Compressed answers are not asked for. Trust is the platform's
 // default plus the certificates of SSL_CERT_FILE and the directory
-// SSL_CERT_DIR. Every transport of the
-// process shares one connection cache, so requests to one host reuse one
-// kept-alive connection and one TLS session.
+// SSL_CERT_DIR. Connections are kept per thread: requests that one thread
+// sends to one host, through any transport, reuse one kept-alive
+// connection, and no connection is used by two threads. TLS sessions and
+// DNS answers are shared by all threads. A request of an idempotent method
+// (GET, HEAD, PUT, DELETE, OPTIONS, TRACE) whose kept-alive connection was
+// closed before any answer came is sent once more on a new connection.
+// SSL_CERT_FILE is read only when it is a regular file of at most 64 MB;
+// otherwise every request that verifies certificates fails, saying why.
 std::shared_ptr<Transport> NewHTTPTransport(TransportOptions options = {});
 
 // The transport used when a client names none: verification on, no time limit.

@@ -1,7 +1,12 @@
 // OpenSSL is not linked: the plug-in starts without it, and libcurl brings
 // it in with its first request. The few functions used here are looked up
-// in the copies libcurl loaded, and the types stay opaque.
+// in the copies libcurl loaded; their types and the constants come from
+// OpenSSL's headers.
 #include "sdk/common/rest/trust_store.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <dlfcn.h>
 
@@ -12,25 +17,13 @@
 namespace sdk::common::rest {
 namespace {
 
-struct X509Store;
-struct SSLContext;
-
-// Trust a chain from the store's own issuers first, and an intermediate
-// certificate in the store as an anchor: what libcurl sets on the stores it
-// fills itself.
-constexpr unsigned long kTrustedFirst = 0x8000;
-constexpr unsigned long kPartialChain = 0x80000;
-// SSL_CTX_set1_verify_cert_store: a store of the context's own, with a
-// reference, for verifying the peer's chain.
-constexpr int kSetVerifyCertStore = 106;
-
 struct OpenSSL {
-  X509Store* (*store_new)();
-  void (*store_free)(X509Store*);
-  int (*store_load_locations)(X509Store*, const char* file, const char* dir);
-  int (*store_set_flags)(X509Store*, unsigned long);
-  void (*clear_error)();
-  long (*ctx_ctrl)(SSLContext*, int, long, void*);
+  decltype(&::X509_STORE_new) store_new;
+  decltype(&::X509_STORE_free) store_free;
+  decltype(&::X509_STORE_load_locations) store_load_locations;
+  decltype(&::X509_STORE_set_flags) store_set_flags;
+  decltype(&::ERR_clear_error) clear_error;
+  decltype(&::SSL_CTX_ctrl) ctx_ctrl;
 };
 
 // Null unless every function is there in libraries already in the process.
@@ -58,13 +51,16 @@ const OpenSSL* FindOpenSSL(std::string_view backend) {
   return complete ? &api : nullptr;
 }
 
-X509Store* LoadStore(const OpenSSL& api, const TrustSettings& settings) {
-  X509Store* store = api.store_new();
+X509_STORE* LoadStore(const OpenSSL& api, const TrustSettings& settings) {
+  X509_STORE* store = api.store_new();
   bool ok = store != nullptr;
   for (const std::string& file : settings.Files)
     ok = ok && api.store_load_locations(store, file.c_str(), nullptr) == 1;
   if (!settings.Dir.empty()) ok = ok && api.store_load_locations(store, nullptr, settings.Dir.c_str()) == 1;
-  ok = ok && api.store_set_flags(store, kTrustedFirst | kPartialChain) == 1;
+  // Trust a chain from the store's own issuers first, and an intermediate
+  // certificate in the store as an anchor: what libcurl sets on the stores
+  // it fills itself.
+  ok = ok && api.store_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN) == 1;
   // A failed load leaves errors behind in this thread, where libcurl would
   // take them for its own.
   api.clear_error();
@@ -80,7 +76,7 @@ const OpenSSL* api_in_use = nullptr;
 
 void* SharedTrustStore(const char* tls_backend, const TrustSettings& settings) {
   static std::mutex mu;
-  static std::map<TrustSettings, X509Store*> stores;  // null: failed to load
+  static std::map<TrustSettings, X509_STORE*> stores;  // null: failed to load
   std::lock_guard lock(mu);
   static const OpenSSL* api = api_in_use = FindOpenSSL(tls_backend ? tls_backend : "");
   if (!api) return nullptr;
@@ -93,7 +89,8 @@ CURLcode UseTrustStore(CURL*, void* ssl_ctx, void* store) {
   // Not the context's certificate store: libcurl may fill that one after
   // this call, or put there a store it keeps per handle (as seen with
   // libcurl 7.88), and it would write to a store other threads verify with.
-  return api_in_use->ctx_ctrl(static_cast<SSLContext*>(ssl_ctx), kSetVerifyCertStore, 1, store) == 1
+  // SSL_CTX_set1_verify_cert_store, a macro over SSL_CTX_ctrl.
+  return api_in_use->ctx_ctrl(static_cast<SSL_CTX*>(ssl_ctx), SSL_CTRL_SET_VERIFY_CERT_STORE, 1, store) == 1
              ? CURLE_OK
              : CURLE_SSL_CERTPROBLEM;
 }

@@ -1,5 +1,7 @@
 #include "sdk/common/rest/url.h"
 
+#include "sdk/common/strings/strings.h"
+
 #include <vector>
 
 namespace sdk::common::rest {
@@ -215,7 +217,7 @@ Result<URL> ParseURL(std::string_view raw) {
     if (c == ':') {
       if (i == 0) return Fail(ParseError(raw, "missing protocol scheme"));
       if (ValidScheme(rest.substr(0, i))) {
-        u.Scheme = std::string(rest.substr(0, i));
+        u.Scheme = strings::ToLower(rest.substr(0, i));
         rest = rest.substr(i + 1);
       }
       break;
@@ -253,6 +255,19 @@ Result<URL> ParseURL(std::string_view raw) {
 std::string cleanPath(std::string_view path) {
   std::string out = JoinSegments(RemoveDotSegments(path, false));
   return out.empty() ? "/" : out;
+}
+
+std::string Origin(const URL& u) {
+  std::string host = strings::ToLower(u.Host);
+  std::string port;
+  // The port follows the last ':' that is not inside an IPv6 address's brackets.
+  if (size_t colon = host.rfind(':');
+      colon != std::string::npos && host.find(']', colon) == std::string::npos) {
+    port = host.substr(colon + 1);
+    host.resize(colon);
+  }
+  if (port.empty()) port = u.Scheme == "https" ? "443" : u.Scheme == "http" ? "80" : "";
+  return u.Scheme + "://" + host + ":" + port;
 }
 
 Result<URL> ResolveReference(const URL& base, std::string_view reference) {

@@ -37,7 +37,7 @@ Values ParseQuery(std::string_view query);
 
 // The parts of an absolute or relative URL, as written (nothing unescaped).
 struct URL {
-  std::string Scheme;         // without "://", lower case as written
+  std::string Scheme;         // without "://", in small letters whatever the case written
   bool HasAuthority = false;  // "//" after the scheme
   std::string Authority;      // user information, host and port, as written
   std::string Host;           // host and port, without user information
@@ -63,6 +63,11 @@ std::string cleanPath(std::string_view path);
 // percent escape in the host, a host opening '[' without closing it, or a scheme that is not a valid scheme
 // name is an error whose text starts with `parse "<url>": `.
 Result<URL> ParseURL(std::string_view raw);
+
+// "scheme://host:port" in small letters, the port written out (80 for
+// http, 443 for https when the URL leaves it out), user information left
+// out: two URLs with the same origin reach the same server the same way.
+std::string Origin(const URL& u);
 
 // The reference resolved against the base, as a browser resolves a link: an
 // absolute reference replaces the base, a path or query is taken relative to

@@ -47,9 +47,15 @@ using NullPrinter = NullLogger;
 std::shared_ptr<Printer> NewLogger(const std::string& setting);
 
 // A logger appending to the file at path, which is created with permission
-// bits 0600 when missing and never truncated; it stays open for the rest of
-// the process. When the file cannot be opened, a message saying so is
-// written to standard error and the logger writes to standard error.
+// bits 0600 when missing and never truncated; an existing regular file is
+// made 0600 too, unless the path reaches it through a descriptor of the
+// process (/dev/stderr, /dev/fd/N, /proc/self/fd/N) or it is the file of a
+// standard stream. It stays open for the rest of the process. When the file
+// cannot be opened (a named pipe without a reader among the reasons), a
+// message saying so is written to standard error and the logger writes to
+// standard error. When a write fails (the reader of a pipe has gone, the
+// disk is full), one warning goes to standard error and the logger writes
+// nothing more; the work goes on.
 std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path);
 
 // A logger on standard error. Close does not close standard error.

@@ -31,15 +31,17 @@ Rule JSONRule(const std::string& word) {
 const std::array<Rule, 6>& Rules() {
   static const std::array<Rule, 6> rules = [] {
     return std::array<Rule, 6>{
-        Rule{std::make_unique<RE2>("(?mi)^(authorization|x-auth-token|cookie|set-cookie):.*"),
+        Rule{std::make_unique<RE2>(
+                 "(?mi)^(authorization|proxy-authorization|x-auth-token|x-api-key|cookie|set-cookie):.*"),
              "\\1: " + Mask()},
         FormRule("password"),
         FormRule("refresh_token"),
-        FormRule("apikey"),
+        // apikey, api_key and api-key.
+        FormRule("api[_-]?key"),
         // client_secret, uaa_client_secret and the like.
         FormRule("[A-Za-z_]*secret"),
         // One pattern for the JSON words keeps the text scanned once.
-        JSONRule("(?:token|password|apikey|passcode|secret)"),
+        JSONRule("(?:token|password|api[_-]?key|passcode|secret)"),
     };
   }();
   return rules;

@@ -166,6 +166,19 @@ TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnE
                                              "GET /api/v1/page3?start=3", "GET /api/v1/page4?"}));
 }
 
+// The same server with its scheme written in capitals is the same origin.
+TEST(ResourceCatalogRepository, NextOnTheSameServerInAnotherSpellingIsFollowed) {
+  RecordingTransport server{/*strict=*/true};
+  const std::string next = "HTTP://service.test/api/v1/p2";
+  server.On("GET", "/api/v1", reply(200, R"({"resources": [{"id": "a"}], "next": ")" + next + R"("})"));
+  server.On("GET", "/api/v1/p2", reply(200, R"({"resources": [{"id": "b"}]})"));
+  FakeContext context;
+  auto repo = repositoryFor(server, context);
+  auto found = repo->Search(std::nullopt, false, false);
+  ASSERT_TRUE(found) << found.error()->Error();
+  EXPECT_EQ(ids(*found), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(ResourceCatalogRepository, NextThatRepeatsOrDoesNotParseOrAPageWithoutResourcesEndsTheWalk) {
   struct Case {
     std::string page, error;

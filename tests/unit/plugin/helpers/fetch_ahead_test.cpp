@@ -1,5 +1,6 @@
 #include "plugin/helpers/fetch_ahead.h"
 
+#include "sdk/common/error.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace plugin::helpers {
@@ -17,9 +19,10 @@ TEST(MaxConnections, FromTheEnvironment) {
     std::optional<std::string> value;
     int connections;
   } cases[] = {
-      {std::nullopt, 8}, {"", 8},   {"1", 1},    {"3", 3},      {"016", 16},  {"64", 64},
-      {"65", 64},        {"0", 8},  {"-2", 8},   {"+2", 8},     {" 2", 8},    {"2 ", 8},
-      {"2x", 8},         {"x", 8},  {"1.5", 8},  {"99999999999999999999999", 64},
+      {std::nullopt, 8}, {"", 8},    {"1", 1},   {"3", 3},
+      {"016", 16},       {"64", 64}, {"65", 64}, {"0", 8},
+      {"-2", 8},         {"+2", 8},  {" 2", 8},  {"2 ", 8},
+      {"2x", 8},         {"x", 8},   {"1.5", 8}, {"99999999999999999999999", 64},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.value_or("<unset>"));
@@ -33,10 +36,12 @@ struct Worker {
   std::vector<int> ran;
 };
 
-using Pool = FetchAhead<Worker, int, int>;
+using sdk::common::ErrorText;
+using sdk::common::Result;
+using Pool = FetchAhead<Worker, int, Result<int>>;
 
 // Jobs finish in the reverse of their order: the later the job, the sooner it ends.
-int slowFirst(Worker& w, const int& job, const std::atomic<bool>&) {
+Result<int> slowFirst(Worker& w, const int& job, const std::atomic<bool>&) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5 * (8 - job)));
   w.ran.push_back(job);
   return job * 10;
@@ -65,7 +70,7 @@ TEST(FetchAhead, WithoutThreadsEachJobRunsWhenItsResultIsAskedFor) {
   std::vector<std::string> events;
   Pool pool(
       {&only},
-      [&events](Worker&, const int& job, const std::atomic<bool>&) {
+      [&events](Worker&, const int& job, const std::atomic<bool>&) -> Result<int> {
         events.push_back("run " + std::to_string(job));
         return job;
       },
@@ -89,7 +94,7 @@ TEST(FetchAhead, StopDropsTheJobsNotStartedAndCancelsTheRunningOnes) {
   {
     Pool pool(
         {&a, &b},
-        [&](Worker&, const int& job, const std::atomic<bool>& cancelled) {
+        [&](Worker&, const int& job, const std::atomic<bool>& cancelled) -> Result<int> {
           {
             std::lock_guard lock(mu);
             started.insert(job);
@@ -110,6 +115,30 @@ TEST(FetchAhead, StopDropsTheJobsNotStartedAndCancelsTheRunningOnes) {
   }  // joined: no job runs after the pool is gone
   EXPECT_EQ(started.size(), 2u);
   EXPECT_EQ(sawCancel, 2);
+}
+
+// A job that throws gives its error in its place, with threads and without,
+// and the jobs after it still run.
+TEST(FetchAhead, AThrowingJobGivesItsErrorAsItsResult) {
+  for (bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "threads" : "no threads");
+    Worker a, b;
+    Pool pool(
+        {&a, &b},
+        [](Worker&, const int& job, const std::atomic<bool>&) -> Result<int> {
+          if (job == 1) throw std::runtime_error("boom");
+          if (job == 2) throw 7;
+          return job;
+        },
+        4, threaded);
+    for (int job = 0; job < 4; ++job) pool.Submit(job);
+    std::vector<std::string> got;
+    while (pool.InFlight() > 0) {
+      Result<int> out = pool.Next().second;
+      got.push_back(out ? std::to_string(*out) : ErrorText(out.error()));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"0", "unexpected error: boom", "unexpected error", "3"}));
+  }
 }
 
 }  // namespace

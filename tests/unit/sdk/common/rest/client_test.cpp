@@ -4,12 +4,16 @@
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 #include "support/silent_server.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -328,25 +332,88 @@ TEST(RestClient, TimeLimitFromSecondsIsClampedAndKeepsAHugeLimitWhole) {
   EXPECT_EQ(client.Do(NewRequest("GET", server.URL() + "/slowish")).Err, nullptr);
 }
 
-TEST(RestClient, RedirectsAreFollowedOnlyWhenAllowed) {
+// A request with a body or credentials that libcurl would pass on reaches
+// the origin it was sent to and no other; one without them follows a
+// redirect anywhere (without Authorization); redirects on one origin are
+// followed whatever the request carries.
+TEST(RestClient, RedirectsLeaveTheOriginOnlyWithoutBodyOrCredentials) {
   FakeServer other;
-  other.On("POST", "/token", Reply(200, "{}"));
+  FakeServer server;
+  for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
+    other.On(method, "/there", Reply(200, R"({"at":"other"})"));
+    server.On(method, "/here", Reply(200, R"({"at":"same"})"));
+    ScriptedResponse away = Reply(307, "");
+    away.Headers = {{"Location", other.URL() + "/there"}};
+    server.On(method, "/away", away);
+    ScriptedResponse near = Reply(308, "");
+    near.Headers = {{"Location", "/here"}};
+    server.On(method, "/near", near);
+  }
+  const struct {
+    const char* method;
+    std::string body;
+    const char* header;  // sent with the value "secret"
+    const char* path;
+    const char* at;  // where the answer came from; "" for the refusal
+  } cases[] = {
+      {"POST", R"({"auth_password":"p"})", nullptr, "/away", ""},
+      {"PUT", "{}", nullptr, "/away", ""},
+      {"PATCH", "", nullptr, "/away", ""},
+      {"DELETE", "{}", nullptr, "/away", ""},
+      {"GET", "", "X-Auth-Token", "/away", ""},
+      {"GET", "", "X-Api-Key", "/away", ""},
+      {"GET", "", "Authorization", "/away", "other"},
+      {"DELETE", "", nullptr, "/away", "other"},
+      {"POST", R"({"auth_password":"p"})", "X-Auth-Token", "/near", "same"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + (c.header ? c.header : "") + " " + c.body);
+    other.ClearRequests();
+    server.ClearRequests();
+    Request request = NewRequest(c.method, server.URL() + c.path);
+    if (!c.body.empty()) request.Body(c.body);
+    if (c.header) request.Set(c.header, "secret");
+    nlohmann::json out;
+    DoResult r = Client{}.Do(request, out);
+    if (std::string(c.at).empty()) {
+      std::string verb = c.method;
+      for (size_t k = 1; k < verb.size(); ++k) verb[k] = static_cast<char>(std::tolower(verb[k]));
+      EXPECT_EQ(ErrorText(r.Err), verb + " \"" + server.URL() + c.path + "\": the answer redirects to " +
+                                      other.URL() +
+                                      "/there, another origin, where this request's body and "
+                                      "credentials are not sent");
+      EXPECT_TRUE(other.Requests().empty());
+      continue;
+    }
+    ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+    EXPECT_EQ(out["at"], c.at);
+    const std::vector<RecordedRequest> got = (std::string(c.at) == "other" ? other : server).Requests();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().Method, c.method);
+    EXPECT_EQ(got.back().Body, c.body);
+    if (c.header) {
+      EXPECT_EQ(got.back().Header(c.header), std::string(c.at) == "other" ? "" : "secret");
+    }
+  }
+}
+
+TEST(RestClient, RedirectsAreFollowedOnlyWhenAllowed) {
   FakeServer server;
   ScriptedResponse redirect = Reply(307, "");
-  redirect.Headers = {{"Location", other.URL() + "/token"}};
-  server.On("POST", "/token", redirect);
+  redirect.Headers = {{"Location", "/elsewhere"}};
+  server.On("GET", "/token", redirect);
+  server.On("GET", "/elsewhere", Reply(200, "{}"));
 
-  DoResult followed = Client{}.Do(NewRequest("POST", server.URL() + "/token"));
+  DoResult followed = Client{}.Do(NewRequest("GET", server.URL() + "/token"));
   ASSERT_TRUE(followed.Response);
   EXPECT_EQ(followed.Response->StatusCode, 200);
-  EXPECT_EQ(other.Requests().size(), 1u);
 
   TransportOptions options;
   options.FollowRedirects = false;
-  DoResult kept = Client{NewHTTPTransport(options), {}}.Do(NewRequest("POST", server.URL() + "/token"));
+  DoResult kept = Client{NewHTTPTransport(options), {}}.Do(NewRequest("GET", server.URL() + "/token"));
   ASSERT_TRUE(kept.Response);
   EXPECT_EQ(kept.Response->StatusCode, 307);
-  EXPECT_EQ(other.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests().size(), 3u);
 }
 
 TEST(RestClient, SequentialRequestsReuseOneConnection) {
@@ -413,6 +480,38 @@ TEST(RestClient, HTTPSVerificationFollowsSettingsAndSSLCertFile) {
   EXPECT_EQ(
       ErrorText(r.Err),
       "Get \"" + server.URL() + "/secure\": SSL certificate problem: unable to get local issuer certificate");
+}
+
+// SSL_CERT_FILE is read only when it is a regular file of at most 64 MB: a
+// pipe or a device would block or never end. Anything else fails every
+// request with a clear error, before anything is sent.
+TEST(RestClient, TrustFileThatIsNotARegularFileOfASaneSizeIsAClearError) {
+  FakeServer server(FakeServer::Options{true, nullptr});
+  server.On("GET", "/secure", Reply(200, "{}"));
+  support::TempDir dir;
+  const std::string large = dir.Path("large.pem");
+  {
+    std::ofstream out(large);
+    out.seekp(static_cast<std::streamoff>(65 << 20));
+    out << "\n";  // a sparse file of 65 MB
+  }
+  const std::string fifo = dir.Path("trust.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path, why;
+  } cases[] = {
+      {dir.path(), "read " + dir.path() + ": is a directory"},
+      {dir.Path("missing.pem"), "open " + dir.Path("missing.pem") + ": no such file or directory"},
+      {large, "read " + large + ": file is larger than 64 MB"},
+      {fifo, "read " + fifo + ": not a regular file"},
+      {"/dev/zero", "read /dev/zero: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    support::ScopedEnv env{{"SSL_CERT_FILE", c.path}, {"SSL_CERT_DIR", std::nullopt}};
+    DoResult r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
+    EXPECT_EQ(ErrorText(r.Err), "Get \"" + server.URL() + "/secure\": SSL_CERT_FILE: " + c.why);
+  }
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 // Eight threads side by side, each with its own transport, as a pooled run

@@ -35,6 +35,26 @@ TEST(RestEncoding, ParsesURLsAsWritten) {
   EXPECT_FALSE(ParseURL(":nothing"));
 }
 
+TEST(RestEncoding, OriginIsSchemeHostAndPortWhateverTheSpelling) {
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"HTTP://Host.Example/a", "http://host.example:80/b?q", true},
+      {"Https://h:443", "https://user@H/", true},
+      {"https://[::1]:8443/a", "HTTPS://[::1]:8443", true},
+      {"https://[::1]/", "https://[::1]:443/", true},
+      {"http://h/", "https://h/", false},
+      {"http://h:8080/", "http://h/", false},
+      {"http://h.example/", "http://h.example.evil/", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Origin(*ParseURL(c.a)) == Origin(*ParseURL(c.b)), c.same) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(Origin(*ParseURL("HTTPS://Host:8443/x")), "https://host:8443");
+  EXPECT_EQ(ParseURL("HTTP://h/p")->String(), "http://h/p");
+}
+
 TEST(RestEncoding, EscapesRequestTargets) {
   EXPECT_EQ(EscapeTarget("/a b/%2F\"<>\\^`{|}\x7f\xc3\xa9?q=1&r=/"),
             "/a%20b/%2F%22%3C%3E%5C%5E%60%7B%7C%7D%7F%C3%A9?q=1&r=/");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +85,67 @@ TEST(TraceLogger, UnopenableFileFallsBackToStderrAfterOneMessage) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// A named pipe is written only while it has a reader: without one the
+// open fails like any other, and once the reader has gone the trace ends
+// with one warning while the process goes on (no SIGPIPE).
+TEST(TraceLogger, NamedPipeWithoutReaderFallsBackAndOneThatLosesItsReaderStops) {
+  support::TempDir dir;
+  const std::string fifo = (fs::path(dir.path()) / "trace.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  testing::internal::CaptureStderr();
+  NewFileLogger(fifo)->Print("REQUEST");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "An error occurred when creating log file '" + fifo +
+                                                        "':\nopen " + fifo +
+                                                        ": no such device or address\n\nREQUEST\n");
+
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  testing::internal::CaptureStderr();
+  std::shared_ptr<PrinterCloser> log = NewFileLogger(fifo);
+  log->Print("one");
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 4);
+  EXPECT_STREQ(got, "one\n");
+  ::close(reader);
+  log->Print("two");
+  log->Print("three");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Tracing to '" + fifo + "' has stopped:\nwrite " + fifo + ": broken pipe\n\n");
+}
+
+// A file reached through a descriptor of the process is someone else's (a
+// shared log that standard error goes to): its mode stays.
+TEST(TraceLogger, FileReachedThroughADescriptorKeepsItsMode) {
+  support::TempDir dir;
+  const fs::path shared = fs::path(dir.path()) / "shared.log";
+  { std::ofstream(shared) << "before\n"; }
+  ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+  int fd = ::open(shared.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const fs::path link = fs::path(dir.path()) / "link.log";
+  fs::create_symlink("/dev/fd/" + std::to_string(fd), link);
+  for (const std::string& path :
+       {"/proc/self/fd/" + std::to_string(fd), "/dev/fd/" + std::to_string(fd), link.string()}) {
+    NewFileLogger(path)->Print(path);
+    struct stat st {};
+    ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644) << path;
+  }
+  ::close(fd);
+  EXPECT_EQ(support::ReadFile(shared.string()), "before\n/proc/self/fd/" + std::to_string(fd) + "\n/dev/fd/" +
+                                                    std::to_string(fd) + "\n" + link.string() + "\n");
+
+  // Standard error itself, here a file of the test's capture.
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(::fchmod(STDERR_FILENO, 0644), 0);
+  NewFileLogger("/dev/stderr")->Print("to the shared log");
+  struct stat st {};
+  ASSERT_EQ(::fstat(STDERR_FILENO, &st), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "to the shared log\n");
+  EXPECT_EQ(st.st_mode & 0777, 0644);
+}
+
 TEST(TraceSanitize, MasksSecrets) {
   const std::string M = "[PRIVATE DATA HIDDEN]";
   struct Case {
@@ -117,6 +180,12 @@ TEST(TraceSanitize, MasksSecrets) {
        "grant_type=x&client_secret=" + M + "&uaa_client_secret=" + M + "&z=1"},
       {R"({"client_secret": "s", "Secret_Key":"k"})",
        R"({"client_secret":")" + M + R"(", "Secret_Key":")" + M + R"("})"},
+      {"Proxy-Authorization: Basic dTpw\r\nX-Api-Key: k1\r\nx-api-key: k2\r\nX-Api-Keys-Left: 3\r\n",
+       "Proxy-Authorization: " + M + "\nX-Api-Key: " + M + "\nx-api-key: " + M + "\nX-Api-Keys-Left: 3\r\n"},
+      {R"({"api_key": "k1", "IAM_API_KEY":"k2", "api-key":"k3", "apikey_id":"k4", "api":"keep"})",
+       R"({"api_key":")" + M + R"(", "IAM_API_KEY":")" + M + R"(", "api-key":")" + M + R"(", "apikey_id":")" +
+           M + R"(", "api":"keep"})"},
+      {"api_key=k1&api-key=k2&api=keep", "api_key=" + M + "&api-key=" + M + "&api=keep"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sanitize(c.in), c.want) << c.in;
 }

@@ -1,0 +1,213 @@
+// The transport's use of connections, against a server written on bare
+// sockets so that a test decides when each connection is closed.
+#include "sdk/common/rest/client.h"
+#include "support/fake_server.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sdk::common::rest {
+namespace {
+
+// One loopback port whose accepted connections are handed, in order, to the
+// given functions (one thread each); a connection beyond them is closed.
+class SocketServer {
+ public:
+  using Script = std::function<void(int fd)>;
+  explicit SocketServer(std::vector<Script> scripts) : scripts_(std::move(scripts)) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listen_, 16) != 0 ||
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("cannot listen on 127.0.0.1");
+    port_ = ntohs(addr.sin_port);
+    acceptor_ = std::thread([this] {
+      while (true) {
+        int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        size_t n = accepted_++;
+        if (n >= scripts_.size()) {
+          ::close(fd);
+          continue;
+        }
+        {
+          std::lock_guard lock(mu_);
+          open_.insert(fd);
+        }
+        workers_.emplace_back([this, n, fd] {
+          scripts_[n](fd);
+          std::lock_guard lock(mu_);
+          open_.erase(fd);
+          ::close(fd);  // a reset when the script asked for one
+        });
+      }
+    });
+  }
+  ~SocketServer() {
+    ::shutdown(listen_, SHUT_RDWR);
+    acceptor_.join();
+    ::close(listen_);
+    {
+      // A script waiting for a client's next request ends here.
+      std::lock_guard lock(mu_);
+      for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+    }
+    for (std::thread& t : workers_) t.join();
+  }
+
+  std::string URL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int Accepted() const { return accepted_; }
+
+ private:
+  std::vector<Script> scripts_;
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<int> accepted_{0};
+  std::mutex mu_;
+  std::set<int> open_;  // connections a script still holds
+  std::thread acceptor_;
+  std::vector<std::thread> workers_;
+};
+
+// Reads one request head and the body its Content-Length announces; false
+// when the connection ends first.
+bool ReadRequest(int fd, std::string* got = nullptr) {
+  std::string data;
+  char buf[4096];
+  size_t body = std::string::npos;
+  while (true) {
+    size_t end = data.find("\r\n\r\n");
+    if (end != std::string::npos) {
+      if (body == std::string::npos) {
+        body = 0;
+        size_t cl = data.find("Content-Length: ");
+        if (cl != std::string::npos && cl < end) body = std::stoul(data.substr(cl + 16));
+      }
+      if (data.size() >= end + 4 + body) {
+        if (got) *got = data;
+        return true;
+      }
+    }
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    data.append(buf, static_cast<size_t>(n));
+  }
+}
+
+void Answer(int fd, const std::string& body) {
+  std::string text =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\n\r\n" + body;
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// Ends the connection with a reset instead of an orderly close.
+void Reset(int fd) {
+  linger l{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
+// A connection is never handed from one thread to another (libcurl does
+// not support using one connection from threads that run at the same
+// time), while one thread reuses its own whatever transport it sends with.
+TEST(Connections, EachThreadKeepsItsOwn) {
+  support::FakeServer server{support::FakeServer::StrictOptions()};
+  server.On("GET", "/n", support::Reply(200, "{}"));
+  Client shared{NewHTTPTransport(), {}};
+  auto get = [&](Client& client) {
+    EXPECT_EQ(client.Do(NewRequest("GET", server.URL() + "/n")).Err, nullptr);
+  };
+
+  get(shared);
+  std::thread([&] {
+    get(shared);
+    Client own{NewHTTPTransport(), {}};
+    get(own);
+  }).join();
+  EXPECT_EQ(server.Connections(), 2);
+  get(shared);
+  EXPECT_EQ(server.Connections(), 2);
+  EXPECT_EQ(server.Requests().size(), 4u);
+}
+
+// Reads a request head only.
+bool ReadHead(int fd) {
+  std::string data;
+  char c;
+  while (data.find("\r\n\r\n") == std::string::npos) {
+    if (::read(fd, &c, 1) != 1) return false;
+    data.push_back(c);
+  }
+  return true;
+}
+
+// The server answers a first request, then resets the kept-alive connection
+// while the second one is still being sent (its body is larger than the
+// socket buffers). Whether libcurl sees the reset while sending, which it
+// reports as a send failure without trying again, or while reading, where
+// it tries again by itself, is a matter of timing. Either way a method that
+// may be sent twice is sent once more on a new connection, once.
+TEST(Connections, KeptConnectionClosedBeforeTheAnswerIsTriedOnceMore) {
+  const std::string large(8 << 20, 'x');
+  for (int round = 0; round < 3; ++round) {
+    for (const char* method : {"GET", "PUT", "DELETE"}) {
+      SCOPED_TRACE(std::string(method) + " round " + std::to_string(round));
+      std::atomic<int> answered_on_new{0};
+      SocketServer server({[](int fd) {
+                             ASSERT_TRUE(ReadRequest(fd));
+                             Answer(fd, R"({"n":1})");
+                             ASSERT_TRUE(ReadHead(fd));
+                             Reset(fd);
+                           },
+                           [&](int fd) {
+                             std::string got;
+                             if (!ReadRequest(fd, &got)) return;
+                             EXPECT_TRUE(got.starts_with(std::string(method) + " /x ")) << got.substr(0, 40);
+                             EXPECT_TRUE(got.ends_with(large));
+                             ++answered_on_new;
+                             Answer(fd, R"({"n":2})");
+                           }});
+      Client client{NewHTTPTransport(), {}};
+      ASSERT_EQ(client.Do(NewRequest(method, server.URL() + "/x").Body(std::string("{}"))).Err, nullptr);
+      nlohmann::json out;
+      DoResult r = client.Do(NewRequest(method, server.URL() + "/x").Body(large), out);
+      ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+      EXPECT_EQ(out, nlohmann::json({{"n", 2}}));
+      EXPECT_EQ(answered_on_new, 1);
+    }
+  }
+}
+
+// A new connection that fails before the answer is not tried again.
+TEST(Connections, NewConnectionClosedBeforeTheAnswerIsAnError) {
+  SocketServer server({[](int fd) {
+                         ASSERT_TRUE(ReadHead(fd));
+                         Reset(fd);
+                       },
+                       [](int fd) {
+                         if (ReadRequest(fd)) Answer(fd, "{}");
+                       }});
+  DoResult r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/x"));
+  EXPECT_THAT(ErrorText(r.Err), testing::StartsWith("Get \"" + server.URL() + "/x\": "));
+  EXPECT_EQ(server.Accepted(), 1);
+}
+
+}  // namespace
+}  // namespace sdk::common::rest
