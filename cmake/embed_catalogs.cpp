@@ -40,7 +40,8 @@ bool Gzip(const std::string& in, std::string& out) {
 // A C++ string literal of bytes: printable ASCII as is, the rest as octal escapes.
 std::string Literal(const std::string& bytes) {
   std::string out = "\"";
-  for (unsigned char c : bytes) {
+  for (char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
       out += static_cast<char>(c);
     } else {

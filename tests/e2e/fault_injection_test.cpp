@@ -5,6 +5,7 @@
 
 #include "e2e/paths.h"
 
+#include "sdk/common/strings/strings.h"
 #include "support/fake_server.h"
 #include "support/sandbox.h"
 #include "support/silent_server.h"
@@ -218,7 +219,7 @@ TEST_F(FaultInjection, NoTokenLeavesTheSandboxThroughRedirectsOrNextPages) {
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned char c : bytes) hex += {digits[c >> 4], digits[c & 15]};
+  for (unsigned char c : sdk::common::strings::Bytes(bytes)) hex += {digits[c >> 4], digits[c & 15]};
   return hex;
 }
 

@@ -3,6 +3,7 @@
 
 #include "e2e/catalog_e2e.h"
 
+#include "sdk/common/strings/strings.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "support/process.h"
 
@@ -55,7 +56,7 @@ class ServiceBrokerE2E : public ::testing::Test {
 // character but the line feed.
 void ExpectNoControls(const std::string& out) {
   const std::string plain = sdk::skyloft::terminal::Decolorize(out);
-  for (unsigned char c : plain) {
+  for (unsigned char c : sdk::common::strings::Bytes(plain)) {
     EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << "byte " << int(c) << " in " << out;
   }
   EXPECT_EQ(plain.find("\xc2\x9b"), std::string::npos) << out;

@@ -4,6 +4,7 @@
 
 #include "answers.h"
 #include "platform.h"
+#include "sdk/common/strings/strings.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ std::optional<ojson> BodyObject(const Request& request) {
 
 std::string ShortHash(const std::string& text) {
   unsigned h = 2166136261u;
-  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  for (unsigned char c : sdk::common::strings::Bytes(text)) h = (h ^ c) * 16777619u;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%08x", h);
   return buf;
@@ -183,7 +184,7 @@ Response Platform::Offerings(const Request& request) {
   };
   json resources = json::array();
   for (int i = (page - 1) * per_page; i < std::min(total, page * per_page); ++i)
-    resources.push_back(*selected[i]);
+    resources.push_back(*selected[static_cast<size_t>(i)]);
   return JSONAnswer(200, json{{"total_results", total},
                               {"total_pages", pages},
                               {"prev_url", link(page - 1)},

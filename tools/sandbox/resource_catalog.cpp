@@ -150,7 +150,7 @@ Response Platform::EntryPage(const Request& request, const std::vector<const jso
   if (offset < 0 || limit < 1 || limit > 200) return ResourceCatalogError(400, "Invalid offset or limit.");
   const int total = static_cast<int>(entries.size());
   json resources = json::array();
-  for (int i = offset; i < std::min(total, offset + limit); ++i) resources.push_back(*entries[i]);
+  for (int i = offset; i < std::min(total, offset + limit); ++i) resources.push_back(*entries[static_cast<size_t>(i)]);
   json page = {{"offset", offset}, {"limit", limit}, {"resource_count", total}, {"resources", resources}};
   if (offset + limit < total) {
     rest::Values values = request.Query;

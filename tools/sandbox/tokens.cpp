@@ -1,5 +1,7 @@
 #include "tokens.h"
 
+#include "sdk/common/strings/strings.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -29,7 +31,7 @@ std::string Base64URL(std::string_view bytes) {
   std::string out;
   std::uint32_t acc = 0;
   int bits = 0;
-  for (unsigned char c : bytes) {
+  for (unsigned char c : sdk::common::strings::Bytes(bytes)) {
     acc = (acc << 8) | c;
     bits += 8;
     while (bits >= 6) {

@@ -117,7 +117,7 @@ ParseResult ParseFlags(const std::vector<Flag>& flags, const std::vector<std::st
 
 size_t CharCount(std::string_view s) {
   size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  for (unsigned char c : strings::Bytes(s)) n += (c & 0xC0) != 0x80;
   return n;
 }
 

@@ -1,5 +1,7 @@
 #include "sdk/common/rest/header.h"
 
+#include "sdk/common/strings/strings.h"
+
 namespace sdk::common::rest {
 namespace {
 
@@ -36,7 +38,7 @@ const std::vector<std::string>& NoValues() {
 }  // namespace
 
 std::string CanonicalHeaderKey(std::string_view name) {
-  for (unsigned char c : name) {
+  for (unsigned char c : strings::Bytes(name)) {
     if (!IsTokenChar(c)) return std::string(name);
   }
   std::string out(name);

@@ -1,6 +1,7 @@
 #include "sdk/common/rest/request.h"
 
 #include "sdk/common/json/host_json.h"
+#include "sdk/common/strings/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,7 @@ namespace {
 
 bool ValidMethod(std::string_view m) {
   if (m.empty()) return false;
-  for (unsigned char c : m) {
+  for (unsigned char c : strings::Bytes(m)) {
     bool ok = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
               std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
     if (!ok) return false;

@@ -34,7 +34,7 @@ Error ParseError(std::string_view raw, std::string_view why) {
 bool ValidScheme(std::string_view s) {
   if (s.empty()) return false;
   for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = s[i];
+    const auto c = static_cast<unsigned char>(s[i]);
     bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
     if (letter) continue;
     if (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) continue;
@@ -102,7 +102,7 @@ std::string ResolvePath(std::string_view base, std::string_view ref) {
 std::string QueryEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) {
+  for (unsigned char c : strings::Bytes(text)) {
     if (Unreserved(c)) {
       out.push_back(static_cast<char>(c));
     } else if (c == ' ') {
@@ -117,7 +117,7 @@ std::string QueryEscape(std::string_view text) {
 std::string EscapeTarget(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) {
+  for (unsigned char c : strings::Bytes(text)) {
     if (c <= 0x20 || c >= 0x7f ||
         std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) != std::string_view::npos) {
       AppendEscaped(out, c);
@@ -200,7 +200,7 @@ std::string URL::String() const {
 }
 
 Result<URL> ParseURL(std::string_view raw) {
-  for (unsigned char c : raw) {
+  for (unsigned char c : strings::Bytes(raw)) {
     if (c < 0x20 || c == 0x7f) return Fail(ParseError(raw, "invalid control character in URL"));
   }
   URL u;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace sdk::common::strings {
 // The text without leading and trailing spaces, tabs, line feeds, carriage
 // returns, vertical tabs and form feeds.
 std::string_view TrimSpace(std::string_view text);
+
+// The text's bytes as the unsigned values that byte-wise rules compare.
+inline std::span<const unsigned char> Bytes(std::string_view text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
 
 // The text with A to Z turned into a to z; other bytes unchanged.
 std::string ToLower(std::string_view text);

@@ -102,7 +102,7 @@ struct Catalog {
         return answer(500, {{"code", 500}, {"message", "boom"}});
       json page = {{"resources", json::array()}};
       for (int i = offset; i < std::min<int>(offset + kPageSize, static_cast<int>(top.size())); ++i)
-        page["resources"].push_back(top[i]);
+        page["resources"].push_back(top[static_cast<size_t>(i)]);
       if (offset + kPageSize < static_cast<int>(top.size()))
         page["next"] = "?include=%2A&offset=" + std::to_string(offset + kPageSize);
       return answer(200, page);

@@ -4,6 +4,7 @@
 
 #include "plugin/errors/errors.h"
 #include "plugin/errors/model_not_found_error.h"
+#include "sdk/common/strings/strings.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/terminal/ui.h"
 #include "support/fake_context.h"
@@ -367,7 +368,7 @@ TEST(ServiceMetadataVerify, ControlCharactersOfTheCatalogAreShownNotObeyed) {
   const std::string title = "\x1b]0;pwned\x07";
   auto expectNoControls = [](const std::string& text) {
     const std::string plain = sdk::skyloft::terminal::Decolorize(text);
-    for (unsigned char c : plain)
+    for (unsigned char c : sdk::common::strings::Bytes(plain))
       EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << int(c) << " in " << text;
   };
   {

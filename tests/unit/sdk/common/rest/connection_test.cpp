@@ -42,7 +42,7 @@ class SocketServer {
       while (true) {
         int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
-        size_t n = accepted_++;
+        const auto n = static_cast<size_t>(accepted_++);
         if (n >= scripts_.size()) {
           ::close(fd);
           continue;

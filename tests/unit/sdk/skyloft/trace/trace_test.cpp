@@ -62,7 +62,7 @@ TEST(TraceLogger, NewTraceFileIsPrivate) {
 TEST(TraceLogger, ExistingTraceFileIsMadePrivateAndKept) {
   support::TempDir dir;
   fs::path file = fs::path(dir.path()) / "old.log";
-  for (mode_t mode : {0644, 0666}) {
+  for (mode_t mode : {mode_t{0644}, mode_t{0666}}) {
     { std::ofstream(file) << "before\n"; }
     ASSERT_EQ(::chmod(file.c_str(), mode), 0);
     NewFileLogger(file.string())->Print("after");
