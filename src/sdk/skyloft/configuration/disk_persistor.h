@@ -29,7 +29,8 @@ class DiskPersistor : public Persistor {
   // than 64 MB, are returned without a write. When the read fails otherwise,
   // or the record cannot decode the bytes, the record's current contents are
   // written and the write's result returned; undecodable bytes are first
-  // copied to <file>.bak (replacing an older copy), and if that copy fails
+  // copied to <file>.bak (replacing an older copy, always with the
+  // permission bits 0600), and if that copy fails
   // its error is returned and the file is left alone.
   common::Error Load(DataInterface& data) override;
   // Writes the record; does not create directories.
@@ -48,5 +49,9 @@ std::shared_ptr<Persistor> NewDiskPersistor(std::string filePath);
 
 // Replaces the file at path with contents in the way DiskPersistor writes.
 common::Error WriteFileAtomic(const std::string& path, std::string_view contents);
+
+// As WriteFileAtomic, but the new file gets the permission bits `mode` and
+// this process as owner, whatever the file it replaces had.
+common::Error WriteFileAtomic(const std::string& path, std::string_view contents, unsigned mode);
 
 }  // namespace sdk::skyloft::configuration
