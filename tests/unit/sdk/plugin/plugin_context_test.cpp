@@ -100,6 +100,32 @@ TEST_F(PluginContextTest, RefreshUAATokenStoresTheNewTokensInTheCloudFoundryFile
   EXPECT_EQ(server_.LastRequest().Body, "grant_type=refresh_token&refresh_token=r0&scope=");
 }
 
+// A token service that issues no new refresh token means the old one stays
+// valid: it is kept, so that the next expiry needs no new login.
+TEST_F(PluginContextTest, AnswerWithoutRefreshTokenKeepsTheStoredOne) {
+  config_->SetIAMEndpoint(server_.URL());
+  config_->SetAuthenticationEndpoint(server_.URL());
+  for (const char* refresh : {"", R"(,"refresh_token":"")", R"(,"refresh_token":null)"}) {
+    SCOPED_TRACE(refresh);
+    config_->SetIAMRefreshToken("old-r");
+    config_->SetUAARefreshToken("uold-r");
+    server_.On("POST", "/identity/token",
+               Reply(200, std::string(R"({"access_token":"new","token_type":"bearer")") + refresh + "}"));
+    server_.On("POST", "/oauth/token",
+               Reply(200, std::string(R"({"access_token":"at","token_type":"bearer")") + refresh + "}"));
+
+    ASSERT_TRUE(context_->RefreshIAMToken());
+    ASSERT_TRUE(context_->RefreshUAAToken());
+    EXPECT_EQ(context_->IAMRefreshToken(), "old-r");
+    EXPECT_EQ(context_->UAARefreshToken(), "uold-r");
+    auto reread = Repository();
+    EXPECT_EQ(reread->IAMToken(), "bearer new");
+    EXPECT_EQ(reread->IAMRefreshToken(), "old-r");
+    EXPECT_EQ(reread->UAAToken(), "bearer at");
+    EXPECT_EQ(reread->UAARefreshToken(), "uold-r");
+  }
+}
+
 TEST_F(PluginContextTest, BadTokenAnswersAreRefusedAndNothingIsStored) {
   support::FakeServer elsewhere;
   elsewhere.On("POST", "/steal",
