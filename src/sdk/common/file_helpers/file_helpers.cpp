@@ -51,6 +51,11 @@ bool IsPermission(const common::Error& err) {
   return p && (p->Code() == EACCES || p->Code() == EPERM);
 }
 
+bool IsNotExist(const common::Error& err) {
+  auto p = As<PathError>(err);
+  return p && (p->Code() == ENOENT || p->Code() == ENOTDIR);
+}
+
 Result<std::string> ReadRegularFile(const std::string& path) {
   // Opening a pipe without O_NONBLOCK would wait for a writer; the kind is
   // checked on the open file, so a swap after a check cannot get past it.

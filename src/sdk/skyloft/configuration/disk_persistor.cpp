@@ -207,12 +207,29 @@ common::Error DiskPersistor::Load(DataInterface& data) {
     if (fh::IsPermission(bytes.error()) || fh::IsRefused(bytes.error())) return bytes.error();
     return write(data);
   }
-  if (!data.Unmarshal(*bytes)) return nullptr;
-  // The file is about to be replaced: its bytes may still hold a login.
-  if (!bytes->empty()) {
-    if (common::Error err = WriteFileAtomic(filePath_ + ".bak", *bytes, 0600)) return err;
-  }
+  common::Error err = decode(data, *bytes);
+  if (!err || common::As<RecordValueError>(err) || common::As<fh::PathError>(err)) return err;
   return write(data);
+}
+
+common::Error DiskPersistor::Read(DataInterface& data) {
+  common::Result<std::string> bytes = fh::ReadRegularFile(filePath_);
+  if (!bytes) return bytes.error();
+  common::Error err = decode(data, *bytes);
+  if (!err || common::As<RecordValueError>(err) || common::As<fh::PathError>(err)) return err;
+  return std::make_shared<DamagedFileError>(err->Error());
+}
+
+common::Error DiskPersistor::decode(DataInterface& data, const std::string& bytes) {
+  common::Error err = data.Unmarshal(bytes);
+  if (!err) return nullptr;
+  if (common::As<RecordValueError>(err))
+    return std::make_shared<RecordValueError>(filePath_ + ": " + err->Error());
+  // The file is about to be replaced: its bytes may still hold a login.
+  if (!bytes.empty()) {
+    if (common::Error berr = WriteFileAtomic(filePath_ + ".bak", bytes, 0600)) return berr;
+  }
+  return err;
 }
 
 common::Error DiskPersistor::Save(DataInterface& data) { return write(data); }

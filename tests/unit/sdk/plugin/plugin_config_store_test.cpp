@@ -260,6 +260,7 @@ class FakePersistor : public skyloft::configuration::Persistor {
   common::Error Load(skyloft::configuration::DataInterface& data) override {
     return loadError ? loadError : data.Unmarshal(R"({"kept": "yes"})");
   }
+  common::Error Read(skyloft::configuration::DataInterface& data) override { return Load(data); }
   common::Error Save(skyloft::configuration::DataInterface& data) override {
     if (saveError) return saveError;
     ++saves;

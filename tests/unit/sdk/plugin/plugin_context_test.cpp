@@ -208,6 +208,38 @@ TEST_F(PluginContextTest, RefreshStoresTheTokenPairInOneWrite) {
   EXPECT_EQ(reread->UAARefreshToken(), "rt");
 }
 
+// Another process (the host, another plug-in) may change the files while a
+// command runs; a refresh changes only the tokens of the files as they are then.
+TEST_F(PluginContextTest, RefreshKeepsWhatAnotherProcessChangedMeanwhile) {
+  server_.On("POST", "/identity/token",
+             Reply(200, R"({"access_token":"new","refresh_token":"new-r","token_type":"bearer"})"));
+  server_.On("POST", "/oauth/token",
+             Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
+  config_->SetIAMEndpoint(server_.URL());
+  config_->SetAuthenticationEndpoint(server_.URL());
+  config_->SetRegion({"arkwell:yp:old", "old", "public"});
+  config_->SetAccount({"acc-old", "Old", "o"});
+  config_->SetSpaceFields({"s-old", "old", false});
+  ASSERT_EQ(context_->Region().Name, "old");  // both files loaded by this run
+  ASSERT_EQ(context_->CurrentSpace().Name, "old");
+
+  auto other = Repository();
+  other->SetRegion({"arkwell:yp:new", "new", "public"});
+  other->SetAccount({"acc-new", "New", "n"});
+  other->SetSpaceFields({"s-new", "new", true});
+
+  ASSERT_TRUE(context_->RefreshIAMToken());
+  ASSERT_TRUE(context_->RefreshUAAToken());
+  auto reread = Repository();
+  EXPECT_EQ(reread->Region().Name, "new");
+  EXPECT_EQ(reread->Account().GUID, "acc-new");
+  EXPECT_EQ(reread->SpaceFields().Name, "new");
+  EXPECT_EQ(reread->IAMToken(), "bearer new");
+  EXPECT_EQ(reread->IAMRefreshToken(), "new-r");
+  EXPECT_EQ(reread->UAAToken(), "bearer at");
+  EXPECT_EQ(reread->UAARefreshToken(), "rt");
+}
+
 TEST_F(PluginContextTest, NoIAMEndpointSendsNothing) {
   common::Result<std::string> got = context_->RefreshIAMToken();
   ASSERT_FALSE(got);

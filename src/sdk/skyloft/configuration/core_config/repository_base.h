@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
 #include "sdk/skyloft/configuration/persistor.h"
 
@@ -48,18 +49,30 @@ class repositoryBase {
     const std::string& value;
   };
 
-  // Sets text fields and the same keys of the key map, then writes the key
-  // map once: every key of the file stays, in sorted order. A key map that
-  // the load did not fill (missing, undecodable or outdated file) is first
-  // rebuilt from the record, so that the file keeps the record's values.
+  // Sets text fields, then writes them into the file as it is now: the
+  // file is read again under the lock, so that what another process wrote
+  // since the load stays, its key map takes the same keys and is written
+  // once, every key in sorted order. A missing or damaged file (set aside
+  // by the read), or one of another version, gets this process's key map
+  // instead; one that the load did not fill (missing, undecodable or
+  // outdated file) is first rebuilt from the record, so that the file keeps
+  // the record's values. A file that cannot be read or taken as it is, is
+  // left alone and the error reported.
   void writeKeys(std::initializer_list<keyChange> changes) {
     std::unique_lock lock(lock_);
     init();
-    if (data_.raw.Empty()) data_.RebuildKeyMap();
-    for (const keyChange& c : changes) {
-      data_.*c.field = c.value;
-      data_.raw.SetString(c.key, c.value);
+    for (const keyChange& c : changes) data_.*c.field = c.value;
+    Data current;
+    common::Error err = persistor_->Read(current);
+    if (!err && current.KeyMapIsCurrent()) {
+      data_.raw = std::move(current.raw);
+    } else if (err && !common::file_helpers::IsNotExist(err) && !common::As<DamagedFileError>(err)) {
+      report(err);
+      return;
+    } else if (data_.raw.Empty()) {
+      data_.RebuildKeyMap();
     }
+    for (const keyChange& c : changes) data_.raw.SetString(c.key, c.value);
     report(persistor_->Save(data_.raw));
   }
 

@@ -106,6 +106,7 @@ class BytesPersistor : public Persistor {
     if (data.Unmarshal(bytes_)) return Save(data);
     return nullptr;
   }
+  common::Error Read(DataInterface& data) override { return data.Unmarshal(bytes_); }
   common::Error Save(DataInterface& data) override {
     written = data.Marshal();
     return written ? nullptr : written.error();

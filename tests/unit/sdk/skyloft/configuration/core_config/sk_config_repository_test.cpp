@@ -181,6 +181,45 @@ TEST_F(SkConfigTest, TokenWriteKeepsEveryKeyOfTheFileSorted) {
   EXPECT_EQ(stored["IAMRefreshToken"], "refresh");
 }
 
+// A token write changes the file as it is at that moment. What happened to it
+// since the load decides what the write starts from.
+TEST_F(SkConfigTest, TokenWriteStartsFromTheFileAsItIsNow) {
+  const std::string loaded = R"({"ConsoleEndpoint": "https://loaded", "IAMToken": "old"})";
+  struct Case {
+    std::string name;
+    std::optional<std::string> meanwhile;  // the file's contents at the write; nullopt: removed
+    std::string wantConsole;
+    std::string wantBak;
+  };
+  const Case cases[] = {
+      {"changed", R"({"ConsoleEndpoint": "https://changed", "Other": [1]})", "https://changed", ""},
+      {"removed", std::nullopt, "https://loaded", ""},
+      {"damaged", R"({"ConsoleEndpoint": "https://dam)", "https://loaded",
+       R"({"ConsoleEndpoint": "https://dam)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.Path(".skyloft"));
+    support::WriteFile(skPath(), loaded);
+    auto repo = Repo();
+    ASSERT_EQ(repo->ConsoleEndpoint(), "https://loaded");
+    if (c.meanwhile) {
+      support::WriteFile(skPath(), *c.meanwhile);
+    } else {
+      std::filesystem::remove(skPath());
+    }
+    repo->SetIAMTokens("bearer new", "r");
+    nlohmann::json stored = nlohmann::json::parse(skFile());
+    EXPECT_EQ(stored["ConsoleEndpoint"], c.wantConsole);
+    EXPECT_EQ(stored["IAMToken"], "bearer new");
+    EXPECT_EQ(stored["IAMRefreshToken"], "r");
+    EXPECT_EQ(stored.contains("Other"), c.name == "changed");
+    EXPECT_EQ(support::ReadFile(skPath() + ".bak").value_or(""), c.wantBak);
+    EXPECT_EQ(repo->IAMToken(), "bearer new");
+  }
+  EXPECT_TRUE(errors().empty());
+}
+
 // A token write after a load that filled no key map (missing or undecodable
 // file) stores the record's values with the token.
 TEST_F(SkConfigTest, TokenWriteAfterFallbackLoadKeepsTheRecord) {
