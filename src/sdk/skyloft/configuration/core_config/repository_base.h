@@ -17,6 +17,9 @@ namespace sdk::skyloft::configuration::core_config {
 // the record is loaded on the first operation, read under a shared lock and
 // changed under an exclusive one, and every change rewrites the whole file.
 // Load and save errors go to the error handler, called with the lock held.
+// After a failed load nothing is written: the file holds what the record
+// could not read, and a write would replace it. A change then stays in
+// memory and the load's error is reported again.
 template <typename Data>
 class repositoryBase {
  protected:
@@ -38,6 +41,10 @@ class repositoryBase {
     std::unique_lock lock(lock_);
     init();
     std::forward<F>(change)(data_);
+    if (loadError_) {
+      report(loadError_);
+      return;
+    }
     data_.RebuildKeyMap();
     report(persistor_->Save(data_));
   }
@@ -62,6 +69,10 @@ class repositoryBase {
     std::unique_lock lock(lock_);
     init();
     for (const keyChange& c : changes) data_.*c.field = c.value;
+    if (loadError_) {
+      report(loadError_);
+      return;
+    }
     Data current;
     common::Error err = persistor_->Read(current);
     if (!err && current.KeyMapIsCurrent()) {
@@ -82,7 +93,10 @@ class repositoryBase {
 
  private:
   void init() {
-    std::call_once(initOnce_, [this] { report(persistor_->Load(data_)); });
+    std::call_once(initOnce_, [this] {
+      loadError_ = persistor_->Load(data_);
+      report(loadError_);
+    });
   }
 
   void report(const common::Error& err) {
@@ -92,6 +106,7 @@ class repositoryBase {
   Data data_;
   std::shared_ptr<Persistor> persistor_;
   std::once_flag initOnce_;
+  common::Error loadError_;
   std::shared_mutex lock_;
   ErrorHandler handler_;
 };
