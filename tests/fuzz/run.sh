@@ -23,11 +23,12 @@ if [[ -z "$clang" ]] || ! "$clang" -fsanitize=fuzzer,address,undefined "$probe/p
   exit 0
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DOFFERKEEP_FUZZ=ON -DOFFERKEEP_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target fuzz_targets
-
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(cli records token config settings sanitize layout url)
+[[ ${#targets[@]} -gt 0 ]] || targets=(cli records token config settings sanitize layout url parse)
+
+# Only the targets asked for are built.
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DOFFERKEEP_FUZZ=ON -DOFFERKEEP_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]/%/_fuzz}"
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"

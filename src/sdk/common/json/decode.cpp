@@ -324,7 +324,10 @@ bool WithinLimits(const ScannedMember& m) { return m.depth < kMaxDepth && m.numb
 
 namespace detail {
 
-bool QuickParse(std::string_view text, nlohmann::json& out) { return QuickParser(text).Document(out); }
+Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair) {
+  return ParseWith(text, false, repair,
+                   [](std::string_view t) { return nlohmann::json::parse(t.begin(), t.end()); });
+}
 
 }  // namespace detail
 

@@ -54,11 +54,10 @@ std::string_view VerbatimText(const nlohmann::json& v);
 Result<nlohmann::json> Resolve(const nlohmann::json& verbatim);
 
 namespace detail {
-// The quick parser alone, on text as Parse hands it over (nesting checked,
-// broken characters repaired): true with the value when it reads the whole
-// text, false when it leaves the text to the library. For tests that hold
-// its values to the library's.
-bool QuickParse(std::string_view text, nlohmann::json& out);
+// Parse (with `repair`) or ParseStrict (without), but every document read by
+// the library: what Parse would give without its quick parser. For tests
+// that hold the quick parser to the library.
+Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair);
 }  // namespace detail
 
 // The member of an object for a record field: the member whose key equals

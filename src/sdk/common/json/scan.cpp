@@ -22,7 +22,9 @@ class Scanner {
   size_t at = 0;
 
   char peek() const { return at < s_.size() ? s_[at] : '\0'; }
-  bool done() const { return at == s_.size(); }
+  // The end of the document: the end of the text, or a NUL byte, where the
+  // library stops reading too.
+  bool done() const { return at == s_.size() || s_[at] == '\0'; }
 
   void space() {
     while (at < s_.size() && (s_[at] == ' ' || s_[at] == '\t' || s_[at] == '\n' || s_[at] == '\r')) ++at;

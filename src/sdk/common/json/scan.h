@@ -26,8 +26,8 @@ struct Scanned {
 // Checks the syntax of a JSON document without building it and without a
 // depth limit, as Parse reads it: an optional UTF-8 byte order mark first,
 // any bytes from 0x80 up inside strings (Parse repairs those that are not
-// UTF-8), any \u escape. For an object it also splits the members out. The
-// scan keeps its own stack, so no input can exhaust the call stack.
+// UTF-8), any \u escape, and a NUL byte after the value ending the text. For an object it also splits the
+// members out. The scan keeps its own stack, so no input can exhaust the call stack.
 Scanned ScanDocument(std::string_view text);
 
 // Whether a JSON number (valid JSON number syntax) keeps its value through a

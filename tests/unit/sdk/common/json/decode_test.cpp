@@ -285,6 +285,7 @@ TEST(ParseKeeping, KeepsMembersBeyondTheReadersLimitsAsText) {
       {"\xef\xbb\xbf {\"a\": 1e400}", {"a"}},
       {R"({"a": 1e400, "a": 1})", {}},  // the last of a repeated key counts
       {R"({"a\u00e9": 1e400})", {"a\u00e9"}},
+      {std::string("{\"a\": 1e400} \0 ignored", 22), {"a"}},  // the library, too, stops at a NUL
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doc.substr(0, 60));
