@@ -34,6 +34,17 @@ class PluginContextTest : public testing::Test {
                                  [](const common::Error& err) { FAIL() << common::ErrorText(err); });
   }
 
+  // Token services that answer a refresh with new tokens: IAM "new" and
+  // "new-r", UAA "at" and "rt".
+  void ServeNewTokens() {
+    server_.On("POST", "/identity/token",
+               Reply(200, R"({"access_token":"new","refresh_token":"new-r","token_type":"bearer"})"));
+    server_.On("POST", "/oauth/token",
+               Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
+    config_->SetIAMEndpoint(server_.URL());
+    config_->SetAuthenticationEndpoint(server_.URL());
+  }
+
   support::TempDir dir_;
   support::FakeServer server_{support::FakeServer::StrictOptions()};
   std::shared_ptr<ReadWriter> config_;
@@ -186,12 +197,7 @@ TEST_F(PluginContextTest, RefreshHasTheHostTimeLimit) {
 // A kill between two writes would leave a new access token with a refresh
 // token that the service no longer accepts.
 TEST_F(PluginContextTest, RefreshStoresTheTokenPairInOneWrite) {
-  server_.On("POST", "/identity/token",
-             Reply(200, R"({"access_token":"new","refresh_token":"new-r","token_type":"bearer"})"));
-  server_.On("POST", "/oauth/token",
-             Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
-  config_->SetIAMEndpoint(server_.URL());
-  config_->SetAuthenticationEndpoint(server_.URL());
+  ServeNewTokens();
   auto sk = support::NewCountingPersistor(dir_.Path("config.json"));
   auto cf = support::NewCountingPersistor(dir_.Path("cf.json"));
   auto context =
@@ -211,12 +217,7 @@ TEST_F(PluginContextTest, RefreshStoresTheTokenPairInOneWrite) {
 // Another process (the host, another plug-in) may change the files while a
 // command runs; a refresh changes only the tokens of the files as they are then.
 TEST_F(PluginContextTest, RefreshKeepsWhatAnotherProcessChangedMeanwhile) {
-  server_.On("POST", "/identity/token",
-             Reply(200, R"({"access_token":"new","refresh_token":"new-r","token_type":"bearer"})"));
-  server_.On("POST", "/oauth/token",
-             Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
-  config_->SetIAMEndpoint(server_.URL());
-  config_->SetAuthenticationEndpoint(server_.URL());
+  ServeNewTokens();
   config_->SetRegion({"arkwell:yp:old", "old", "public"});
   config_->SetAccount({"acc-old", "Old", "o"});
   config_->SetSpaceFields({"s-old", "old", false});
