@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -108,7 +109,11 @@ void KeepingAgreesWithParse(std::string_view text, const json::Scanned& scan) {
   if (plain) {
     FUZZ_CHECK(Same(resolved, *plain));
   } else {
-    FUZZ_CHECK(anyKept);
+    // Parse failed on a member beyond its limits: one kept as text, or one
+    // that a later member of the same key replaced.
+    FUZZ_CHECK(anyKept || std::any_of(scan.members.begin(), scan.members.end(), [](const auto& m) {
+                 return m.depth >= json::kMaxDepth || !m.numbersSurvive;
+               }));
   }
 
   // What a key map or the settings write reads back to the same (a real
