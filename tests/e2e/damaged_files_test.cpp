@@ -1,6 +1,6 @@
 // The built plug-in over configuration files that an editor, a crash or a
-// hand edit damaged: it answers, keeps what it can read and sets aside what
-// it cannot.
+// hand edit damaged: it answers, keeps what it can read, never replaces a
+// file that is JSON, and sets aside what is not.
 #include "e2e/paths.h"
 
 #include "support/process.h"
@@ -13,27 +13,53 @@
 
 namespace {
 
-TEST(DamagedFiles, NumberOutOfRangeStillAnswersAndKeepsABackup) {
+// A value that the host's file holds but the plug-in cannot: the metadata
+// answer still comes, a command stops with a configuration error, and the
+// file stays as it was (no reset to defaults, no backup).
+TEST(DamagedFiles, AValueTheHostFileCannotHoldStopsCommandsAndLeavesTheFile) {
   support::TempDir home;
   const std::string host = home.Path(".skyloft/config.json");
-  const std::string settings = home.Path(".skyloft/plugins/offerkeep/config.json");
-  const std::string hostText = R"({"IAMToken": "bearer t", "HTTPTimeout": 1e400})";
-  const std::string settingsText = R"({"ConsoleApiEndpoint": "https://c", "n": -1e400})";
+  const std::string hostText = R"({"IAMToken": "bearer t", "Region": "r", "HTTPTimeout": 1e400})";
   support::WriteFile(host, hostText);
-  support::WriteFile(settings, settingsText);
   const std::map<std::string, std::string> env{{"SKYLOFT_HOME", home.path()}, {"SKYLOFT_COLOR", "false"}};
 
   support::ProcessResult meta = support::RunPlugin({.args = {"SendMetadata"}, .env = env});
   EXPECT_EQ(meta.status, 0) << meta.err;
   EXPECT_EQ(meta.out, support::ReadFile(kTestData + "/metadata_en.json").value_or("<missing>"));
-  EXPECT_EQ(support::ReadFile(host + ".bak"), hostText);
 
   support::ProcessResult run = support::RunPlugin({.args = {"console-api"}, .env = env});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "No console api endpoint set. Use 'sk catalog console-api' to set a console endpoint.\n");
-  EXPECT_EQ(support::ReadFile(settings), "{}");
-  EXPECT_EQ(support::ReadFile(settings + ".bak"), settingsText);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "configuration error: " + host +
+                ": cannot decode number 1e400 into field SKConfigData.HTTPTimeout: out of the range of a "
+                "64-bit real\n");
+  EXPECT_EQ(support::ReadFile(host), hostText);
+  EXPECT_FALSE(support::ReadFile(host + ".bak"));
+}
+
+// Values beyond the reader's limits under keys the plug-in does not know
+// cost nothing, and a rewrite gives them back as they were.
+TEST(DamagedFiles, UnknownValuesBeyondTheReadersLimitsAreKept) {
+  support::TempDir home;
+  const std::string host = home.Path(".skyloft/config.json");
+  const std::string settings = home.Path(".skyloft/plugins/offerkeep/config.json");
+  const std::string hostText = R"({"IAMToken": "bearer t", "Other": )" + std::string(600, '[') +
+                               std::string(600, ']') + R"(, "Id": 123456789012345678901234567890})";
+  const std::string settingsText = R"({"ConsoleApiEndpoint": "https://c", "n": -1e400})";
+  support::WriteFile(host, hostText);
+  support::WriteFile(settings, settingsText);
+  const std::map<std::string, std::string> env{{"SKYLOFT_HOME", home.path()}, {"SKYLOFT_COLOR", "false"}};
+
+  support::ProcessResult view = support::RunPlugin({.args = {"console-api"}, .env = env});
+  EXPECT_EQ(view.status, 0) << view.err;
+  EXPECT_EQ(view.out, "Console API endpoint: https://c\n");
+  support::ProcessResult unset = support::RunPlugin({.args = {"console-api", "x", "--unset"}, .env = env});
+  EXPECT_EQ(unset.status, 0) << unset.err;
+  EXPECT_EQ(support::ReadFile(settings), "{\n  \"n\": -1e400\n}");
+  EXPECT_EQ(support::ReadFile(host), hostText);
+  EXPECT_FALSE(support::ReadFile(host + ".bak"));
+  EXPECT_FALSE(support::ReadFile(settings + ".bak"));
 }
 
 TEST(DamagedFiles, BrokenCharactersDoNotLogTheUserOut) {

@@ -17,9 +17,6 @@ if [[ -z "$clang" ]]; then
   exit 0
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DOFFERKEEP_SANITIZE=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target fuzz_targets
-
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
   for source in tests/fuzz/*_fuzz.cpp; do
@@ -27,6 +24,10 @@ if [[ ${#targets[@]} -eq 0 ]]; then
     targets+=("${name%_fuzz.cpp}")
   done
 fi
+
+# Only the targets asked for are built.
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DOFFERKEEP_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]/%/_fuzz}"
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"

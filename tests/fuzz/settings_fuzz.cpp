@@ -17,6 +17,9 @@ class MemoryPersistor : public sdk::skyloft::configuration::Persistor {
     if (data.Unmarshal(text_)) return Save(data);
     return nullptr;
   }
+  sdk::common::Error Read(sdk::skyloft::configuration::DataInterface& data) override {
+    return data.Unmarshal(text_);
+  }
   sdk::common::Error Save(sdk::skyloft::configuration::DataInterface& data) override {
     auto written = data.Marshal();
     if (!written) return written.error();

@@ -18,6 +18,9 @@ class CountingPersistor : public sdk::skyloft::configuration::Persistor {
   sdk::common::Error Load(sdk::skyloft::configuration::DataInterface& data) override {
     return disk_.Load(data);
   }
+  sdk::common::Error Read(sdk::skyloft::configuration::DataInterface& data) override {
+    return disk_.Read(data);
+  }
   sdk::common::Error Save(sdk::skyloft::configuration::DataInterface& data) override {
     ++saves;
     return disk_.Save(data);

@@ -48,7 +48,7 @@ class pluginData : public skyloft::configuration::DataInterface {
   common::Result<std::string> Marshal() override { return common::json::MarshalIndent(map_); }
 
   common::Error Unmarshal(std::string_view bytes) override {
-    auto parsed = common::json::Parse(bytes);
+    auto parsed = common::json::ParseKeeping(bytes);
     if (!parsed) return parsed.error();
     if (!parsed->is_object()) {
       return common::NewError("cannot decode JSON " + common::json::KindName(*parsed) +
@@ -275,7 +275,11 @@ json pluginConfig::Get(std::string_view key) {
   std::shared_lock lock(lock_);
   init();
   auto it = data_->find(std::string(key));
-  return it == data_->end() ? json() : *it;
+  if (it == data_->end()) return json();
+  if (common::json::IsVerbatim(*it)) {
+    if (auto read = common::json::Resolve(*it)) return Normalize(*read);
+  }
+  return *it;
 }
 
 json pluginConfig::GetWithDefault(std::string_view key, const json& def) {

@@ -39,7 +39,12 @@ class PluginConfigTypeError : public common::ErrorValue {
 // written as the settings held: {}); a failure of that first read stops the
 // process with the error's text on standard error and exit status 1. From
 // then on the settings in memory are the truth, and every change rewrites the
-// whole file with its keys sorted. Numbers are kept as 64-bit reals.
+// whole file with its keys sorted. Numbers are kept as 64-bit reals. A
+// setting whose value the JSON reader does not hold exactly (nested too
+// deep, or a number that a 64-bit real would change) keeps its text, which
+// every rewrite writes back as it was; it reads as the value the reader makes
+// of that text, or, where there is none, as a value of no kind a getter
+// converts.
 class pluginConfig : public PluginConfig {
  public:
   explicit pluginConfig(std::shared_ptr<skyloft::configuration::Persistor> persistor);

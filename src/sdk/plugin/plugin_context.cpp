@@ -79,7 +79,12 @@ class pluginContext : public PluginContext {
         iam->RefreshToken(coreConfig->IAMRefreshToken());
     if (!tokens) return common::Fail(tokens.error());
     std::string token = tokens->IAM.String();
-    coreConfig->SetIAMTokens(token, tokens->IAM.RefreshToken);
+    // An answer without a refresh token leaves the stored one in force.
+    if (tokens->IAM.RefreshToken.empty()) {
+      coreConfig->SetIAMToken(token);
+    } else {
+      coreConfig->SetIAMTokens(token, tokens->IAM.RefreshToken);
+    }
     return token;
   }
 
@@ -89,7 +94,11 @@ class pluginContext : public PluginContext {
         uaa->RefreshToken(coreConfig->UAARefreshToken());
     if (!refreshed) return common::Fail(refreshed.error());
     std::string token = refreshed->String();
-    coreConfig->SetUAATokens(token, refreshed->RefreshToken);
+    if (refreshed->RefreshToken.empty()) {
+      coreConfig->SetUAAToken(token);
+    } else {
+      coreConfig->SetUAATokens(token, refreshed->RefreshToken);
+    }
     return token;
   }
 

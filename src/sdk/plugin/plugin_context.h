@@ -41,9 +41,11 @@ class PluginContext {
   virtual std::string Locale() = 0;
   virtual sdk::plugin::PluginConfig& PluginConfig() = 0;
   virtual std::string PluginDirectory() = 0;
-  // Obtains a new IAM access token, stores it and returns it.
+  // Obtains a new IAM access token, stores it with the new refresh token
+  // (the stored refresh token stays when the answer brings none) and
+  // returns it.
   virtual common::Result<std::string> RefreshIAMToken() = 0;
-  // Obtains a new UAA access token, stores it and returns it.
+  // As RefreshIAMToken, for the UAA tokens.
   virtual common::Result<std::string> RefreshUAAToken() = 0;
   virtual skyloft::models::Region Region() = 0;
   virtual skyloft::models::ResourceGroup ResourceGroup() = 0;

@@ -51,6 +51,11 @@ bool IsPermission(const common::Error& err) {
   return p && (p->Code() == EACCES || p->Code() == EPERM);
 }
 
+bool IsNotExist(const common::Error& err) {
+  auto p = As<PathError>(err);
+  return p && (p->Code() == ENOENT || p->Code() == ENOTDIR);
+}
+
 namespace {
 
 common::Error tooLarge(const std::string& path) {

@@ -36,6 +36,9 @@ common::Error NewPathError(std::string op, std::string path, int code);
 // True when err is a PathError that reports missing access rights.
 bool IsPermission(const common::Error& err);
 
+// True when err is a PathError that reports a missing file or directory.
+bool IsNotExist(const common::Error& err);
+
 // The most that ReadRegularFile reads: far above any settings file.
 inline constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 

@@ -1,10 +1,12 @@
 #include "sdk/common/json/decode.h"
 
+#include "sdk/common/json/scan.h"
 #include "sdk/common/json/utf8.h"
 #include "sdk/common/strings/strings.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -311,6 +313,68 @@ Result<nlohmann::json> ParseStrict(std::string_view text) {
   return ParseWith(text, false, false, ParseWhole);
 }
 
+namespace {
+
+// Marks the byte strings that hold the text of a JSON value.
+constexpr std::uint64_t kVerbatimSubtype = 0x766572;  // "ver"
+
+bool WithinLimits(const ScannedMember& m) { return m.depth < kMaxDepth && m.numbersSurvive; }
+
+}  // namespace
+
+namespace detail {
+
+Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair) {
+  return ParseWith(text, false, repair,
+                   [](std::string_view t) { return nlohmann::json::parse(t.begin(), t.end()); });
+}
+
+}  // namespace detail
+
+Result<nlohmann::json> ParseKeeping(std::string_view text) {
+  {
+    // Most files take the quick way: what it reads holds only exact integers.
+    std::string repaired;
+    nlohmann::json value;
+    if (!Prepare(text, repaired, false) && QuickParser(repaired.empty() ? text : repaired).Document(value)) {
+      return value;
+    }
+  }
+  Scanned scan = ScanDocument(text);
+  if (!scan.valid || !scan.object || std::all_of(scan.members.begin(), scan.members.end(), WithinLimits)) {
+    return Parse(text);
+  }
+  nlohmann::json out = nlohmann::json::object();
+  for (const ScannedMember& m : scan.members) {
+    auto key = Parse(m.key);
+    if (!key) return Parse(text);
+    if (!WithinLimits(m)) {
+      out[key->get<std::string>()] = Verbatim(m.value);
+      continue;
+    }
+    auto value = Parse(m.value);
+    if (!value) return Parse(text);
+    out[key->get<std::string>()] = std::move(*value);
+  }
+  return out;
+}
+
+nlohmann::json Verbatim(std::string_view text) {
+  return nlohmann::json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kVerbatimSubtype);
+}
+
+bool IsVerbatim(const nlohmann::json& v) {
+  return v.is_binary() && v.get_binary().has_subtype() && v.get_binary().subtype() == kVerbatimSubtype;
+}
+
+std::string_view VerbatimText(const nlohmann::json& v) {
+  if (!IsVerbatim(v)) return {};
+  const auto& bytes = v.get_binary();
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+Result<nlohmann::json> Resolve(const nlohmann::json& verbatim) { return Parse(VerbatimText(verbatim)); }
+
 Result<nlohmann::json> ParseFirst(std::string_view text) {
   return ParseWith(text, true, true, [](std::string_view t) {
     // As reading the value from a stream would (what follows the first value
@@ -333,6 +397,24 @@ const nlohmann::json* Field(const nlohmann::json& object, std::string_view key) 
 }
 
 std::string KindName(const nlohmann::json& v) {
+  if (IsVerbatim(v)) {
+    std::string_view text = VerbatimText(v);
+    switch (text.empty() ? '0' : text.front()) {
+      case '{':
+        return "object";
+      case '[':
+        return "array";
+      case '"':
+        return "string";
+      case 't':
+      case 'f':
+        return "bool";
+      case 'n':
+        return "null";
+      default:
+        return "number";
+    }
+  }
   switch (v.type()) {
     case nlohmann::json::value_t::null:
       return "null";
@@ -360,15 +442,43 @@ void RecordDecoder::Keep(Error err) {
   if (err && !error_) error_ = std::move(err);
 }
 
-bool RecordDecoder::Present(std::string_view key) const { return Field(*value_, key) != nullptr; }
+namespace {
 
-const nlohmann::json* RecordDecoder::Member(std::string_view key) const {
+// A text for an error text: a long one is cut.
+std::string Shown(std::string_view text, size_t most = 40) {
+  return text.size() <= most ? std::string(text) : std::string(text.substr(0, most)) + "...";
+}
+
+}  // namespace
+
+const nlohmann::json* RecordDecoder::Present(std::string_view key) {
   const nlohmann::json* v = Field(*value_, key);
+  if (!v || !IsVerbatim(*v)) return v;
+  auto read = Resolve(*v);
+  if (!read) {
+    bool number = KindName(*v) == "number";
+    std::string shown = number ? "number " + Shown(VerbatimText(*v)) : "JSON " + KindName(*v);
+    std::string why = ErrorText(read.error());
+    if (why.starts_with("invalid JSON: ")) why.erase(0, 14);
+    if (number) why = "out of the range of a 64-bit real";
+    Keep(NewError("cannot decode " + shown + " into field " + record_ + "." + std::string(key) + ": " +
+                  Shown(why, 80)));
+    return nullptr;
+  }
+  resolved_.emplace_back(std::make_shared<const nlohmann::json>(std::move(*read)), VerbatimText(*v));
+  return resolved_.back().first.get();
+}
+
+const nlohmann::json* RecordDecoder::Member(std::string_view key) {
+  const nlohmann::json* v = Present(key);
   return v && !v->is_null() ? v : nullptr;
 }
 
 void RecordDecoder::Mismatch(std::string_view key, const nlohmann::json& v, std::string_view want) {
   std::string shown = v.is_number() ? "number " + v.dump() : "JSON " + KindName(v);
+  for (const auto& [value, text] : resolved_) {
+    if (value.get() == &v && v.is_number()) shown = "number " + Shown(text);
+  }
   Keep(NewError("cannot decode " + shown + " into field " + record_ + "." + std::string(key) + " of type " +
                 std::string(want)));
 }
@@ -454,7 +564,7 @@ RecordDecoder& RecordDecoder::Double(std::string_view key, double& out) {
 }
 
 RecordDecoder& RecordDecoder::StrList(std::string_view key, std::optional<std::vector<std::string>>& out) {
-  const nlohmann::json* v = Field(*value_, key);
+  const nlohmann::json* v = Present(key);
   if (!v) return *this;
   if (v->is_null()) {
     out.reset();
@@ -485,7 +595,7 @@ RecordDecoder& RecordDecoder::StrList(std::string_view key, std::vector<std::str
 }
 
 RecordDecoder& RecordDecoder::Raw(std::string_view key, nlohmann::json& out) {
-  if (const nlohmann::json* v = Field(*value_, key)) out = *v;
+  if (const nlohmann::json* v = Present(key)) out = *v;
   return *this;
 }
 

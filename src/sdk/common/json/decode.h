@@ -5,9 +5,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sdk::common::json {
@@ -32,6 +34,32 @@ Result<nlohmann::json> ParseStrict(std::string_view text);
 // value is not examined.
 Result<nlohmann::json> ParseFirst(std::string_view text);
 
+// Parses a document that is kept and written again (a configuration file)
+// as Parse does, except that the members of a top-level object whose values
+// are beyond what Parse reads exactly (nested deeper than kMaxDepth, or
+// holding a number that does not read back as written: out of the range of
+// a 64-bit real, or an integer beyond 64 bits that a real would round) are
+// kept as their exact text, in Verbatim values. Such a document is no error,
+// and writing its value gives those members back as they were. A document
+// that is not an object has no members to keep: it gives Parse's result.
+Result<nlohmann::json> ParseKeeping(std::string_view text);
+
+// A value that holds the exact text of a JSON value, written out as it is
+// by the writers of host_json.h. Only ParseKeeping makes them.
+nlohmann::json Verbatim(std::string_view text);
+bool IsVerbatim(const nlohmann::json& v);
+// The text of a Verbatim value; empty for any other value.
+std::string_view VerbatimText(const nlohmann::json& v);
+// The value that Parse reads from a Verbatim value's text, or Parse's error.
+Result<nlohmann::json> Resolve(const nlohmann::json& verbatim);
+
+namespace detail {
+// Parse (with `repair`) or ParseStrict (without), but every document read by
+// the library: what Parse would give without its quick parser. For tests
+// that hold the quick parser to the library.
+Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair);
+}  // namespace detail
+
 // The member of an object for a record field: the member whose key equals
 // the field name exactly, else the first whose key equals it without regard
 // to ASCII letter case; null when there is none or value is not an object.
@@ -42,7 +70,9 @@ const nlohmann::json* Field(const nlohmann::json& object, std::string_view key);
 // match wins), unknown keys are ignored, a missing key or a null value leaves
 // the field as it was (a null list becomes absent). A value of the wrong kind
 // leaves its field unchanged, decoding goes on with the other fields, and the
-// first such problem is kept as the decoder's error.
+// first such problem is kept as the decoder's error. A Verbatim member is
+// decoded from the value Parse reads from its text; one that Parse cannot
+// read leaves its field unchanged with an error.
 class RecordDecoder {
  public:
   // `record` names the record in error texts. A value that is neither an
@@ -72,8 +102,9 @@ class RecordDecoder {
   // array item, each built from `fresh` and filled by `decode`.
   template <typename T, typename F>
   RecordDecoder& List(std::string_view key, std::optional<std::vector<T>>& out, const T& fresh, F&& decode) {
-    if (!Present(key)) return *this;
-    const nlohmann::json& v = *Field(*value_, key);
+    const nlohmann::json* found = Present(key);
+    if (!found) return *this;
+    const nlohmann::json& v = *found;
     if (IsNull(v)) {
       out.reset();
       return *this;
@@ -99,8 +130,10 @@ class RecordDecoder {
   void Keep(Error err);
 
  private:
-  bool Present(std::string_view key) const;
-  const nlohmann::json* Member(std::string_view key) const;  // null for missing or JSON null
+  // The member for key, a Verbatim one read; null when it is missing or
+  // cannot be read (an error is kept then).
+  const nlohmann::json* Present(std::string_view key);
+  const nlohmann::json* Member(std::string_view key);  // null also for JSON null
   void Mismatch(std::string_view key, const nlohmann::json& v, std::string_view want);
   static bool IsNull(const nlohmann::json& v);
   static bool IsArray(const nlohmann::json& v);
@@ -110,6 +143,8 @@ class RecordDecoder {
   const nlohmann::json* value_;
   std::string record_;
   Error error_;
+  // The values read from Verbatim members, with their texts for error texts.
+  std::vector<std::pair<std::shared_ptr<const nlohmann::json>, std::string_view>> resolved_;
 };
 
 // The name of a JSON value's kind as error texts use it: "string", "number",

@@ -1,5 +1,6 @@
 #include "sdk/common/json/host_json.h"
 
+#include "sdk/common/json/decode.h"
 #include "sdk/common/json/utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace sdk::common::json {
 namespace {
@@ -133,6 +135,13 @@ void Write(std::string& out, const J& v, bool indent, int depth) {
       AppendQuoted(out, v.template get_ref<const std::string&>());
       break;
     case nlohmann::json::value_t::binary:
+      // Text kept exactly as a file held it; other byte strings have no JSON form.
+      if constexpr (std::is_same_v<J, nlohmann::json>) {
+        if (IsVerbatim(v)) {
+          out.append(VerbatimText(v));
+          break;
+        }
+      }
       out.append("null");
       break;
     case nlohmann::json::value_t::array: {

@@ -18,6 +18,7 @@ namespace sdk::common::json {
 // or at least 1e21 (then exponent form such as 1e+21 or 1e-7).
 // Objects keep their order: an ordered_json keeps insertion order, a json
 // writes its keys in ascending byte order.
+// A Verbatim value (decode.h) is written as the text it holds.
 
 // Compact form: no white space between tokens, no final line break.
 std::string Marshal(const nlohmann::ordered_json& value);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <optional>
 #include <vector>
 
 namespace sdk::skyloft::configuration {
@@ -66,10 +67,15 @@ common::Result<std::string> ResolveLinks(const std::string& path) {
 
 // The old way, for files that cannot be replaced by a rename (devices, pipes,
 // or a directory where no new file may be made): truncate and write in place.
-common::Error WriteInPlace(const std::string& target, std::string_view contents, const std::string& path) {
+common::Error WriteInPlace(const std::string& target, std::string_view contents, const std::string& path,
+                           std::optional<unsigned> mode) {
   int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return fh::NewPathError("open", path, errno);
-  common::Error err = WriteAll(fd, contents, path);
+  struct stat st;
+  common::Error err;
+  if (mode && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, *mode) != 0)
+    err = fh::NewPathError("chmod", path, errno);
+  if (!err) err = WriteAll(fd, contents, path);
   if (::close(fd) != 0 && !err) err = fh::NewPathError("close", path, errno);
   return err;
 }
@@ -123,9 +129,10 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
   ::closedir(d);
 }
 
-}  // namespace
-
-common::Error WriteFileAtomic(const std::string& path, std::string_view contents) {
+// Writes a new file over path; without `mode` it keeps the old file's
+// permission bits and owner.
+common::Error WriteReplacing(const std::string& path, std::string_view contents,
+                             std::optional<unsigned> mode) {
   auto resolved = ResolveLinks(path);
   if (!resolved) return resolved.error();
   const std::string& target = *resolved;
@@ -134,7 +141,7 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
   bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists) {
     if (S_ISDIR(old.st_mode)) return fh::NewPathError("open", path, EISDIR);
-    if (!S_ISREG(old.st_mode)) return WriteInPlace(target, contents, path);
+    if (!S_ISREG(old.st_mode)) return WriteInPlace(target, contents, path, mode);
     // A file that may not be written keeps its contents, as it would with a
     // write in place; the rename below would otherwise get past it.
     int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -151,7 +158,7 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
     int code = errno;
     // A writable file in a directory where no new file may be made.
     if (exists && (code == EACCES || code == EPERM || code == EROFS))
-      return WriteInPlace(target, contents, path);
+      return WriteInPlace(target, contents, path, mode);
     return fh::NewPathError("open", path, code);
   }
   std::string tmp(name.data());
@@ -161,7 +168,9 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
     return err;
   };
 
-  if (exists) {
+  if (mode) {
+    if (::fchmod(fd, *mode) != 0) return fail(fh::NewPathError("chmod", path, errno));
+  } else if (exists) {
     if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(fh::NewPathError("chmod", path, errno));
     struct stat mine;
     if (::fstat(fd, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
@@ -179,6 +188,16 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
   return nullptr;
 }
 
+}  // namespace
+
+common::Error WriteFileAtomic(const std::string& path, std::string_view contents) {
+  return WriteReplacing(path, contents, std::nullopt);
+}
+
+common::Error WriteFileAtomic(const std::string& path, std::string_view contents, unsigned mode) {
+  return WriteReplacing(path, contents, mode);
+}
+
 bool DiskPersistor::Exists() { return fh::FileExists(filePath_); }
 
 common::Error DiskPersistor::Load(DataInterface& data) {
@@ -188,12 +207,29 @@ common::Error DiskPersistor::Load(DataInterface& data) {
     if (fh::IsPermission(bytes.error()) || fh::IsRefused(bytes.error())) return bytes.error();
     return write(data);
   }
-  if (!data.Unmarshal(*bytes)) return nullptr;
-  // The file is about to be replaced: its bytes may still hold a login.
-  if (!bytes->empty()) {
-    if (common::Error err = WriteFileAtomic(filePath_ + ".bak", *bytes)) return err;
-  }
+  common::Error err = decode(data, *bytes);
+  if (!err || common::As<RecordValueError>(err) || common::As<fh::PathError>(err)) return err;
   return write(data);
+}
+
+common::Error DiskPersistor::Read(DataInterface& data) {
+  common::Result<std::string> bytes = fh::ReadRegularFile(filePath_);
+  if (!bytes) return bytes.error();
+  common::Error err = decode(data, *bytes);
+  if (!err || common::As<RecordValueError>(err) || common::As<fh::PathError>(err)) return err;
+  return std::make_shared<DamagedFileError>(err->Error());
+}
+
+common::Error DiskPersistor::decode(DataInterface& data, const std::string& bytes) {
+  common::Error err = data.Unmarshal(bytes);
+  if (!err) return nullptr;
+  if (common::As<RecordValueError>(err))
+    return std::make_shared<RecordValueError>(filePath_ + ": " + err->Error());
+  // The file is about to be replaced: its bytes may still hold a login.
+  if (!bytes.empty()) {
+    if (common::Error berr = WriteFileAtomic(filePath_ + ".bak", bytes, 0600)) return berr;
+  }
+  return err;
 }
 
 common::Error DiskPersistor::Save(DataInterface& data) { return write(data); }

@@ -25,13 +25,18 @@ class DiskPersistor : public Persistor {
 
   bool Exists() override;
   // Creates the file's directory (0700, parents too) and reads the file.
-  // Missing permission, and a path that is no regular file or holds more
-  // than 64 MB, are returned without a write. When the read fails otherwise,
-  // or the record cannot decode the bytes, the record's current contents are
-  // written and the write's result returned; undecodable bytes are first
-  // copied to <file>.bak (replacing an older copy), and if that copy fails
-  // its error is returned and the file is left alone.
+  // Missing permission, a path that is no regular file or holds more than
+  // 64 MB, and a RecordValueError (prefixed with the file's path) are
+  // returned without a write. When the read fails otherwise, or the record
+  // cannot decode the bytes, the record's current contents are written and
+  // the write's result returned; undecodable bytes are first copied to
+  // <file>.bak (replacing an older copy, always with the permission bits
+  // 0600), and if that copy fails its error is returned and the file is left
+  // alone.
   common::Error Load(DataInterface& data) override;
+  // Reads the file as it is; undecodable bytes are copied to <file>.bak as
+  // Load does, and come back as a DamagedFileError.
+  common::Error Read(DataInterface& data) override;
   // Writes the record; does not create directories.
   common::Error Save(DataInterface& data) override;
 
@@ -39,6 +44,9 @@ class DiskPersistor : public Persistor {
 
  private:
   common::Result<std::string> read();
+  // Decodes bytes read from the file into data; returns the record's error,
+  // its bytes set aside first unless it is a RecordValueError.
+  common::Error decode(DataInterface& data, const std::string& bytes);
   common::Error write(DataInterface& data);
 
   std::string filePath_;
@@ -48,5 +56,9 @@ std::shared_ptr<Persistor> NewDiskPersistor(std::string filePath);
 
 // Replaces the file at path with contents in the way DiskPersistor writes.
 common::Error WriteFileAtomic(const std::string& path, std::string_view contents);
+
+// As WriteFileAtomic, but the new file gets the permission bits `mode` and
+// this process as owner, whatever the file it replaces had.
+common::Error WriteFileAtomic(const std::string& path, std::string_view contents, unsigned mode);
 
 }  // namespace sdk::skyloft::configuration

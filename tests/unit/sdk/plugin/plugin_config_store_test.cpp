@@ -260,6 +260,7 @@ class FakePersistor : public skyloft::configuration::Persistor {
   common::Error Load(skyloft::configuration::DataInterface& data) override {
     return loadError ? loadError : data.Unmarshal(R"({"kept": "yes"})");
   }
+  common::Error Read(skyloft::configuration::DataInterface& data) override { return Load(data); }
   common::Error Save(skyloft::configuration::DataInterface& data) override {
     if (saveError) return saveError;
     ++saves;
@@ -283,21 +284,34 @@ TEST_F(PluginConfigTest, SeveralKeysChangeInOneWrite) {
   EXPECT_EQ(persistor->saved, "{\n  \"b\": 1\n}");
 }
 
-// Settings that cannot be read safely are set aside at the first use instead
-// of ending the process; their bytes stay in config.json.bak.
-TEST_F(PluginConfigTest, HostileSettingsFilesAreReplacedWithoutACrash) {
-  const std::string deep = "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + "}";
-  for (const std::string& content : {deep, std::string(R"({"ConsoleApiEndpoint": "x", "n": 1e400})")}) {
-    support::WriteFile(path(), content);
-    std::string seen = support::RunInChild([&] {
-      auto store = NewPluginConfig(path());
-      return std::to_string(store->Exists("ConsoleApiEndpoint"));
-    });
-    EXPECT_EQ(seen, "0");
-    // Compared as booleans: a failure should not print the 100 KB file.
-    EXPECT_TRUE(support::ReadFile(path()) == "{}");
-    EXPECT_TRUE(support::ReadFile(path() + ".bak") == content);
+// Settings beyond what the JSON reader holds exactly are neither lost nor
+// changed: the file is read as it is, a setting that can be read at all reads
+// as a value, and every rewrite gives the others back with their exact text.
+TEST_F(PluginConfigTest, SettingsBeyondTheReadersLimitsKeepTheirText) {
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+  const std::string big = "123456789012345678901234567890";
+  const std::string file =
+      R"({"ConsoleApiEndpoint": "x", "big": )" + big + R"(, "deep": )" + deep + R"(, "huge": -1e400})";
+  support::WriteFile(path(), file);
+  auto store = NewPluginConfig(path());
+  EXPECT_EQ(store->GetString("ConsoleApiEndpoint").first, "x");
+  EXPECT_DOUBLE_EQ(store->GetFloat("big").first, 1.2345678901234568e29);
+  for (const char* key : {"deep", "huge"}) {
+    EXPECT_TRUE(store->Exists(key));
+    auto [value, err] = store->GetFloat(key);
+    EXPECT_EQ(value, 0);
+    EXPECT_NE(err, nullptr);
   }
+  EXPECT_EQ(common::ErrorText(store->GetString("huge").second),
+            "plugin config: invalid type of value for key 'huge', expected type string, but got number");
+  // Compared as booleans: a failure should not print the 100 KB file.
+  EXPECT_TRUE(support::ReadFile(path()) == file);
+
+  ASSERT_EQ(store->Set("a", "b"), nullptr);
+  EXPECT_TRUE(support::ReadFile(path()) ==
+              "{\n  \"ConsoleApiEndpoint\": \"x\",\n  \"a\": \"b\",\n  \"big\": " + big +
+                  ",\n  \"deep\": " + deep + ",\n  \"huge\": -1e400\n}");
+  EXPECT_FALSE(support::ReadFile(path() + ".bak"));
 }
 
 TEST_F(PluginConfigTest, FailedSaveIsReportedAndTheChangeStays) {

@@ -34,6 +34,17 @@ class PluginContextTest : public testing::Test {
                                  [](const common::Error& err) { FAIL() << common::ErrorText(err); });
   }
 
+  // Token services that answer a refresh with new tokens: IAM "new" and
+  // "new-r", UAA "at" and "rt".
+  void ServeNewTokens() {
+    server_.On("POST", "/identity/token",
+               Reply(200, R"({"access_token":"new","refresh_token":"new-r","token_type":"bearer"})"));
+    server_.On("POST", "/oauth/token",
+               Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
+    config_->SetIAMEndpoint(server_.URL());
+    config_->SetAuthenticationEndpoint(server_.URL());
+  }
+
   support::TempDir dir_;
   support::FakeServer server_{support::FakeServer::StrictOptions()};
   std::shared_ptr<ReadWriter> config_;
@@ -100,6 +111,32 @@ TEST_F(PluginContextTest, RefreshUAATokenStoresTheNewTokensInTheCloudFoundryFile
   EXPECT_EQ(server_.LastRequest().Body, "grant_type=refresh_token&refresh_token=r0&scope=");
 }
 
+// A token service that issues no new refresh token means the old one stays
+// valid: it is kept, so that the next expiry needs no new login.
+TEST_F(PluginContextTest, AnswerWithoutRefreshTokenKeepsTheStoredOne) {
+  config_->SetIAMEndpoint(server_.URL());
+  config_->SetAuthenticationEndpoint(server_.URL());
+  for (const char* refresh : {"", R"(,"refresh_token":"")", R"(,"refresh_token":null)"}) {
+    SCOPED_TRACE(refresh);
+    config_->SetIAMRefreshToken("old-r");
+    config_->SetUAARefreshToken("uold-r");
+    server_.On("POST", "/identity/token",
+               Reply(200, std::string(R"({"access_token":"new","token_type":"bearer")") + refresh + "}"));
+    server_.On("POST", "/oauth/token",
+               Reply(200, std::string(R"({"access_token":"at","token_type":"bearer")") + refresh + "}"));
+
+    ASSERT_TRUE(context_->RefreshIAMToken());
+    ASSERT_TRUE(context_->RefreshUAAToken());
+    EXPECT_EQ(context_->IAMRefreshToken(), "old-r");
+    EXPECT_EQ(context_->UAARefreshToken(), "uold-r");
+    auto reread = Repository();
+    EXPECT_EQ(reread->IAMToken(), "bearer new");
+    EXPECT_EQ(reread->IAMRefreshToken(), "old-r");
+    EXPECT_EQ(reread->UAAToken(), "bearer at");
+    EXPECT_EQ(reread->UAARefreshToken(), "uold-r");
+  }
+}
+
 TEST_F(PluginContextTest, BadTokenAnswersAreRefusedAndNothingIsStored) {
   support::FakeServer elsewhere;
   elsewhere.On("POST", "/steal",
@@ -160,12 +197,7 @@ TEST_F(PluginContextTest, RefreshHasTheHostTimeLimit) {
 // A kill between two writes would leave a new access token with a refresh
 // token that the service no longer accepts.
 TEST_F(PluginContextTest, RefreshStoresTheTokenPairInOneWrite) {
-  server_.On("POST", "/identity/token",
-             Reply(200, R"({"access_token":"new","refresh_token":"new-r","token_type":"bearer"})"));
-  server_.On("POST", "/oauth/token",
-             Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
-  config_->SetIAMEndpoint(server_.URL());
-  config_->SetAuthenticationEndpoint(server_.URL());
+  ServeNewTokens();
   auto sk = support::NewCountingPersistor(dir_.Path("config.json"));
   auto cf = support::NewCountingPersistor(dir_.Path("cf.json"));
   auto context =
@@ -179,6 +211,33 @@ TEST_F(PluginContextTest, RefreshStoresTheTokenPairInOneWrite) {
   EXPECT_EQ(cf->saves, 1);
   auto reread = Repository();
   EXPECT_EQ(reread->IAMRefreshToken(), "new-r");
+  EXPECT_EQ(reread->UAARefreshToken(), "rt");
+}
+
+// Another process (the host, another plug-in) may change the files while a
+// command runs; a refresh changes only the tokens of the files as they are then.
+TEST_F(PluginContextTest, RefreshKeepsWhatAnotherProcessChangedMeanwhile) {
+  ServeNewTokens();
+  config_->SetRegion({"arkwell:yp:old", "old", "public"});
+  config_->SetAccount({"acc-old", "Old", "o"});
+  config_->SetSpaceFields({"s-old", "old", false});
+  ASSERT_EQ(context_->Region().Name, "old");  // both files loaded by this run
+  ASSERT_EQ(context_->CurrentSpace().Name, "old");
+
+  auto other = Repository();
+  other->SetRegion({"arkwell:yp:new", "new", "public"});
+  other->SetAccount({"acc-new", "New", "n"});
+  other->SetSpaceFields({"s-new", "new", true});
+
+  ASSERT_TRUE(context_->RefreshIAMToken());
+  ASSERT_TRUE(context_->RefreshUAAToken());
+  auto reread = Repository();
+  EXPECT_EQ(reread->Region().Name, "new");
+  EXPECT_EQ(reread->Account().GUID, "acc-new");
+  EXPECT_EQ(reread->SpaceFields().Name, "new");
+  EXPECT_EQ(reread->IAMToken(), "bearer new");
+  EXPECT_EQ(reread->IAMRefreshToken(), "new-r");
+  EXPECT_EQ(reread->UAAToken(), "bearer at");
   EXPECT_EQ(reread->UAARefreshToken(), "rt");
 }
 

@@ -51,18 +51,28 @@ common::Result<std::string> CFConfigData::Marshal() {
 }
 
 common::Error CFConfigData::Unmarshal(std::string_view bytes) {
-  auto parsed = common::json::Parse(bytes);
+  auto parsed = common::json::ParseKeeping(bytes);
   if (!parsed) return parsed.error();
-  common::Error err = common::json::DecodeFields(*parsed, "CFConfigData", *this, kFields);
-  if (err) return err;
-  if (ConfigVersion == kCFConfigVersion) {
+  if (parsed->is_object()) {
+    // The version first: a file of another version is not this record's to
+    // judge, whatever its other keys hold.
+    int version = 0;
+    if (common::json::RecordDecoder(*parsed, "CFConfigData").Int("ConfigVersion", version).error() ||
+        version != kCFConfigVersion) {
+      *this = CFConfigData{};
+      return nullptr;
+    }
+    if (common::Error err = common::json::DecodeFields(*parsed, "CFConfigData", *this, kFields)) {
+      return std::make_shared<RecordValueError>(err->Error());
+    }
     KeyMap fresh;
     if (common::Error kerr = fresh.UnmarshalParsed(std::move(*parsed))) return kerr;
     raw = std::move(fresh);
     return nullptr;
   }
-  // A file of another version is read as an empty record; it stays on disk
-  // as it is until the next write replaces it.
+  // Not an object: null decodes to nothing (a record of no version, read as
+  // empty), any other value is an error.
+  if (common::Error err = common::json::DecodeFields(*parsed, "CFConfigData", *this, kFields)) return err;
   *this = CFConfigData{};
   return nullptr;
 }

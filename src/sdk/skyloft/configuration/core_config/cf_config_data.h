@@ -59,6 +59,9 @@ struct CFConfigData : DataInterface {
   // Decodes the fields; a file of the current version also replaces the key
   // map, a file of any other version makes the record empty (not an error).
   common::Error Unmarshal(std::string_view bytes) override;
+  // Whether the key map holds a file of the current version (after
+  // Unmarshal: whether the file read was one).
+  bool KeyMapIsCurrent() const { return ConfigVersion == kCFConfigVersion; }
 };
 
 }  // namespace sdk::skyloft::configuration::core_config

@@ -31,7 +31,7 @@ const nlohmann::json& KeyMap::Value() const { return *value_; }
 common::Result<std::string> KeyMap::Marshal() { return common::json::MarshalIndent(*value_); }
 
 common::Error KeyMap::Unmarshal(std::string_view bytes) {
-  auto parsed = common::json::Parse(bytes);
+  auto parsed = common::json::ParseKeeping(bytes);
   if (!parsed) return parsed.error();
   return UnmarshalParsed(std::move(*parsed));
 }

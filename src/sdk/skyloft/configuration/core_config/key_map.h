@@ -13,7 +13,9 @@ namespace sdk::skyloft::configuration::core_config {
 // Every top-level key of a configuration file, known to the record or not,
 // as last loaded or last rebuilt from the record. It is written with the keys
 // of every object in ascending byte order, so that a change of one value
-// keeps the keys that this version of the record does not know.
+// keeps the keys that this version of the record does not know. A value
+// beyond what the JSON reader holds exactly (common::json::ParseKeeping) is
+// kept as its text and written back as it was.
 class KeyMap : public DataInterface {
  public:
   KeyMap();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
 #include "sdk/skyloft/configuration/persistor.h"
 
@@ -16,6 +17,9 @@ namespace sdk::skyloft::configuration::core_config {
 // the record is loaded on the first operation, read under a shared lock and
 // changed under an exclusive one, and every change rewrites the whole file.
 // Load and save errors go to the error handler, called with the lock held.
+// After a failed load nothing is written: the file holds what the record
+// could not read, and a write would replace it. A change then stays in
+// memory and the load's error is reported again.
 template <typename Data>
 class repositoryBase {
  protected:
@@ -37,6 +41,10 @@ class repositoryBase {
     std::unique_lock lock(lock_);
     init();
     std::forward<F>(change)(data_);
+    if (loadError_) {
+      report(loadError_);
+      return;
+    }
     data_.RebuildKeyMap();
     report(persistor_->Save(data_));
   }
@@ -48,18 +56,34 @@ class repositoryBase {
     const std::string& value;
   };
 
-  // Sets text fields and the same keys of the key map, then writes the key
-  // map once: every key of the file stays, in sorted order. A key map that
-  // the load did not fill (missing, undecodable or outdated file) is first
-  // rebuilt from the record, so that the file keeps the record's values.
+  // Sets text fields, then writes them into the file as it is now: the
+  // file is read again under the lock, so that what another process wrote
+  // since the load stays, its key map takes the same keys and is written
+  // once, every key in sorted order. A missing or damaged file (set aside
+  // by the read), or one of another version, gets this process's key map
+  // instead; one that the load did not fill (missing, undecodable or
+  // outdated file) is first rebuilt from the record, so that the file keeps
+  // the record's values. A file that cannot be read or taken as it is, is
+  // left alone and the error reported.
   void writeKeys(std::initializer_list<keyChange> changes) {
     std::unique_lock lock(lock_);
     init();
-    if (data_.raw.Empty()) data_.RebuildKeyMap();
-    for (const keyChange& c : changes) {
-      data_.*c.field = c.value;
-      data_.raw.SetString(c.key, c.value);
+    for (const keyChange& c : changes) data_.*c.field = c.value;
+    if (loadError_) {
+      report(loadError_);
+      return;
     }
+    Data current;
+    common::Error err = persistor_->Read(current);
+    if (!err && current.KeyMapIsCurrent()) {
+      data_.raw = std::move(current.raw);
+    } else if (err && !common::file_helpers::IsNotExist(err) && !common::As<DamagedFileError>(err)) {
+      report(err);
+      return;
+    } else if (data_.raw.Empty()) {
+      data_.RebuildKeyMap();
+    }
+    for (const keyChange& c : changes) data_.raw.SetString(c.key, c.value);
     report(persistor_->Save(data_.raw));
   }
 
@@ -69,7 +93,10 @@ class repositoryBase {
 
  private:
   void init() {
-    std::call_once(initOnce_, [this] { report(persistor_->Load(data_)); });
+    std::call_once(initOnce_, [this] {
+      loadError_ = persistor_->Load(data_);
+      report(loadError_);
+    });
   }
 
   void report(const common::Error& err) {
@@ -79,6 +106,7 @@ class repositoryBase {
   Data data_;
   std::shared_ptr<Persistor> persistor_;
   std::once_flag initOnce_;
+  common::Error loadError_;
   std::shared_mutex lock_;
   ErrorHandler handler_;
 };

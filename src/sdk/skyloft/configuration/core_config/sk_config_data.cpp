@@ -40,9 +40,10 @@ void SKConfigData::RebuildKeyMap() { raw.Assign(JSON()); }
 common::Result<std::string> SKConfigData::Marshal() { return common::json::MarshalIndent(JSON()); }
 
 common::Error SKConfigData::Unmarshal(std::string_view bytes) {
-  auto parsed = common::json::Parse(bytes);
+  auto parsed = common::json::ParseKeeping(bytes);
   if (!parsed) return parsed.error();
   common::Error err = common::json::DecodeFields(*parsed, "SKConfigData", *this, kFields);
+  if (err && parsed->is_object()) return std::make_shared<RecordValueError>(err->Error());
   if (err) return err;
   KeyMap fresh;
   if (common::Error kerr = fresh.UnmarshalParsed(std::move(*parsed))) return kerr;

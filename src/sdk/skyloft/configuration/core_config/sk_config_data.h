@@ -49,6 +49,9 @@ struct SKConfigData : DataInterface {
   // keys ignored, missing keys leave the field) and, when that succeeded,
   // replaces the key map by every key of the file.
   common::Error Unmarshal(std::string_view bytes) override;
+  // Whether the key map holds a file this record reads: always, as the file
+  // has no versions.
+  bool KeyMapIsCurrent() const { return true; }
 };
 
 }  // namespace sdk::skyloft::configuration::core_config

@@ -1,5 +1,8 @@
 #include "sdk/common/json/decode.h"
 
+#include "sdk/common/json/host_json.h"
+#include "sdk/common/json/scan.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -259,6 +262,94 @@ TEST(ParseFirst, ReadsOneValueAsParseDoes) {
     EXPECT_EQ(parsed ? parsed->dump() : parsed.error()->Error(), c.want) << c.in.substr(0, 40);
   }
   EXPECT_FALSE(ParseFirst(""));
+}
+
+// A configuration file's members that Parse cannot read exactly are kept as
+// their text; every other member is what Parse reads, and a document that
+// is not an object, or not JSON, gives Parse's result.
+TEST(ParseKeeping, KeepsMembersBeyondTheReadersLimitsAsText) {
+  const std::string deep511 = std::string(511, '[') + std::string(511, ']');  // with the object: 512 levels
+  const std::string deep512 = std::string(512, '[') + std::string(512, ']');
+  struct Case {
+    std::string doc;
+    std::vector<std::string> kept;  // the members kept as text
+  };
+  const Case cases[] = {
+      {R"({"a": 1, "b": 0.5, "c": 1e3, "d": -0.0, "e": "\u00e9"})", {}},
+      {R"({"a": 18446744073709551615, "b": -9223372036854775808, "c": 100000000000000000000})", {}},
+      {R"({"a": 1e400, "b": 2})", {"a"}},
+      {R"({"a": [1, {"x": -1e309}], "b": 1e-400})", {"a", "b"}},
+      {R"({"a": 18446744073709551616, "b": -9223372036854775809, "c": 0.30000000000000000001})",
+       {"a", "b", "c"}},
+      {"{\"a\": " + deep511 + ", \"b\": " + deep512 + "}", {"b"}},
+      {"\xef\xbb\xbf {\"a\": 1e400}", {"a"}},
+      {R"({"a": 1e400, "a": 1})", {}},  // the last of a repeated key counts
+      {R"({"a\u00e9": 1e400})", {"a\u00e9"}},
+      {std::string("{\"a\": 1e400} \0 ignored", 22), {"a"}},  // the library, too, stops at a NUL
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc.substr(0, 60));
+    Result<nlohmann::json> got = ParseKeeping(c.doc);
+    ASSERT_TRUE(got) << ErrorText(got.error());
+    ASSERT_TRUE(got->is_object());
+    std::vector<std::string> kept;
+    for (auto it = got->begin(); it != got->end(); ++it) {
+      if (!IsVerbatim(*it)) {
+        Result<nlohmann::json> alone = Parse(nlohmann::json::object({{it.key(), *it}}).dump());
+        ASSERT_TRUE(alone);
+        EXPECT_TRUE(SameTree(*it, (*alone)[it.key()])) << it.key();
+        continue;
+      }
+      kept.push_back(it.key());
+      // Written back exactly as the document had it.
+      std::string text(VerbatimText(*it));
+      EXPECT_NE(c.doc.find(": " + text), std::string::npos) << text;
+      EXPECT_EQ(MarshalIndent(nlohmann::json{{"k", *it}}), "{\n  \"k\": " + text + "\n}");
+    }
+    EXPECT_EQ(kept, c.kept);
+    if (Result<nlohmann::json> plain = Parse(c.doc); plain && kept.empty()) {
+      EXPECT_TRUE(SameTree(*got, *plain));
+    }
+  }
+
+  for (const std::string& doc :
+       {std::string("[1e400]"), std::string(R"({"a": 1e400)"), std::string(R"({"a": 1e400,})"),
+        std::string(R"({"a": 1e400} x)"), std::string(R"({"a": 1e400, "b": [1,]})"), "[" + deep512 + "]",
+        std::string("")}) {
+    SCOPED_TRACE(doc.substr(0, 40));
+    Result<nlohmann::json> got = ParseKeeping(doc);
+    Result<nlohmann::json> plain = Parse(doc);
+    ASSERT_FALSE(got);
+    ASSERT_FALSE(plain);
+    EXPECT_EQ(got.error()->Error(), plain.error()->Error());
+  }
+}
+
+TEST(ParseKeeping, NumbersThatSurviveAReadAndAWrite) {
+  const std::pair<std::string, bool> cases[] = {
+      {"0", true},
+      {"-0", true},
+      {"-0.0", true},
+      {"1.50", true},
+      {"0.1", true},
+      {"1e21", true},
+      {"123.456e-300", true},
+      {"9007199254740993", true},  // an integer that fits 64 bits is not read as a real
+      {"18446744073709551615", true},
+      {"-9223372036854775808", true},
+      {"100000000000000000000", true},  // beyond 64 bits, but the real holds it
+      {"18446744073709551616", false},
+      {"-9223372036854775809", false},
+      {"9007199254740993.0", false},
+      {"1e400", false},
+      {"-1e400", false},
+      {"1e-400", false},
+      {"0e999999999999999999999", true},
+      {"1" + std::string(400, '0') + "e-400", true},
+  };
+  for (const auto& [literal, survives] : cases) {
+    EXPECT_EQ(NumberSurvives(literal), survives) << literal.substr(0, 40);
+  }
 }
 
 }  // namespace

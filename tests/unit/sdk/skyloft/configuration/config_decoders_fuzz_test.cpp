@@ -91,10 +91,15 @@ std::vector<std::string> Inputs() {
   return out;
 }
 
-// What a decoder that read the input writes back must itself be readable.
-void ExpectReadable(const common::Result<std::string>& written, const std::string& input) {
+// What a decoder that read the input writes back must itself be readable: a
+// record's own form by the plain reader, a key map or the settings (which
+// give back values beyond that reader's limits as they were) by the keeping
+// one.
+void ExpectReadable(const common::Result<std::string>& written, const std::string& input,
+                    bool keeping = false) {
   ASSERT_TRUE(written) << common::ErrorText(written.error());
-  EXPECT_TRUE(common::json::Parse(*written)) << "input: " << testing::PrintToString(input);
+  auto read = keeping ? common::json::ParseKeeping(*written) : common::json::Parse(*written);
+  EXPECT_TRUE(read) << "input: " << testing::PrintToString(input);
 }
 
 // Hands the input to the settings store as its file.
@@ -106,6 +111,7 @@ class BytesPersistor : public Persistor {
     if (data.Unmarshal(bytes_)) return Save(data);
     return nullptr;
   }
+  common::Error Read(DataInterface& data) override { return data.Unmarshal(bytes_); }
   common::Error Save(DataInterface& data) override {
     written = data.Marshal();
     return written ? nullptr : written.error();
@@ -130,17 +136,17 @@ TEST(ConfigDecoders, HostileInputsNeitherCrashNorWriteUnreadableFiles) {
       EXPECT_EQ(again.Marshal().value_or(""), *first);
     }
     ExpectReadable(sk.Marshal(), input);
-    ExpectReadable(sk.raw.Marshal(), input);
+    ExpectReadable(sk.raw.Marshal(), input, true);
 
     core_config::CFConfigData cf;
     [[maybe_unused]] common::Error cfErr = cf.Unmarshal(input);
     ExpectReadable(cf.Marshal(), input);
-    ExpectReadable(cf.raw.Marshal(), input);
+    ExpectReadable(cf.raw.Marshal(), input, true);
 
     auto persistor = std::make_shared<BytesPersistor>(input);
     auto store = plugin::NewPluginConfig(persistor);
     ASSERT_EQ(store->Set("k", 1), nullptr);
-    ExpectReadable(persistor->written, input);
+    ExpectReadable(persistor->written, input, true);
   }
   // The mutations of a real file must not all fail, or the round trip above
   // checks nothing.

@@ -219,6 +219,15 @@ TEST_F(DiskPersistorTest, LoadKeepsUndecodableBytesBesideTheFile) {
   }
   ASSERT_EQ(DiskPersistor(path).Load(r), nullptr);  // a good file leaves the copy alone
   EXPECT_EQ(ReadFile(bak), "[1, 2]");
+
+  // The copy may hold a login: an older copy that others could read does not
+  // pass its mode on.
+  ::chmod(bak.c_str(), 0644);
+  support::WriteFile(path, "{\"value\": \"bearer again", 0644);
+  Record again;
+  ASSERT_EQ(DiskPersistor(path).Load(again), nullptr);
+  EXPECT_EQ(ReadFile(bak), "{\"value\": \"bearer again");
+  EXPECT_EQ(FileMode(bak), 0600);
 }
 
 TEST_F(DiskPersistorTest, LoadRefusesWhatIsNotAPlainFile) {

@@ -190,6 +190,50 @@ TEST_F(CfConfigTest, TokenWriteKeepsUnknownKeys) {
 })");
 }
 
+// The file is shared with the Cloud Foundry tool: a JSON object is never
+// replaced by a load. A value the record cannot hold stops it (in a file of
+// this version only; one of another version reads as empty whatever it
+// holds), and an unknown key keeps its exact text through a token write.
+TEST_F(CfConfigTest, ValuesBeyondTheRecordLeaveTheFileAlone) {
+  const std::string deep = std::string(520, '[') + std::string(520, ']');
+  struct Case {
+    std::string file;
+    std::string error;  // empty: read without error
+  };
+  const Case cases[] = {
+      {R"({"ConfigVersion": 3, "AccessToken": "bearer a", "AsyncTimeout": 1e400})",
+       "cannot decode number 1e400 into field CFConfigData.AsyncTimeout: out of the range of a 64-bit real"},
+      {R"({"ConfigVersion": 3, "AccessToken": "bearer a", "AsyncTimeout": -5})",
+       "cannot decode number -5 into field CFConfigData.AsyncTimeout of type uint64"},
+      {R"({"ConfigVersion": 2, "AccessToken": "bearer a", "AsyncTimeout": 1e400, "SSLDisabled": "no"})", ""},
+      {R"({"ConfigVersion": 3e400, "AccessToken": "bearer a"})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(dir_.Path(".skyloft"));
+    support::WriteFile(cfPath(), c.file);
+    size_t before = errors().size();
+    auto repo = Repo();
+    EXPECT_EQ(repo->IsLoggedIn(), !c.error.empty());  // a file of another version reads as empty
+    EXPECT_EQ(cfFile(), c.file);
+    if (c.error.empty()) {
+      EXPECT_EQ(errors().size(), before);
+    } else {
+      repo->SetUAAToken("bearer b");
+      EXPECT_EQ(cfFile(), c.file);
+      ASSERT_EQ(errors().size(), before + 2);
+      EXPECT_EQ(errors().back(), cfPath() + ": " + c.error);
+    }
+    EXPECT_FALSE(support::ReadFile(cfPath() + ".bak"));
+  }
+
+  const std::string file = R"({"ConfigVersion": 3, "AccessToken": "bearer a", "Future": )" + deep + "}";
+  support::WriteFile(cfPath(), file);
+  Repo()->SetUAAToken("bearer b");
+  EXPECT_EQ(cfFile(),
+            "{\n  \"AccessToken\": \"bearer b\",\n  \"ConfigVersion\": 3,\n  \"Future\": " + deep + "\n}");
+}
+
 TEST_F(CfConfigTest, QuotaGUIDIsWrittenOnlyWhenSet) {
   auto repo = Repo();
   models::QuotaFields quota{"", "small", 512, 256, 10, 5, false, 3};

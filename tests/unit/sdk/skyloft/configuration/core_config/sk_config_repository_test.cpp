@@ -5,6 +5,7 @@
 #include "sdk/skyloft/configuration/disk_persistor.h"
 #include "sdk/skyloft/configuration/settings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -181,7 +182,46 @@ TEST_F(SkConfigTest, TokenWriteKeepsEveryKeyOfTheFileSorted) {
   EXPECT_EQ(stored["IAMRefreshToken"], "refresh");
 }
 
-// A token write after a load that filled no key map (missing or undecodable
+// A token write changes the file as it is at that moment. What happened to it
+// since the load decides what the write starts from.
+TEST_F(SkConfigTest, TokenWriteStartsFromTheFileAsItIsNow) {
+  const std::string loaded = R"({"ConsoleEndpoint": "https://loaded", "IAMToken": "old"})";
+  struct Case {
+    std::string name;
+    std::optional<std::string> meanwhile;  // the file's contents at the write; nullopt: removed
+    std::string wantConsole;
+    std::string wantBak;
+  };
+  const Case cases[] = {
+      {"changed", R"({"ConsoleEndpoint": "https://changed", "Other": [1]})", "https://changed", ""},
+      {"removed", std::nullopt, "https://loaded", ""},
+      {"damaged", R"({"ConsoleEndpoint": "https://dam)", "https://loaded",
+       R"({"ConsoleEndpoint": "https://dam)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.Path(".skyloft"));
+    support::WriteFile(skPath(), loaded);
+    auto repo = Repo();
+    ASSERT_EQ(repo->ConsoleEndpoint(), "https://loaded");
+    if (c.meanwhile) {
+      support::WriteFile(skPath(), *c.meanwhile);
+    } else {
+      std::filesystem::remove(skPath());
+    }
+    repo->SetIAMTokens("bearer new", "r");
+    nlohmann::json stored = nlohmann::json::parse(skFile());
+    EXPECT_EQ(stored["ConsoleEndpoint"], c.wantConsole);
+    EXPECT_EQ(stored["IAMToken"], "bearer new");
+    EXPECT_EQ(stored["IAMRefreshToken"], "r");
+    EXPECT_EQ(stored.contains("Other"), c.name == "changed");
+    EXPECT_EQ(support::ReadFile(skPath() + ".bak").value_or(""), c.wantBak);
+    EXPECT_EQ(repo->IAMToken(), "bearer new");
+  }
+  EXPECT_TRUE(errors().empty());
+}
+
+// A token write after a load that filled no key map (missing or damaged
 // file) stores the record's values with the token.
 TEST_F(SkConfigTest, TokenWriteAfterFallbackLoadKeepsTheRecord) {
   struct Case {
@@ -193,8 +233,7 @@ TEST_F(SkConfigTest, TokenWriteAfterFallbackLoadKeepsTheRecord) {
   const Case cases[] = {
       {"missing file", std::nullopt, "", 1},
       {"invalid JSON", "{\"ConsoleEndpoint\": ", "", 0},
-      {"field of the wrong kind", R"({"ConsoleEndpoint": "https://c", "HTTPTimeout": "soon"})", "https://c",
-       0},
+      {"JSON that is not an object", "[1, 2]", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,23 +264,70 @@ TEST_F(SkConfigTest, BrokenTextInTheFileKeepsTheRest) {
   EXPECT_TRUE(errors().empty());
 }
 
-// What cannot be decoded is set aside beside the file before the file is
-// replaced, and a later token write neither crashes nor keeps the damage.
-TEST_F(SkConfigTest, UndecodableFileIsKeptAsABackupBeforeItIsReplaced) {
-  const std::string deep =
-      "{\"IAMToken\": \"bearer old\", \"Zeta\": " + std::string(600, '[') + std::string(600, ']') + "}";
-  for (const std::string& file : {deep, std::string(R"({"IAMToken": "bearer old", "HTTPTimeout": 1e400})")}) {
+// A value beyond what the JSON reader holds exactly, under a key the record
+// does not know, costs nothing: the file is read, and a token write gives
+// that value back with its exact text.
+TEST_F(SkConfigTest, UnknownKeysBeyondTheReadersLimitsKeepTheirText) {
+  const std::string values[] = {
+      std::string(513, '[') + std::string(513, ']'),
+      "{\"big\": 1" + std::string(308, '0') + ", \"n\": [1e400, -1e400]}",
+      "123456789012345678901234567890",
+      "0.1000000000000000000000001",
+  };
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value.substr(0, 40));
+    const std::string file = R"({"IAMToken": "bearer old", "Region": "r", "Zeta": )" + value + "}";
     support::WriteFile(skPath(), file);
-    std::string seen = support::RunInChild([&] {
-      auto repo = Repo();
-      repo->SetIAMToken("bearer new");
-      return repo->IAMToken() + "|" + std::to_string(errors().size());
-    });
-    EXPECT_EQ(seen, "bearer new|0");
-    EXPECT_EQ(support::ReadFile(skPath() + ".bak"), file);
-    nlohmann::json stored = nlohmann::json::parse(skFile());
-    EXPECT_EQ(stored["IAMToken"], "bearer new");
-    EXPECT_FALSE(stored.contains("Zeta"));
+    auto repo = Repo();
+    EXPECT_EQ(repo->Region().Name, "r");
+    EXPECT_EQ(skFile(), file);  // read, not rewritten
+    repo->SetIAMToken("bearer new");
+    EXPECT_EQ(skFile(),
+              "{\n  \"IAMToken\": \"bearer new\",\n  \"Region\": \"r\",\n  \"Zeta\": " + value + "\n}");
+    EXPECT_EQ(Repo()->IAMToken(), "bearer new");
+    EXPECT_FALSE(support::ReadFile(skPath() + ".bak"));
+  }
+  EXPECT_TRUE(errors().empty());
+}
+
+// A file that is a JSON object is never replaced by a load: a value that a
+// field of the record cannot hold stops the repository with an error naming
+// the file and the field, and nothing is written then, not even a token.
+TEST_F(SkConfigTest, ValuesTheRecordCannotHoldLeaveTheFileAlone) {
+  const std::string nested = "{\"GUID\": " + std::string(600, '[') + std::string(600, ']') + "}";
+  struct Case {
+    std::string value;  // of HTTPTimeout, or of Account for an object
+    std::string error;
+  };
+  const Case cases[] = {
+      {"1e400",
+       "cannot decode number 1e400 into field SKConfigData.HTTPTimeout: out of the range of a 64-bit real"},
+      {std::string(309, '9'),
+       "cannot decode number 9999999999999999999999999999999999999999... into field "
+       "SKConfigData.HTTPTimeout: out of the range of a 64-bit real"},
+      {"1" + std::string(308, '0'),
+       "cannot decode number 1e+308 into field SKConfigData.HTTPTimeout of type int64"},
+      {"\"soon\"", "cannot decode JSON string into field SKConfigData.HTTPTimeout of type int64"},
+      {nested, "cannot decode JSON object into field SKConfigData.Account: nesting deeper than 512 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::filesystem::remove_all(dir_.Path(".skyloft"));
+    std::string key = c.value[0] == '{' ? "Account" : "HTTPTimeout";
+    const std::string file = R"({"IAMToken": "bearer old", "Region": "r", ")" + key + "\": " + c.value + "}";
+    support::WriteFile(skPath(), file, 0644);
+    auto repo = Repo();
+    EXPECT_EQ(repo->IAMToken(), "bearer old");
+    repo->SetIAMToken("bearer new");
+    repo->SetTrace("true");
+    EXPECT_EQ(repo->IAMToken(), "bearer new");  // in memory only
+    EXPECT_EQ(skFile(), file);
+    EXPECT_EQ(support::FileMode(skPath()), 0644);
+    EXPECT_FALSE(support::ReadFile(skPath() + ".bak"));
+    std::vector<std::string> seen = errors();
+    ASSERT_EQ(seen.size(), 3u * (&c - cases + 1));
+    EXPECT_EQ(seen.back(), skPath() + ": " + c.error);
+    EXPECT_EQ(seen[seen.size() - 3], seen.back());
   }
 }
 
