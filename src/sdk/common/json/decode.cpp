@@ -49,7 +49,7 @@ Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
   bool started = false;  // the first value has begun
   size_t i = 0;
   while (i < text.size()) {
-    unsigned char c = text[i];
+    const auto c = static_cast<unsigned char>(text[i]);
     if (!inString) {
       bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
       // A bare number or word at the top ends at a space or a new token.
@@ -206,13 +206,13 @@ class QuickParser {
     for (;;) {
       size_t run = at_;
       while (more()) {
-        unsigned char c = s_[at_];
+        const auto c = static_cast<unsigned char>(s_[at_]);
         if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
         ++at_;
       }
       out.append(s_.substr(run, at_ - run));
       if (!more()) return false;
-      unsigned char c = s_[at_];
+      const auto c = static_cast<unsigned char>(s_[at_]);
       if (c == '"') {
         ++at_;
         return true;
@@ -262,7 +262,8 @@ class QuickParser {
     if (negative) ++at_;
     size_t first = at_;
     std::uint64_t v = 0;
-    while (more() && s_[at_] >= '0' && s_[at_] <= '9') v = v * 10 + (s_[at_++] - '0');
+    while (more() && s_[at_] >= '0' && s_[at_] <= '9')
+      v = v * 10 + static_cast<std::uint64_t>(s_[at_++] - '0');
     size_t digits = at_ - first;
     if (digits == 0 || digits > 18 || (digits > 1 && s_[first] == '0')) return false;
     if (peek() == '.' || peek() == 'e' || peek() == 'E') return false;

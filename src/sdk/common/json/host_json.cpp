@@ -31,7 +31,7 @@ void AppendQuoted(std::string& out, std::string_view s) {
       i = plain;
       continue;
     }
-    unsigned char c = s[i];
+    const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
         case '"':
@@ -97,7 +97,7 @@ void AppendNumber(std::string& out, double v) {
   }
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view text(buf, res.ptr - buf);
+  std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
   // Exponents are written without a leading zero: 1e-07 becomes 1e-7.
   size_t e = text.find('e');
   if (e != std::string_view::npos && e + 3 < text.size() && text[e + 2] == '0') {
@@ -211,7 +211,7 @@ std::string FormatDecimal(double value) {
   // read back to the same value; the fixed form would print every digit of
   // the binary value instead (12345678901234567168 for 12345678901234567890).
   auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view text(buf, res.ptr - buf);
+  std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
   if (!std::isfinite(value)) return std::string(text);
   std::string out;
   if (text.front() == '-') {

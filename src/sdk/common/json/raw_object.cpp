@@ -59,7 +59,7 @@ class Scanner {
   // The string token at the cursor, quotes included.
   std::string stringToken() {
     size_t start = pos_++;
-    while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
+    while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2u : 1u;
     ++pos_;
     return std::string(text_.substr(start, pos_ - start));
   }

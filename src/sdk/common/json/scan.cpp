@@ -34,7 +34,7 @@ class Scanner {
   bool string() {
     ++at;
     while (at < s_.size()) {
-      unsigned char c = s_[at];
+      const auto c = static_cast<unsigned char>(s_[at]);
       if (c == '"') {
         ++at;
         return true;

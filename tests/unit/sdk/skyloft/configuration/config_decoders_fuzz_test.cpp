@@ -73,12 +73,12 @@ std::vector<std::string> Inputs() {
     }
     out.push_back(s);
   }
-  for (int depth :
-       {common::json::kMaxDepth - 1, common::json::kMaxDepth, common::json::kMaxDepth + 1, 100000}) {
+  for (int d : {common::json::kMaxDepth - 1, common::json::kMaxDepth, common::json::kMaxDepth + 1, 100000}) {
+    const auto depth = static_cast<size_t>(d);
     for (std::string key : {"Account", "PluginRepos", "Unknown"}) {
       out.push_back("{\"" + key + "\":" + std::string(depth, '[') + std::string(depth, ']') + "}");
       std::string objects;
-      for (int d = 0; d < depth; ++d) objects += "{\"a\":";
+      for (size_t level = 0; level < depth; ++level) objects += "{\"a\":";
       out.push_back("{\"" + key + "\":" + objects + "1" + std::string(depth, '}') + "}");
     }
   }

@@ -11,16 +11,17 @@ namespace {
 std::string B64(const std::string& in) {
   static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::string out;
+  auto byte = [&](size_t k) { return unsigned{static_cast<unsigned char>(in[k])}; };
   size_t i = 0;
   for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+    unsigned v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
     for (int s = 18; s >= 0; s -= 6) out.push_back(kAlphabet[(v >> s) & 63]);
   }
   if (i + 1 == in.size()) {
-    unsigned v = (unsigned char)in[i] << 16;
+    unsigned v = byte(i) << 16;
     out += {kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63]};
   } else if (i + 2 == in.size()) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
+    unsigned v = byte(i) << 16 | byte(i + 1) << 8;
     out += {kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63]};
   }
   return out;
