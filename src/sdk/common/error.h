@@ -3,6 +3,8 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace sdk::common {
 
@@ -17,10 +19,30 @@ class ErrorValue {
 // An error is a shared pointer to an immutable error object; null means no
 // error. Identity (a package-wide value such as ErrInvalidUsage) is pointer
 // equality; the kind of an error is found with As<T>.
-using Error = std::shared_ptr<const ErrorValue>;
+// Both Error and Result are [[nodiscard]]: dropping one is a compile warning.
+class [[nodiscard]] Error : public std::shared_ptr<const ErrorValue> {
+ public:
+  using Base = std::shared_ptr<const ErrorValue>;
+
+  Error() noexcept = default;
+  Error(std::nullptr_t) noexcept {}  // NOLINT: null means no error, as for a pointer.
+  template <typename Y>
+    requires std::is_convertible_v<Y*, const ErrorValue*>
+  Error(const std::shared_ptr<Y>& err) noexcept : Base(err) {}  // NOLINT: implicit like a pointer.
+  template <typename Y>
+    requires std::is_convertible_v<Y*, const ErrorValue*>
+  Error(std::shared_ptr<Y>&& err) noexcept : Base(std::move(err)) {}  // NOLINT: implicit like a pointer.
+};
 
 template <typename T>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+ public:
+  using Base = std::expected<T, Error>;
+  using Base::Base;
+
+  Result(const Base& other) : Base(other) {}             // NOLINT: implicit on purpose.
+  Result(Base&& other) : Base(std::move(other)) {}       // NOLINT: implicit on purpose.
+};
 
 // A plain error with a fixed text.
 class TextError : public ErrorValue {

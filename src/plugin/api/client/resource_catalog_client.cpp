@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 namespace plugin::api::client {
@@ -79,7 +80,8 @@ std::unique_ptr<ResourceCatalogClient> ResourceCatalogClient::Fork() {
 
 ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink) {
   VisitedPages visited;
-  visited.Visit(url.String());
+  // The walk has read no page yet, so noting the first one cannot fail.
+  std::ignore = visited.Visit(url.String());
   while (true) {
     nlohmann::json page;
     ClientResult res = Send(rest::NewRequest("GET", url), rest::BodyTarget(page));

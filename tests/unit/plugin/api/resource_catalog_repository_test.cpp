@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 namespace plugin::api {
 namespace {
@@ -284,7 +285,8 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
     auto repo = repositoryFor(server, context);
     EXPECT_EQ(repo->ReloadFromCF({"n", "e1"}, false), nullptr);
     // Later requests of the same client keep the new token.
-    repo->Get("e1", false);
+    // Only the token this request carries matters here, not its answer.
+    std::ignore = repo->Get("e1", false);
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].Header("Authorization"), "Bearer iam-token");
