@@ -1,5 +1,7 @@
 #include "plugin/api/client.h"
 
+#include "plugin/errors/composed_error.h"
+#include "plugin/errors/model_not_found_error.h"
 #include "plugin/errors/server_error.h"
 #include "sdk/common/rest/client.h"
 #include "support/fake_context.h"
@@ -131,6 +133,30 @@ TEST_F(ClientTest, OutcomesWithoutRetry) {
   EXPECT_EQ(ErrorOf(hooked), stop);
   EXPECT_EQ(AnswerStatus(hooked), 0);
   EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(ClientTest, TheHandlersErrorKeepsItsTextAndKindBesideTheStatus) {
+  server.On("GET", "/gone", support::Reply(404, "raw"));
+  server.On("GET", "/down", support::Reply(500, "down"));
+  const std::string composed = "\x1b[33mthing\x1b[0m not found";
+  auto handler = [&composed](const ErrorResponse& r) -> sdk::common::Error {
+    if (r.StatusCode == 404) return errors::NewComposedModelNotFoundError(composed);
+    return nullptr;  // a handler that maps nothing
+  };
+  Client client(server.URL(), handler, context, NewClientSetup(context, server.Share()));
+
+  ClientResult gone = client.Get("/gone");
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(AnswerStatus(gone), 404);
+  EXPECT_EQ(gone.error()->Error(), composed);
+  EXPECT_NE(sdk::common::As<errors::ModelNotFoundError>(gone.error()), nullptr);
+  EXPECT_EQ(errors::ShownText(gone.error()), composed);  // still shown as composed
+
+  // Without a mapped error the answer's own error stands, never a success.
+  ClientResult down = client.Get("/down");
+  ASSERT_FALSE(down);
+  EXPECT_EQ(AnswerStatus(down), 500);
+  EXPECT_EQ(down.error()->Error(), "Error response from server. Status code: 500; message: down");
 }
 
 TEST_F(ClientTest, TransportFailureIsReturnedUnchangedWithAnEmptyAnswer) {
