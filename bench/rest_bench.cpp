@@ -69,7 +69,7 @@ void BM_RestClientDo(benchmark::State& state) {
   std::string url = Server().URL() + "/page";
   for (auto _ : state) {
     nlohmann::json out;
-    if (client.Do(sdk::common::rest::NewRequest("GET", url), out).Err) state.SkipWithError("request failed");
+    if (!client.Do(sdk::common::rest::NewRequest("GET", url), out)) state.SkipWithError("request failed");
     benchmark::DoNotOptimize(out);
   }
 }

@@ -106,8 +106,9 @@ void BM_SameRequestsBareREST(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& path : catalog.paths) {
       nlohmann::json body;
-      sdk::common::rest::DoResult res = client.Do(sdk::common::rest::NewRequest("GET", base + path), body);
-      if (res.Err) state.SkipWithError(res.Err->Error().c_str());
+      sdk::common::Result<sdk::common::rest::HTTPResponse> res =
+          client.Do(sdk::common::rest::NewRequest("GET", base + path), body);
+      if (!res) state.SkipWithError(res.error()->Error().c_str());
       benchmark::DoNotOptimize(body);
     }
   }

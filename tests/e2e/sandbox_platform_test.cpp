@@ -28,6 +28,11 @@ namespace rest = sdk::common::rest;
 using nlohmann::json;
 using support::Sandbox;
 
+// Whether the server answered, whatever the status.
+bool Answered(const sdk::common::Result<rest::HTTPResponse>& r) {
+  return r || sdk::common::As<rest::ErrorResponse>(r.error());
+}
+
 struct Answer {
   int status = 0;
   json body;
@@ -51,14 +56,17 @@ class SandboxPlatform : public testing::Test {
     rest::Client client;
     client.HTTPClient = rest::NewHTTPTransport({.SkipSSLValidation = true});
     std::ostringstream out;
-    rest::DoResult r = client.Do(request, out);
+    sdk::common::Result<rest::HTTPResponse> r = client.Do(request, out);
     Answer a;
-    if (!r.Response) {
-      ADD_FAILURE() << sdk::common::ErrorText(r.Err);
-      return a;
+    if (r) {
+      a.status = r->StatusCode;
+      a.body = json::parse(r->Body, nullptr, false);
+    } else if (auto answer = sdk::common::As<rest::ErrorResponse>(r.error())) {
+      a.status = answer->StatusCode;
+      a.body = json::parse(answer->Message, nullptr, false);
+    } else {
+      ADD_FAILURE() << sdk::common::ErrorText(r.error());
     }
-    a.status = r.Response->StatusCode;
-    a.body = json::parse(r.Response->Body, nullptr, false);
     return a;
   }
 
@@ -196,8 +204,8 @@ TEST_F(SandboxPlatform, ServesAsManyConnectionsAtOnceAsThePluginMayOpen) {
       for (int round = 0; round < 2; ++round) {
         rest::Request request = rest::NewRequest("GET", sandbox_->API() + "/bss/info");
         request.Set("Authorization", token_);
-        rest::DoResult r = client.Do(request);
-        if (r.Err) failures[static_cast<size_t>(i)] += sdk::common::ErrorText(r.Err) + "\n";
+        sdk::common::Result<rest::HTTPResponse> r = client.Do(request);
+        if (!r) failures[static_cast<size_t>(i)] += sdk::common::ErrorText(r.error()) + "\n";
         if (round == 0) all_answered.arrive_and_wait();
       }
     });
@@ -222,10 +230,10 @@ TEST(SandboxRequestLog, RecordsMethodTargetAndHeadersInOrder) {
     std::ostringstream out;
     rest::Request get = rest::NewRequest("GET", sandbox.API() + "/rc/api/v1?q=kind%3Aservice&include=*");
     get.Set("Authorization", "Bearer one");
-    ASSERT_TRUE(client.Do(get, out).Response);
+    ASSERT_TRUE(Answered(client.Do(get, out)));
     rest::Request del = rest::NewRequest("DELETE", sandbox.API() + "/console/rest/templates/x");
     del.Set("X-Extra", "two words");
-    ASSERT_TRUE(client.Do(del, out).Response);
+    ASSERT_TRUE(Answered(client.Do(del, out)));
   }
   std::ifstream in(log);
   std::vector<std::vector<std::string>> lines;

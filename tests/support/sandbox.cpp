@@ -126,8 +126,8 @@ std::string Sandbox::Control(const std::string& method, const std::string& what,
   request.Set("X-Sandbox-Control", Env("SANDBOX_CONTROL_TOKEN"));
   if (!body.empty()) request.Body(body);
   std::ostringstream answer;
-  rest::DoResult r = client.Do(request, answer);
-  if (r.Err) throw std::runtime_error("sandbox control " + what + ": " + sdk::common::ErrorText(r.Err));
+  sdk::common::Result<rest::HTTPResponse> r = client.Do(request, answer);
+  if (!r) throw std::runtime_error("sandbox control " + what + ": " + sdk::common::ErrorText(r.error()));
   return answer.str();
 }
 

@@ -49,7 +49,7 @@ void RunOneRequest() {
   support::FakeServer server{support::FakeServer::StrictOptions()};
   server.On("GET", "/x", support::Reply(200, "{}"));
   sdk::common::Error err =
-      sdk::common::rest::Client{}.Do(sdk::common::rest::NewRequest("GET", server.URL() + "/x")).Err;
+      ErrorOf(sdk::common::rest::Client{}.Do(sdk::common::rest::NewRequest("GET", server.URL() + "/x")));
   std::exit(!before && err == nullptr && LibcurlMapped() && sdk::common::rest::CurlLibraryLoaded() ? 0 : 1);
 }
 

@@ -32,8 +32,9 @@ rest::Client NewClient(bool skip_ssl_validation) {
 // The platform's description of itself at <endpoint>/v2/info.
 sdk::common::Result<json> FetchInfo(const std::string& endpoint, bool skip_ssl_validation) {
   json info;
-  rest::DoResult r = NewClient(skip_ssl_validation).Do(rest::NewRequest("GET", endpoint + "/v2/info"), info);
-  if (r.Err) return sdk::common::Fail(r.Err);
+  sdk::common::Result<rest::HTTPResponse> r =
+      NewClient(skip_ssl_validation).Do(rest::NewRequest("GET", endpoint + "/v2/info"), info);
+  if (!r) return sdk::common::Fail(r.error());
   if (!info.is_object()) return sdk::common::Fail(sdk::common::NewError("the API answered no JSON object"));
   return info;
 }

@@ -35,7 +35,7 @@ bool isBSSEnabled(ServiceClients& clients) {
     BSSInfo info;
     ClientResult result =
         client.Get("/info", [&info](const nlohmann::json& value) { return decodeBSSInfo(value, info); });
-    if (!result.Err) return info.Supports.ServiceBrokerCli;
+    if (result) return info.Supports.ServiceBrokerCli;
   }
   return false;
 }

@@ -121,7 +121,7 @@ Client NewClient(std::string endpoint, ErrorHandler onError, sdk::plugin::Plugin
 
 ClientResult Client::Send(rest::Request request, rest::BodyTarget result) {
   if (before) {
-    if (Error err = before(request)) return {rest::HTTPResponse{}, err};
+    if (Error err = before(request)) return sdk::common::Fail(std::move(err));
   }
   return sendWithRefresh(
       client, request, result, [this](const std::string&) { return context->RefreshUAAToken(); }, onError);
@@ -137,29 +137,20 @@ ClientResult Client::walkPages(std::string_view path, ResourceSink& sink) {
   ClientResult last;
   VisitedPages visited;
   while (!current.empty()) {
-    if (Error err = visited.Visit(URL(current))) {
-      last.Err = err;
-      return last;
-    }
+    if (Error err = visited.Visit(URL(current))) return sdk::common::Fail(std::move(err));
     PaginatedResources resources;
     last = Get(current, [&resources](const nlohmann::json& value) { return decodePage(value, resources); });
-    if (last.Err) return last;
-    if (!resources.ResourcesBytes) {
-      last.Err = parsingError("the page has no resources");
-      return last;
-    }
+    if (!last) return last;
+    if (!resources.ResourcesBytes) return sdk::common::Fail(parsingError("the page has no resources"));
     std::vector<const nlohmann::json*> elements;
     if (const nlohmann::json& list = *resources.ResourcesBytes; list.is_array()) {
       elements.reserve(list.size());
       for (const nlohmann::json& element : list) elements.push_back(&element);
     } else if (!list.is_null()) {
-      last.Err = parsingError("resources: expected an array, got " + sdk::common::json::KindName(list));
-      return last;
+      return sdk::common::Fail(
+          parsingError("resources: expected an array, got " + sdk::common::json::KindName(list)));
     }
-    if (Error err = sink.Decode(elements)) {
-      last.Err = parsingError(err->Error());
-      return last;
-    }
+    if (Error err = sink.Decode(elements)) return sdk::common::Fail(parsingError(err->Error()));
     if (!sink.HandOut()) return last;
     current = resources.NextURL;
   }

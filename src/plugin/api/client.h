@@ -61,7 +61,7 @@ class Client : public RequestVerbs<Client, nlohmann::json> {
   // `callback` returns false to stop at once (no further element or page).
   // A page whose "resources" is null is empty; a page without it, or an
   // element that does not decode, gives "Error parsing JSON: <why>".
-  // Returns the last answer.
+  // Returns the last answer, or the first error.
   template <typename T>
   ClientResult GetPaginated(std::string_view path, const ResourceDecoder<T>& decode,
                             const ResourceCallback<T>& callback) {

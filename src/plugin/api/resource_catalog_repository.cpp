@@ -45,7 +45,7 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     ClientResult res = client_->Send(std::move(request), [&entry](const nlohmann::json& body) {
       return models::DecodeEntry(body, entry);
     });
-    if (res.Err) return Fail(res.Err);
+    if (!res) return Fail(res.error());
     return entry;
   }
 
@@ -59,7 +59,7 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     u->RawQuery = rest::EncodeValues(query);
 
     std::vector<Entry> children;
-    if (Error err = getAllEntries(*client_, std::move(*u), children).Err) return Fail(err);
+    if (Error err = sdk::common::ErrorOf(getAllEntries(*client_, std::move(*u), children))) return Fail(err);
     return children;
   }
 
@@ -67,7 +67,7 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     Result<rest::URL> u = rest::ParseURL("/reload");
     if (!u) return NewError("Error parsing URL: " + u.error()->Error());
     if (global) u->RawQuery = rest::EncodeValues({{"account", {"global"}}});
-    return client_->Post(u->String(), body.ToJSON()).Err;
+    return sdk::common::ErrorOf(client_->Post(u->String(), body.ToJSON()));
   }
 
   Result<std::vector<Entry>> Search(const std::optional<SearchOption>& option, bool global,
@@ -101,7 +101,8 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     if (global) params["account"] = {"global"};
     Result<rest::URL> address = rest::ParseURL(client_->URL(kAPIPath) + "?" + rest::EncodeValues(params));
     if (!address) return address.error();
-    return client_->GetPaginated<Entry>(std::move(*address), models::DecodeEntry, callback).Err;
+    return sdk::common::ErrorOf(
+        client_->GetPaginated<Entry>(std::move(*address), models::DecodeEntry, callback));
   }
 
   static void makeRequest(const SearchOption& option, rest::Values& params) {

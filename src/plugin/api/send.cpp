@@ -28,26 +28,37 @@ sdk::common::Result<std::string> SharedToken::Renew(const std::string& rejected)
   return token;
 }
 
+int AnswerStatus(const sdk::common::Error& err) {
+  auto answer = sdk::common::As<AnswerError>(err);
+  return answer ? answer->StatusCode : 0;
+}
+
+int AnswerStatus(const ClientResult& result) {
+  return result ? result->StatusCode : AnswerStatus(result.error());
+}
+
 ClientResult sendWithRefresh(rest::Client& client, const rest::Request& request,
                              const rest::BodyTarget& result, const TokenRefresher& refresh,
                              const ErrorHandler& onError) {
-  rest::DoResult attempt = client.Do(request, result);
-  if (attempt.Response && attempt.Response->StatusCode == 401) {
+  // Do gives every non-2xx answer as an ErrorResponse here, since no error
+  // result is decoded.
+  ClientResult attempt = client.Do(request, result);
+  std::shared_ptr<const rest::ErrorResponse> answer;
+  if (!attempt) answer = sdk::common::As<rest::ErrorResponse>(attempt.error());
+  if (answer && answer->StatusCode == 401) {
     sdk::common::Result<std::string> token = refresh(client.DefaultHeader.Get("Authorization"));
     if (!token) {
-      return {std::move(*attempt.Response),
-              sdk::common::NewError(i18n::T("Login expired. Use 'sk login' to relogin and try again.\n"))};
+      return sdk::common::Fail(std::make_shared<AnswerError>(
+          401, sdk::common::NewError(i18n::T("Login expired. Use 'sk login' to relogin and try again.\n"))));
     }
     client.DefaultHeader.Set("Authorization", *token);
     attempt = client.Do(request, result);
+    answer = attempt ? nullptr : sdk::common::As<rest::ErrorResponse>(attempt.error());
   }
-  ClientResult out{attempt.Response ? std::move(*attempt.Response) : rest::HTTPResponse{},
-                   std::move(attempt.Err)};
-  if (auto answer = sdk::common::As<rest::ErrorResponse>(out.Err)) {
-    // The error's text is the body; moving it keeps a large error answer from being held three times.
-    out.Err = onError(ErrorResponse{answer->StatusCode, std::move(out.Response.Body)});
-  }
-  return out;
+  if (!answer) return attempt;
+  sdk::common::Error handled = onError(ErrorResponse{answer->StatusCode, answer->Message});
+  return sdk::common::Fail(
+      std::make_shared<AnswerError>(answer->StatusCode, handled ? handled : sdk::common::Error(answer)));
 }
 
 }  // namespace plugin::api

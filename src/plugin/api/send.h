@@ -50,14 +50,27 @@ class SharedToken {
   std::function<sdk::common::Result<std::string>()> refresh_;
 };
 
-// The outcome of one call of a service client. Response is always there:
-// when nothing was received (a hook failed, the transport failed) it is an
-// empty answer with status 0. Callers may read the status even when Err is
-// set.
-struct ClientResult {
-  sdk::common::rest::HTTPResponse Response;
-  sdk::common::Error Err;
+// The outcome of one call of a service client: the answer, or the error.
+using ClientResult = sdk::common::Result<sdk::common::rest::HTTPResponse>;
+
+// The error of a call that received an error answer: the ErrorHandler's
+// error (or "Login expired...") together with the answer's status. Its text
+// is that of Err, and As<T> finds Err's kind through it.
+class AnswerError : public sdk::common::ErrorValue {
+ public:
+  AnswerError(int status_code, sdk::common::Error err) : StatusCode(status_code), Err(std::move(err)) {}
+  std::string Error() const override { return Err->Error(); }
+  std::shared_ptr<const sdk::common::ErrorValue> Unwrap() const override { return Err; }
+
+  const int StatusCode;
+  const sdk::common::Error Err;
 };
+
+// The status of the answer a call received: the response's, or the one an
+// AnswerError keeps; 0 when nothing was received (a hook failed, the
+// transport failed) or the error is not about an answer.
+int AnswerStatus(const sdk::common::Error& err);
+int AnswerStatus(const ClientResult& result);
 
 // The send path of every service client. Sends the request through
 // `client`, decoding a success body into `result`. After a 401 answer the
@@ -65,9 +78,11 @@ struct ClientResult {
 // that the request carried), made the client's default Authorization
 // (so every later call carries it) and the same request is sent once more;
 // its outcome replaces the first. A failed refresh gives "Login expired..."
-// with the 401 answer. An error answer of the last attempt goes through
-// `onError`, which receives its body (the Response keeps only the status and
-// headers); any other error (transport, decoding) comes back unchanged.
+// in an AnswerError with status 401. An error answer of the last attempt
+// goes through `onError`, which receives its status and body, and its error
+// comes back in an AnswerError with the status (when it gives no error, the
+// rest::ErrorResponse does); any other error (transport, decoding) comes
+// back unchanged.
 ClientResult sendWithRefresh(sdk::common::rest::Client& client, const sdk::common::rest::Request& request,
                              const sdk::common::rest::BodyTarget& result, const TokenRefresher& refresh,
                              const ErrorHandler& onError);

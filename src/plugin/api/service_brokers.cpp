@@ -29,7 +29,7 @@ Error brokerNotFound(const std::string& name) {
       i18n::T("Service broker '{{.Name}}' was not found.", {{"Name", name}}));
 }
 
-bool isNotFound(const ClientResult& result) { return result.Response.StatusCode == 404; }
+bool isNotFound(const ClientResult& result) { return AnswerStatus(result) == 404; }
 
 // One call with a JSON body given as text and optional query parameters.
 ClientResult send(Client& client, const char* method, const std::string& path, std::string body,
@@ -49,10 +49,10 @@ Result<std::vector<std::string>> sendForWarnings(
   ClientResult res = send(client, method, path, params.Compact(), query, [&answer](const nlohmann::json& v) {
     return models::DecodeWarningResponse(v, answer);
   });
-  // The change was made; an answer without a body just has no warnings.
-  if (res.Err == rest::ErrEmptyResponseBody && res.Response.StatusCode / 100 == 2)
-    return std::vector<std::string>{};
-  if (res.Err) return Fail(res.Err);
+  // The change was made; an answer without a body just has no warnings
+  // (Do gives ErrEmptyResponseBody for success answers only).
+  if (!res && res.error() == rest::ErrEmptyResponseBody) return std::vector<std::string>{};
+  if (!res) return Fail(res.error());
   return std::move(answer.Warnings);
 }
 
@@ -83,7 +83,7 @@ class bssServiceBrokers : public ServiceBrokers {
   Error DeleteByName(const std::string& name) override {
     ClientResult res = send(client_, "DELETE", kBSSPath + "/" + escape(name), nameBody(name), {});
     if (isNotFound(res)) return brokerNotFound(name);
-    return res.Err;
+    return sdk::common::ErrorOf(res);
   }
 
   Result<ServiceBroker> FindByName(const std::string& name) override {
@@ -92,7 +92,7 @@ class bssServiceBrokers : public ServiceBrokers {
       return models::DecodeBSSServiceBroker(v, broker);
     });
     if (isNotFound(res)) return Fail(brokerNotFound(name));
-    if (res.Err) return Fail(res.Err);
+    if (!res) return Fail(res.error());
     return broker.ToServiceBroker();
   }
 
@@ -117,7 +117,7 @@ class consoleServiceBrokers : public ServiceBrokers {
   Error DeleteByName(const std::string& name) override {
     ClientResult res = send(client_, "PUT", "/services/deleteServiceBroker", nameBody(name), {});
     if (isNotFound(res)) return brokerNotFound(name);
-    return res.Err;
+    return sdk::common::ErrorOf(res);
   }
 
   Result<ServiceBroker> FindByName(const std::string& name) override {
@@ -129,7 +129,7 @@ class consoleServiceBrokers : public ServiceBrokers {
     // with broker_exists false. Any other failure (a server error, an
     // expired login) is shown as it is, not as a missing broker.
     if (isNotFound(res)) return Fail(brokerNotFound(name));
-    if (res.Err) return Fail(res.Err);
+    if (!res) return Fail(res.error());
     if (!broker.Exists) return Fail(brokerNotFound(name));
     return broker.ToServiceBroker();
   }

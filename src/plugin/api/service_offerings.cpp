@@ -35,8 +35,8 @@ class serviceOfferings : public ServiceOfferings {
 
   Error DeleteByName(const std::string& label) override {
     ClientResult r = client_.Delete("/services/deleteServiceOffering/" + escape(label));
-    if (r.Response.StatusCode == 404) return offeringNotFound(label);
-    return r.Err;
+    if (AnswerStatus(r) == 404) return offeringNotFound(label);
+    return sdk::common::ErrorOf(r);
   }
 
   Result<models::ServiceOffering> FindByName(const std::string& label) override {
@@ -47,7 +47,7 @@ class serviceOfferings : public ServiceOfferings {
           found = resource.ToModel();
           return false;
         });
-    if (r.Err) return sdk::common::Fail(r.Err);
+    if (!r) return sdk::common::Fail(r.error());
     if (!found) return sdk::common::Fail(offeringNotFound(label));
     return *std::move(found);
   }
@@ -59,7 +59,7 @@ class serviceOfferings : public ServiceOfferings {
           offerings.push_back(resource.ToModel());
           return true;
         });
-    if (r.Err) return sdk::common::Fail(r.Err);
+    if (!r) return sdk::common::Fail(r.error());
     return offerings;
   }
 

@@ -37,13 +37,13 @@ class templates : public Templates {
 
   Error Deregister(const std::string& id) override {
     ClientResult r = client_.Delete(templatePath(id));
-    if (r.Response.StatusCode == 404)
+    if (AnswerStatus(r) == 404)
       return errors::NewModelNotFoundError(i18n::T("Template '{{.ID}}' not found", {{"ID", id}}));
-    return r.Err;
+    return sdk::common::ErrorOf(r);
   }
 
   Error Register(const std::string& id, const std::string& url) override {
-    return client_.Put(templatePath(id), nlohmann::json{{"templateMetadataUrl", url}}).Err;
+    return sdk::common::ErrorOf(client_.Put(templatePath(id), nlohmann::json{{"templateMetadataUrl", url}}));
   }
 
   Result<std::vector<models::TemplateRegistry>> Registries() override {
@@ -51,7 +51,7 @@ class templates : public Templates {
     ClientResult r = client_.Get("/templates/registry", [&registries](const nlohmann::json& value) {
       return decodeRegistry(value, registries);
     });
-    if (r.Err) return sdk::common::Fail(r.Err);
+    if (!r) return sdk::common::Fail(r.error());
     return registries;
   }
 

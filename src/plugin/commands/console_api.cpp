@@ -86,7 +86,8 @@ Error ConsoleAPI::setAPIEndpoint(const std::string& endpoint, bool skipSSLValida
   std::string normalized = helpers::NormalizeEndpoint(endpoint);
 
   sdk::common::rest::Client probe = api::NewConsoleProbeClient(skipSSLValidation, *context_);
-  if (Error err = probe.Do(sdk::common::rest::NewRequest("GET", normalized)).Err) return err;
+  if (Error err = sdk::common::ErrorOf(probe.Do(sdk::common::rest::NewRequest("GET", normalized))))
+    return err;
 
   sdk::plugin::PluginConfig& config = context_->PluginConfig();
   // One write, so that the address never stays with another address's choice.

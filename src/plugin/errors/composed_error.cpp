@@ -30,7 +30,7 @@ sdk::common::Error NewComposedModelNotFoundError(std::string message) {
 
 std::string ShownText(const sdk::common::Error& err) {
   if (!err) return {};
-  if (dynamic_cast<const Composed*>(err.get())) return err->Error();
+  if (sdk::common::As<Composed>(err)) return err->Error();
   return sdk::common::strings::Printable(err->Error());
 }
 

@@ -14,6 +14,8 @@ class ErrorValue {
   virtual ~ErrorValue() = default;
   // The error's text, as shown to a user.
   virtual std::string Error() const = 0;
+  // The error this one wraps and adds to, or null. As<T> looks through it.
+  virtual std::shared_ptr<const ErrorValue> Unwrap() const { return nullptr; }
 };
 
 // An error is a shared pointer to an immutable error object; null means no
@@ -60,10 +62,20 @@ Error NewError(std::string text);
 // The text of an error, or the empty text for no error.
 std::string ErrorText(const Error& err);
 
-// The error as a T when it is of that kind, else null.
+// The first error of kind T in the chain of err and the errors it wraps
+// (ErrorValue::Unwrap), else null.
 template <typename T>
 std::shared_ptr<const T> As(const Error& err) {
-  return std::dynamic_pointer_cast<const T>(err);
+  for (std::shared_ptr<const ErrorValue> e = err; e; e = e->Unwrap()) {
+    if (auto found = std::dynamic_pointer_cast<const T>(e)) return found;
+  }
+  return nullptr;
+}
+
+// The error of a result, or null when it holds a value.
+template <typename T>
+Error ErrorOf(const std::expected<T, Error>& result) {
+  return result ? Error() : result.error();
 }
 
 // An unexpected result carrying the error, for returning from Result<T> functions.

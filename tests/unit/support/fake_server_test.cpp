@@ -5,14 +5,17 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace support {
 namespace {
 
 using sdk::common::rest::Client;
 using sdk::common::rest::NewRequest;
 
+// These tests look at what the server recorded, not at the client's outcome.
 void Get(const FakeServer& server, const std::string& path) {
-  Client{}.Do(NewRequest("GET", server.URL() + path));
+  std::ignore = Client{}.Do(NewRequest("GET", server.URL() + path));
 }
 
 TEST(StrictFakeServer, ScriptedAndUsedStubsPass) {

@@ -79,48 +79,42 @@ std::unique_ptr<ResourceCatalogClient> ResourceCatalogClient::Fork() {
 }
 
 ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink) {
+  using sdk::common::Fail;
   VisitedPages visited;
   // The walk has read no page yet, so noting the first one cannot fail.
   std::ignore = visited.Visit(url.String());
   while (true) {
     nlohmann::json page;
     ClientResult res = Send(rest::NewRequest("GET", url), rest::BodyTarget(page));
-    if (res.Err) return res;
+    if (!res) return res;
 
     std::string next;
     std::vector<const nlohmann::json*> elements;
     sdk::common::json::RecordDecoder d(page, "PaginatedResource");
     d.Str("next", next);
     const nlohmann::json* resources = sdk::common::json::Field(page, "resources");
-    if (!resources) {
-      res.Err = NewError("cannot decode PaginatedResource.resources: the page has no resources");
-      return res;
-    }
+    if (!resources)
+      return Fail(NewError("cannot decode PaginatedResource.resources: the page has no resources"));
     if (!resources->is_null()) {
       if (!resources->is_array()) {
-        res.Err = NewError("cannot decode JSON " + sdk::common::json::KindName(*resources) +
-                           " into field PaginatedResource.resources");
-        return res;
+        return Fail(NewError("cannot decode JSON " + sdk::common::json::KindName(*resources) +
+                             " into field PaginatedResource.resources"));
       }
       elements.reserve(resources->size());
       for (const nlohmann::json& element : *resources) elements.push_back(&element);
     }
-    if ((res.Err = sink.Decode(elements))) return res;
-    if ((res.Err = d.error())) return res;
+    if (Error err = sink.Decode(elements)) return Fail(std::move(err));
+    if (Error err = d.error()) return Fail(std::move(err));
     if (elements.empty() || !sink.HandOut() || next.empty()) return res;
     Result<rest::URL> resolved = rest::ResolveReference(url, next);
-    if (!resolved) {
-      res.Err = resolved.error();
-      return res;
-    }
+    if (!resolved) return Fail(resolved.error());
     // The next page is asked for with the user's token, which must not go
     // to a server the catalog merely names.
     if (rest::Origin(*resolved) != rest::Origin(url)) {
-      res.Err = NewError("paging stopped: the next page " + resolved->String() + " is not on " + url.Scheme +
-                         "://" + url.Authority);
-      return res;
+      return Fail(NewError("paging stopped: the next page " + resolved->String() + " is not on " +
+                           url.Scheme + "://" + url.Authority));
     }
-    if ((res.Err = visited.Visit(resolved->String()))) return res;
+    if (Error err = visited.Visit(resolved->String())) return Fail(std::move(err));
     url = std::move(*resolved);
   }
 }

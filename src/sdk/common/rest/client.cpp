@@ -47,9 +47,9 @@ BodyTarget::BodyTarget(nlohmann::json& out)
         return nullptr;
       }) {}
 
-DoResult Client::Do(const Request& request, BodyTarget result, BodyTarget error_result) const {
+Result<HTTPResponse> Client::Do(const Request& request, BodyTarget result, BodyTarget error_result) const {
   Result<HTTPRequest> built = request.Build();
-  if (!built) return {std::nullopt, built.error()};
+  if (!built) return Fail(built.error());
   HTTPRequest& req = *built;
   for (const auto& [name, values] : DefaultHeader) {
     if (req.Header.Has(name)) continue;
@@ -60,22 +60,18 @@ DoResult Client::Do(const Request& request, BodyTarget result, BodyTarget error_
 
   const std::shared_ptr<Transport>& transport = HTTPClient ? HTTPClient : DefaultTransport();
   Result<HTTPResponse> sent = transport->RoundTrip(req);
-  if (!sent) return {std::nullopt, sent.error()};
+  if (!sent) return sent;
 
-  DoResult out{std::move(*sent), nullptr};
-  const HTTPResponse& resp = *out.Response;
+  HTTPResponse& resp = *sent;
   if (resp.StatusCode < 200 || resp.StatusCode > 299) {
-    if (!resp.Body.empty() && !error_result.empty() && !Decode(error_result, resp.Body)) return out;
-    out.Err = std::make_shared<ErrorResponse>(resp.StatusCode, resp.Body);
-    return out;
+    if (!resp.Body.empty() && !error_result.empty() && !Decode(error_result, resp.Body)) return sent;
+    // The answer itself is dropped: the error keeps its body.
+    return Fail(std::make_shared<ErrorResponse>(resp.StatusCode, std::move(resp.Body)));
   }
-  if (result.empty()) return out;
-  if (!result.stream() && OnlyWhiteSpace(resp.Body)) {
-    out.Err = ErrEmptyResponseBody;
-    return out;
-  }
-  out.Err = Decode(result, resp.Body);
-  return out;
+  if (result.empty()) return sent;
+  if (!result.stream() && OnlyWhiteSpace(resp.Body)) return Fail(ErrEmptyResponseBody);
+  if (Error err = Decode(result, resp.Body)) return Fail(std::move(err));
+  return sent;
 }
 
 }  // namespace sdk::common::rest

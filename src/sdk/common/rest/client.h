@@ -11,7 +11,6 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,13 +68,6 @@ class BodyTarget {
   Decoder decode_;
 };
 
-// What Do gives back: the response when one was received (its Body holds
-// the raw answer) and the error, each possibly absent.
-struct DoResult {
-  std::optional<HTTPResponse> Response;
-  common::Error Err;
-};
-
 // Sends requests and sorts their answers. Holds no state that a call
 // changes; may be shared by several calls at once.
 class Client {
@@ -85,19 +77,21 @@ class Client {
   // Added to every request that carries no value under the name.
   rest::Header DefaultHeader;
 
-  // Builds the request (a build error is returned with no response), adds
-  // the default headers it lacks, sets Accept and Content-Type to
-  // "application/json" when it has none, and sends it. A transport error is
-  // returned unchanged. Then:
-  // - status outside 200-299: a non-empty body is decoded into error_result
-  //   when one is given, and a successful decoding gives no error (the
-  //   caller looks at the status code); otherwise the error is an
-  //   ErrorResponse with the status code and the body;
-  // - status 200-299: with no result, no error; a stream result receives the
-  //   body; otherwise the first JSON value of the body is decoded into the
-  //   result (an empty body gives ErrEmptyResponseBody; a decoding error is
-  //   returned).
-  DoResult Do(const Request& request, BodyTarget result = {}, BodyTarget error_result = {}) const;
+  // Builds the request, adds the default headers it lacks, sets Accept and
+  // Content-Type to "application/json" when it has none, and sends it. The
+  // response (its Body holds the raw answer) comes back when no error
+  // happened; the errors are:
+  // - a build or transport error, unchanged (nothing was received);
+  // - status outside 200-299: an ErrorResponse with the status code and the
+  //   whole body, unless a non-empty body is decoded into error_result
+  //   without error (then the response comes back and the caller looks at
+  //   its status code);
+  // - status 200-299, when a result is given: ErrEmptyResponseBody for an
+  //   empty body (a stream result takes an empty body), the error of writing
+  //   to a stream result, or the error of decoding the body's first JSON
+  //   value into the result.
+  common::Result<HTTPResponse> Do(const Request& request, BodyTarget result = {},
+                                  BodyTarget error_result = {}) const;
 };
 
 }  // namespace sdk::common::rest

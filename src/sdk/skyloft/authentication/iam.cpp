@@ -72,7 +72,7 @@ class iamAuthRepository : public IAMAuthRepository {
   common::Result<IAMTokens> Send(const Request& request) const {
     iamSuccess ok;
     IAMError failure;
-    common::rest::DoResult sent = client_.Do(
+    common::Result<common::rest::HTTPResponse> sent = client_.Do(
         request,
         [&ok](const nlohmann::json& v) {
           return common::json::RecordDecoder(v, "iamSuccess")
@@ -90,19 +90,17 @@ class iamAuthRepository : public IAMAuthRepository {
               .Str("errorDetails", failure.ErrorDetails)
               .error();
         });
-    if (sent.Err) return common::Fail(sent.Err);
+    if (!sent) return common::Fail(sent.error());
     if (failure.ErrorCode.empty()) {
       IAMTokens tokens{Token{ok.access_token, ok.refresh_token, ok.token_type},
                        Token{ok.uaa_token, ok.uaa_refresh_token, ok.token_type}};
-      if (common::Error err = checkTokenAnswer(*sent.Response, {&tokens.IAM, &tokens.UAA}))
-        return common::Fail(err);
+      if (common::Error err = checkTokenAnswer(*sent, {&tokens.IAM, &tokens.UAA})) return common::Fail(err);
       return tokens;
     }
     std::string description = failure.ErrorDetails.empty() ? failure.ErrorMessage : failure.ErrorDetails;
     if (failure.ErrorCode == kInvalidTokenCode)
       return common::Fail(std::make_shared<InvalidTokenError>(description));
-    return common::Fail(
-        std::make_shared<ServerError>(sent.Response->StatusCode, failure.ErrorCode, description));
+    return common::Fail(std::make_shared<ServerError>(sent->StatusCode, failure.ErrorCode, description));
   }
 
   IAMConfig config_;

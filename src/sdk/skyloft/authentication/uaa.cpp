@@ -28,15 +28,15 @@ common::rest::BodyTarget DecodeError(UAAError& failure) {
 
 // The error of an answer, or null for success; `token` is the decoded
 // success record, when one is expected.
-common::Error MapError(const common::rest::DoResult& sent, const UAAError& failure,
+common::Error MapError(const common::Result<common::rest::HTTPResponse>& sent, const UAAError& failure,
                        const Token* token = nullptr) {
-  if (sent.Err) return sent.Err;
+  if (!sent) return sent.error();
   if (failure.Error.empty()) {
-    if (token) return checkTokenAnswer(*sent.Response, {token});
-    return checkTokenAnswer(*sent.Response, {});
+    if (token) return checkTokenAnswer(*sent, {token});
+    return checkTokenAnswer(*sent, {});
   }
   if (failure.Error == kInvalidToken) return std::make_shared<InvalidTokenError>(failure.Description);
-  return std::make_shared<ServerError>(sent.Response->StatusCode, failure.Error, failure.Description);
+  return std::make_shared<ServerError>(sent->StatusCode, failure.Error, failure.Description);
 }
 
 class uaaRepository : public UAARepository {
@@ -108,7 +108,7 @@ class uaaRepository : public UAARepository {
   common::Result<Token> Send(const Request& request) const {
     Token token;
     UAAError failure;
-    common::rest::DoResult sent = client_.Do(
+    common::Result<common::rest::HTTPResponse> sent = client_.Do(
         request,
         [&token](const nlohmann::json& v) {
           return common::json::RecordDecoder(v, "uaaSuccess")

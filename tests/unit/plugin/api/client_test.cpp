@@ -1,5 +1,7 @@
 #include "plugin/api/client.h"
 
+#include "plugin/errors/composed_error.h"
+#include "plugin/errors/model_not_found_error.h"
 #include "plugin/errors/server_error.h"
 #include "sdk/common/rest/client.h"
 #include "support/fake_context.h"
@@ -55,8 +57,8 @@ TEST_F(ClientTest, RetriesOnceWithTheRefreshedTokenWithoutRerunningTheHook) {
   nlohmann::json result;
   ClientResult r = client.Get("/v2/things", result);
 
-  ASSERT_EQ(r.Err, nullptr) << r.Err->Error();
-  EXPECT_EQ(r.Response.StatusCode, 200);
+  ASSERT_EQ(ErrorOf(r), nullptr) << ErrorOf(r)->Error();
+  EXPECT_EQ(r->StatusCode, 200);
   EXPECT_EQ(result["name"], "x");
   EXPECT_EQ(hooks, 1);
   EXPECT_EQ(context.uaa_refreshes, 1);
@@ -69,7 +71,7 @@ TEST_F(ClientTest, RetriesOnceWithTheRefreshedTokenWithoutRerunningTheHook) {
 
   // Later calls of the same client keep the new token.
   server.ClearRequests();
-  client.Get("/v2/things");
+  EXPECT_TRUE(client.Get("/v2/things"));
   EXPECT_EQ(server.LastRequest().Header("Authorization"), "bearer new-token");
 }
 
@@ -81,9 +83,9 @@ TEST_F(ClientTest, FailedRefreshGivesLoginExpiredWithoutTheErrorHandler) {
 
   ClientResult r = NewTestClient().Get("/v2/things");
 
-  ASSERT_NE(r.Err, nullptr);
-  EXPECT_EQ(r.Err->Error(), "Login expired. Use 'sk login' to relogin and try again.\n");
-  EXPECT_EQ(r.Response.StatusCode, 401);
+  ASSERT_NE(ErrorOf(r), nullptr);
+  EXPECT_EQ(ErrorOf(r)->Error(), "Login expired. Use 'sk login' to relogin and try again.\n");
+  EXPECT_EQ(AnswerStatus(r), 401);
   EXPECT_TRUE(handled.empty());
   EXPECT_EQ(server.Requests().size(), 1u);
 }
@@ -98,10 +100,10 @@ TEST_F(ClientTest, SecondUnauthorizedAnswerGoesToTheErrorHandler) {
   ASSERT_EQ(handled.size(), 1u);
   EXPECT_EQ(handled[0].StatusCode, 401);
   EXPECT_EQ(handled[0].ResponseText, "still no");
-  auto server_error = sdk::common::As<errors::ServerError>(r.Err);
+  auto server_error = sdk::common::As<errors::ServerError>(ErrorOf(r));
   ASSERT_NE(server_error, nullptr);
   EXPECT_EQ(server_error->StatusCode, 401);
-  EXPECT_EQ(r.Response.StatusCode, 401);
+  EXPECT_EQ(AnswerStatus(r), 401);
 }
 
 TEST_F(ClientTest, OutcomesWithoutRetry) {
@@ -111,16 +113,16 @@ TEST_F(ClientTest, OutcomesWithoutRetry) {
 
   // An error answer keeps its status for the caller and goes through the handler.
   ClientResult missing = client.Get("/missing");
-  EXPECT_EQ(missing.Response.StatusCode, 404);
+  EXPECT_EQ(AnswerStatus(missing), 404);
   ASSERT_EQ(handled.size(), 1u);
   EXPECT_EQ(handled[0].ResponseText, R"({"error":"gone"})");
-  ASSERT_NE(sdk::common::As<errors::ServerError>(missing.Err), nullptr);
+  ASSERT_NE(sdk::common::As<errors::ServerError>(ErrorOf(missing)), nullptr);
 
   // An empty success body is an error only when a result is expected, and
   // never goes through the handler.
   nlohmann::json result;
-  EXPECT_EQ(client.Get("/empty", result).Err, rest::ErrEmptyResponseBody);
-  EXPECT_EQ(client.Get("/empty").Err, nullptr);
+  EXPECT_EQ(ErrorOf(client.Get("/empty", result)), rest::ErrEmptyResponseBody);
+  EXPECT_EQ(ErrorOf(client.Get("/empty")), nullptr);
   EXPECT_EQ(handled.size(), 1u);
   EXPECT_EQ(context.uaa_refreshes, 0);
 
@@ -128,9 +130,33 @@ TEST_F(ClientTest, OutcomesWithoutRetry) {
   server.ClearRequests();
   sdk::common::Error stop = sdk::common::NewError("stop");
   ClientResult hooked = NewTestClient([stop](rest::Request&) { return stop; }).Get("/empty");
-  EXPECT_EQ(hooked.Err, stop);
-  EXPECT_EQ(hooked.Response.StatusCode, 0);
+  EXPECT_EQ(ErrorOf(hooked), stop);
+  EXPECT_EQ(AnswerStatus(hooked), 0);
   EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(ClientTest, TheHandlersErrorKeepsItsTextAndKindBesideTheStatus) {
+  server.On("GET", "/gone", support::Reply(404, "raw"));
+  server.On("GET", "/down", support::Reply(500, "down"));
+  const std::string composed = "\x1b[33mthing\x1b[0m not found";
+  auto handler = [&composed](const ErrorResponse& r) -> sdk::common::Error {
+    if (r.StatusCode == 404) return errors::NewComposedModelNotFoundError(composed);
+    return nullptr;  // a handler that maps nothing
+  };
+  Client client(server.URL(), handler, context, NewClientSetup(context, server.Share()));
+
+  ClientResult gone = client.Get("/gone");
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(AnswerStatus(gone), 404);
+  EXPECT_EQ(gone.error()->Error(), composed);
+  EXPECT_NE(sdk::common::As<errors::ModelNotFoundError>(gone.error()), nullptr);
+  EXPECT_EQ(errors::ShownText(gone.error()), composed);  // still shown as composed
+
+  // Without a mapped error the answer's own error stands, never a success.
+  ClientResult down = client.Get("/down");
+  ASSERT_FALSE(down);
+  EXPECT_EQ(AnswerStatus(down), 500);
+  EXPECT_EQ(down.error()->Error(), "Error response from server. Status code: 500; message: down");
 }
 
 TEST_F(ClientTest, TransportFailureIsReturnedUnchangedWithAnEmptyAnswer) {
@@ -147,9 +173,9 @@ TEST_F(ClientTest, TransportFailureIsReturnedUnchangedWithAnEmptyAnswer) {
       },
       context);
   ClientResult r = client.Get("/x");
-  ASSERT_NE(r.Err, nullptr);
-  EXPECT_NE(r.Err->Error(), "handled");
-  EXPECT_EQ(r.Response.StatusCode, 0);
+  ASSERT_NE(ErrorOf(r), nullptr);
+  EXPECT_NE(ErrorOf(r)->Error(), "handled");
+  EXPECT_EQ(AnswerStatus(r), 0);
   EXPECT_TRUE(handled.empty());
 }
 
@@ -170,7 +196,7 @@ TEST_F(ClientTest, MethodsSendTheirBodyAsJSON) {
   for (const Case& c : cases) {
     server.On(c.method, "/v2/b/1", support::Reply(200, "{}"));
     ClientResult r = c.call();
-    EXPECT_EQ(r.Err, nullptr) << c.method;
+    EXPECT_EQ(ErrorOf(r), nullptr) << c.method;
     support::RecordedRequest sent = server.LastRequest();
     EXPECT_EQ(sent.Method, c.method);
     EXPECT_EQ(sent.Path, "/v2/b/1");
@@ -203,7 +229,7 @@ TEST_F(ClientTest, DefaultHeaders) {
     support::ScopedEnv locale_env;
     locale_env.Set("LC_ALL", std::nullopt).Set("LC_MESSAGES", std::nullopt).Set("LANG", c.lang);
     context.locale = c.host_locale;
-    NewTestClient().Get("/x");
+    EXPECT_TRUE(NewTestClient().Get("/x")) << c.host_locale;
     support::RecordedRequest sent = server.LastRequest();
     EXPECT_EQ(sent.HeaderValues("Accept-Language"), c.want) << c.host_locale;
     EXPECT_EQ(sent.Header("User-Agent"), "offerkeep CLI plugin v 0.2.8 /linux");
@@ -243,7 +269,7 @@ TEST_F(PagingTest, FollowsNextURLAcrossPages) {
     return support::Reply(200, R"({"total":3,"resources":[1,2],"next_url":"/v2/list?page=2"})");
   });
   Walk walk = WalkNumbers();
-  ASSERT_EQ(walk.result.Err, nullptr) << walk.result.Err->Error();
+  ASSERT_EQ(ErrorOf(walk.result), nullptr) << ErrorOf(walk.result)->Error();
   EXPECT_THAT(walk.seen, ElementsAre(1, 2, 3));
   EXPECT_EQ(server.Requests().size(), 2u);
 }
@@ -253,7 +279,7 @@ TEST_F(PagingTest, EmptyAndNullPagesSucceedWithoutCallbacks) {
     server.ClearRequests();
     server.On("GET", "/v2/list", support::Reply(200, body));
     Walk walk = WalkNumbers();
-    EXPECT_EQ(walk.result.Err, nullptr) << body;
+    EXPECT_EQ(ErrorOf(walk.result), nullptr) << body;
     EXPECT_TRUE(walk.seen.empty()) << body;
     EXPECT_EQ(server.Requests().size(), 1u) << body;
   }
@@ -262,7 +288,7 @@ TEST_F(PagingTest, EmptyAndNullPagesSucceedWithoutCallbacks) {
 TEST_F(PagingTest, CallbackReturningFalseStopsAtOnce) {
   server.On("GET", "/v2/list", support::Reply(200, R"({"resources":[1,2],"next_url":"/v2/list?page=2"})"));
   Walk walk = WalkNumbers([](int) { return false; });
-  EXPECT_EQ(walk.result.Err, nullptr);
+  EXPECT_EQ(ErrorOf(walk.result), nullptr);
   EXPECT_THAT(walk.seen, ElementsAre(1));
   EXPECT_EQ(server.Requests().size(), 1u);
 }
@@ -280,8 +306,8 @@ TEST_F(PagingTest, BadPages) {
   for (const Case& c : cases) {
     server.On("GET", "/v2/list", support::Reply(200, c.body));
     Walk walk = WalkNumbers();
-    ASSERT_NE(walk.result.Err, nullptr) << c.body;
-    EXPECT_THAT(walk.result.Err->Error(), StartsWith(c.error_prefix)) << c.body;
+    ASSERT_NE(ErrorOf(walk.result), nullptr) << c.body;
+    EXPECT_THAT(ErrorOf(walk.result)->Error(), StartsWith(c.error_prefix)) << c.body;
     EXPECT_TRUE(walk.seen.empty()) << c.body;  // nothing is handed out from a page that does not decode
   }
 }
@@ -304,9 +330,9 @@ TEST_F(PagingTest, NextURLLeadingBackToAPageReadEndsTheWalk) {
       return support::Reply(200, R"({"resources":[1],"next_url":")" + next + R"("})");
     });
     Walk walk = WalkNumbers();
-    ASSERT_NE(walk.result.Err, nullptr) << c.first_next;
-    EXPECT_THAT(walk.result.Err->Error(), HasSubstr("was read before in this walk")) << c.first_next;
-    EXPECT_EQ(walk.result.Response.StatusCode, 200) << c.first_next;
+    ASSERT_NE(ErrorOf(walk.result), nullptr) << c.first_next;
+    EXPECT_THAT(ErrorOf(walk.result)->Error(), HasSubstr("was read before in this walk")) << c.first_next;
+    EXPECT_EQ(AnswerStatus(walk.result), 0) << c.first_next;  // not an answer's error
     EXPECT_EQ(server.Requests().size(), c.requests) << c.first_next;
     EXPECT_EQ(walk.seen.size(), c.requests) << c.first_next;
   }
@@ -319,7 +345,7 @@ TEST_F(PagingTest, ErrorAnswerOnALaterPageEndsTheWalk) {
   });
   Walk walk = WalkNumbers();
   EXPECT_THAT(walk.seen, ElementsAre(1));
-  EXPECT_EQ(walk.result.Response.StatusCode, 500);
+  EXPECT_EQ(AnswerStatus(walk.result), 500);
   ASSERT_EQ(handled.size(), 1u);
   EXPECT_EQ(handled[0].ResponseText, "down");
 }
@@ -336,7 +362,7 @@ class TLSTest : public ClientTest {
 
   sdk::common::Error Call() {
     https.On("GET", "/x", support::Reply(200, "{}"));
-    return NewClient(https.URL(), nullptr, context).Get("/x").Err;
+    return ErrorOf(NewClient(https.URL(), nullptr, context).Get("/x"));
   }
 };
 

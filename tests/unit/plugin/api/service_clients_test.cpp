@@ -89,11 +89,11 @@ TEST_F(ServiceClientsTest, ErrorBodiesOfEachService) {
     server.On("GET", isBSS ? "/v2/brokers" : "/rest/v2/brokers", support::Reply(c.status, c.body));
     ServiceClients all = clients();
     ClientResult r = (all.*c.client)().Get("/v2/brokers");
-    auto err = sdk::common::As<errors::ServerError>(r.Err);
+    auto err = sdk::common::As<errors::ServerError>(ErrorOf(r));
     ASSERT_NE(err, nullptr) << c.body;
     EXPECT_EQ(err->StatusCode, c.want_status) << c.body;
     EXPECT_EQ(err->Message, c.want_message) << c.body;
-    EXPECT_EQ(r.Response.StatusCode, c.status) << c.body;
+    EXPECT_EQ(AnswerStatus(r), c.status) << c.body;
   }
 }
 
@@ -114,7 +114,7 @@ TEST_F(ServiceClientsTest, ConsoleRequestsCarryTheRegionOnEveryPage) {
         seen.push_back(s);
         return true;
       });
-  ASSERT_EQ(r.Err, nullptr);
+  ASSERT_EQ(ErrorOf(r), nullptr);
   EXPECT_THAT(seen, ::testing::ElementsAre("a", "b"));
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -122,7 +122,7 @@ TEST_F(ServiceClientsTest, ConsoleRequestsCarryTheRegionOnEveryPage) {
   EXPECT_EQ(requests[1].Query, "env_id=us-south&page=2");
 
   context.region.ID = "";
-  clients().Console().Get("/services");
+  EXPECT_TRUE(clients().Console().Get("/services"));
   EXPECT_EQ(server.LastRequest().Query, "");
 }
 
@@ -168,10 +168,10 @@ TEST_F(ServiceClientsTest, IsBSSEnabled) {
 TEST_F(ServiceClientsTest, ProbeClientSendsTheCatalogHeadersWithoutMapping) {
   support::FakeServer console{support::FakeServer::StrictOptions()};
   console.On("GET", "/", support::Reply(404, "nothing here"));
-  sdk::common::rest::DoResult r =
+  sdk::common::Result<sdk::common::rest::HTTPResponse> r =
       NewConsoleProbeClient(false, context).Do(sdk::common::rest::NewRequest("GET", console.URL()));
-  ASSERT_NE(r.Err, nullptr);
-  EXPECT_EQ(r.Err->Error(), "Error response from server. Status code: 404; message: nothing here");
+  ASSERT_NE(ErrorOf(r), nullptr);
+  EXPECT_EQ(ErrorOf(r)->Error(), "Error response from server. Status code: 404; message: nothing here");
   EXPECT_EQ(context.uaa_refreshes, 0);
   support::RecordedRequest sent = console.LastRequest();
   EXPECT_EQ(sent.Header("Authorization"), "bearer old-token");

@@ -27,6 +27,9 @@ using support::ScriptedResponse;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+// A build or transport error: no answer, not even an error answer, came back.
+bool NothingReceived(const Result<HTTPResponse>& r) { return !r && !As<ErrorResponse>(r.error()); }
+
 TEST(RestClient, SendsMergedQueryCanonicalHeadersDefaultsAndJSONBody) {
   FakeServer server{FakeServer::StrictOptions()};
   server.On("PUT", "/v1/items", Reply(200, R"({"id":"7"})"));
@@ -37,17 +40,17 @@ TEST(RestClient, SendsMergedQueryCanonicalHeadersDefaultsAndJSONBody) {
 
   nlohmann::json body = {{"name", "a<b"}, {"n", 1}};
   nlohmann::json out;
-  DoResult r = client.Do(NewRequest("PUT", server.URL() + "/v1/items?b=2&a=1")
-                             .Query("c", "x y&z")
-                             .Query("a", "3")
-                             .Add("accept", "text/plain")
-                             .Add("x-product", "mine")
-                             .Body(body),
-                         out);
+  Result<HTTPResponse> r = client.Do(NewRequest("PUT", server.URL() + "/v1/items?b=2&a=1")
+                                         .Query("c", "x y&z")
+                                         .Query("a", "3")
+                                         .Add("accept", "text/plain")
+                                         .Add("x-product", "mine")
+                                         .Body(body),
+                                     out);
 
-  ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
-  ASSERT_TRUE(r.Response);
-  EXPECT_EQ(r.Response->StatusCode, 200);
+  ASSERT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->StatusCode, 200);
   EXPECT_EQ(out, nlohmann::json({{"id", "7"}}));
   RecordedRequest got = server.LastRequest();
   EXPECT_EQ(got.Method, "PUT");
@@ -68,8 +71,8 @@ TEST(RestClient, SendsMergedQueryCanonicalHeadersDefaultsAndJSONBody) {
 TEST(RestClient, GetWithoutBodyCarriesJSONDefaultsAndURLIsUnchangedWithoutQuery) {
   FakeServer server{FakeServer::StrictOptions()};
   server.On("GET", "/p", Reply(200, "{}"));
-  DoResult r = Client{}.Do(NewRequest("GET", server.URL() + "/p?keep=%2f;odd"));
-  ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  Result<HTTPResponse> r = Client{}.Do(NewRequest("GET", server.URL() + "/p?keep=%2f;odd"));
+  ASSERT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
   RecordedRequest got = server.LastRequest();
   EXPECT_EQ(got.Query, "keep=%2f;odd");
   EXPECT_EQ(got.Header("Accept"), "application/json");
@@ -80,14 +83,14 @@ TEST(RestClient, GetWithoutBodyCarriesJSONDefaultsAndURLIsUnchangedWithoutQuery)
 TEST(RestClient, FormFieldsAreSortedAndReplaceTheContentType) {
   FakeServer server{FakeServer::StrictOptions()};
   server.On("POST", "/token", Reply(200, "{}"));
-  DoResult r = Client{}.Do(NewRequest("POST", server.URL() + "/token")
-                               .Set("Content-Type", "text/plain")
-                               .Field("scope", "")
-                               .Field("b", "2 3")
-                               .Field("a", "x")
-                               .Field("b", "1")
-                               .Body("ignored: fields win"));
-  ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  Result<HTTPResponse> r = Client{}.Do(NewRequest("POST", server.URL() + "/token")
+                                           .Set("Content-Type", "text/plain")
+                                           .Field("scope", "")
+                                           .Field("b", "2 3")
+                                           .Field("a", "x")
+                                           .Field("b", "1")
+                                           .Body("ignored: fields win"));
+  ASSERT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
   RecordedRequest got = server.LastRequest();
   EXPECT_EQ(got.Header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(got.Body, "a=x&b=2+3&b=1&scope=");
@@ -120,11 +123,11 @@ TEST(RestRequest, MultipartFormCarriesFilesThenFieldsWithEscapedNames) {
 TEST(RestClient, MultipartUploadReachesTheServer) {
   FakeServer server{FakeServer::StrictOptions()};
   server.On("POST", "/upload", Reply(201, ""));
-  DoResult r =
+  Result<HTTPResponse> r =
       Client{}.Do(NewRequest("POST", server.URL() + "/upload")
                       .File("tpl", File{"t.zip", std::make_shared<std::istringstream>("PK\x03\x04"), ""})
                       .Field("name", "n1"));
-  ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  ASSERT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
   RecordedRequest got = server.LastRequest();
   EXPECT_THAT(got.Header("Content-Type"), testing::StartsWith("multipart/form-data; boundary="));
   ASSERT_EQ(got.Parts.size(), 2u);
@@ -156,47 +159,48 @@ TEST(RestClient, SortsAnswersIntoResultsAndErrors) {
     code = v.value("code", "");
     return nullptr;
   };
-  DoResult r = client.Do(url("/404json"), nullptr, decode_code);
-  EXPECT_EQ(r.Err, nullptr);
-  ASSERT_TRUE(r.Response);
-  EXPECT_EQ(r.Response->StatusCode, 404);
+  Result<HTTPResponse> r = client.Do(url("/404json"), nullptr, decode_code);
+  EXPECT_EQ(ErrorOf(r), nullptr);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->StatusCode, 404);
   EXPECT_EQ(code, "NotFound");
 
   r = client.Do(url("/404empty"), nullptr, decode_code);
-  ASSERT_TRUE(As<ErrorResponse>(r.Err));
-  EXPECT_EQ(r.Err->Error(), "Error response from server. Status code: 404; message: ");
-  EXPECT_EQ(r.Response->StatusCode, 404);
+  auto empty404 = As<ErrorResponse>(ErrorOf(r));
+  ASSERT_TRUE(empty404);
+  EXPECT_EQ(empty404->Error(), "Error response from server. Status code: 404; message: ");
+  EXPECT_EQ(empty404->StatusCode, 404);
 
   r = client.Do(url("/500text"), nullptr, decode_code);
-  auto er = As<ErrorResponse>(r.Err);
+  auto er = As<ErrorResponse>(ErrorOf(r));
   ASSERT_TRUE(er);
   EXPECT_EQ(er->StatusCode, 500);
   EXPECT_EQ(er->Message, "upstream <b>down</b> 100%");
 
   r = client.Do(url("/500wrongkind"), nullptr, decode_code);
-  EXPECT_TRUE(As<ErrorResponse>(r.Err));
+  EXPECT_TRUE(As<ErrorResponse>(ErrorOf(r)));
 
   // A non-success answer without an error result is an ErrorResponse even with JSON.
   r = client.Do(url("/404json"));
-  EXPECT_EQ(ErrorText(r.Err),
+  EXPECT_EQ(ErrorText(ErrorOf(r)),
             R"(Error response from server. Status code: 404; message: {"code":"NotFound"})");
 
   nlohmann::json out;
-  EXPECT_EQ(client.Do(url("/204"), out).Err, ErrEmptyResponseBody);
-  EXPECT_EQ(client.Do(url("/200blank"), out).Err, ErrEmptyResponseBody);
+  EXPECT_EQ(ErrorOf(client.Do(url("/204"), out)), ErrEmptyResponseBody);
+  EXPECT_EQ(ErrorOf(client.Do(url("/200blank"), out)), ErrEmptyResponseBody);
   EXPECT_EQ(ErrEmptyResponseBody->Error(), "empty response body");
-  EXPECT_EQ(client.Do(url("/204")).Err, nullptr);
+  EXPECT_EQ(ErrorOf(client.Do(url("/204"))), nullptr);
 
-  EXPECT_EQ(client.Do(url("/200json"), out).Err, nullptr);
+  EXPECT_EQ(ErrorOf(client.Do(url("/200json"), out)), nullptr);
   EXPECT_EQ(out, nlohmann::json({{"a", 1}}));
 
   r = client.Do(url("/200bad"), out);
-  ASSERT_NE(r.Err, nullptr);
-  EXPECT_NE(r.Err, ErrEmptyResponseBody);
-  EXPECT_THAT(r.Err->Error(), HasSubstr("invalid JSON"));
+  ASSERT_NE(ErrorOf(r), nullptr);
+  EXPECT_NE(ErrorOf(r), ErrEmptyResponseBody);
+  EXPECT_THAT(ErrorOf(r)->Error(), HasSubstr("invalid JSON"));
 
   std::ostringstream sink;
-  EXPECT_EQ(client.Do(url("/200bad"), sink).Err, nullptr);
+  EXPECT_EQ(ErrorOf(client.Do(url("/200bad"), sink)), nullptr);
   EXPECT_EQ(sink.str(), "hello");
 }
 
@@ -218,11 +222,11 @@ TEST(RestClient, AnswerBeyondTheLimitIsGivenUpWithAClearError) {
   for (const char* path : {"/sized", "/chunked", "/headers"}) {
     SCOPED_TRACE(path);
     std::ostringstream sink;
-    DoResult r = small.Do(NewRequest("GET", server.URL() + path), sink);
-    EXPECT_FALSE(r.Response);
-    EXPECT_EQ(ErrorText(r.Err), "Get \"" + server.URL() + path +
-                                    "\": the answer is larger than 2048 bytes, the most one answer may "
-                                    "bring; giving up");
+    Result<HTTPResponse> r = small.Do(NewRequest("GET", server.URL() + path), sink);
+    EXPECT_TRUE(NothingReceived(r));
+    EXPECT_EQ(ErrorText(ErrorOf(r)), "Get \"" + server.URL() + path +
+                                         "\": the answer is larger than 2048 bytes, the most one answer may "
+                                         "bring; giving up");
     EXPECT_EQ(sink.str(), "");
   }
 
@@ -230,7 +234,7 @@ TEST(RestClient, AnswerBeyondTheLimitIsGivenUpWithAClearError) {
   Client roomy{NewHTTPTransport(options), {}};
   for (const char* path : {"/sized", "/chunked"}) {
     std::ostringstream sink;
-    EXPECT_EQ(roomy.Do(NewRequest("GET", server.URL() + path), sink).Err, nullptr) << path;
+    EXPECT_EQ(ErrorOf(roomy.Do(NewRequest("GET", server.URL() + path), sink)), nullptr) << path;
     EXPECT_EQ(sink.str(), body) << path;
   }
   EXPECT_EQ(kMaxAnswerBytes, std::size_t{64} << 20);
@@ -259,18 +263,18 @@ TEST(RestClient, ErrorTextsShowTheStartOfALargeBody) {
 TEST(RestClient, BuildErrorsSendNothing) {
   FakeServer server{FakeServer::StrictOptions()};
   Client client;
-  DoResult r = client.Do(NewRequest("GET", server.URL() + "/a\x01").Query("x", "1"));
-  EXPECT_FALSE(r.Response);
-  EXPECT_THAT(ErrorText(r.Err), HasSubstr("invalid control character in URL"));
+  Result<HTTPResponse> r = client.Do(NewRequest("GET", server.URL() + "/a\x01").Query("x", "1"));
+  EXPECT_TRUE(NothingReceived(r));
+  EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("invalid control character in URL"));
 
   r = client.Do(NewRequest("BAD METHOD", server.URL() + "/a"));
-  EXPECT_EQ(ErrorText(r.Err), "net/http: invalid method \"BAD METHOD\"");
+  EXPECT_EQ(ErrorText(ErrorOf(r)), "net/http: invalid method \"BAD METHOD\"");
 
   r = client.Do(NewRequest("GET", server.URL() + "/a").Add("X-Injected", "v\r\nEvil: 1"));
-  EXPECT_THAT(ErrorText(r.Err), HasSubstr("invalid header field value"));
+  EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("invalid header field value"));
 
   r = client.Do(NewRequest("GET", "ftp://127.0.0.1/x"));
-  EXPECT_THAT(ErrorText(r.Err), HasSubstr("unsupported protocol scheme"));
+  EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("unsupported protocol scheme"));
   EXPECT_TRUE(server.Requests().empty());
 }
 
@@ -280,9 +284,9 @@ TEST(RestClient, TransportErrorsComeBackWithoutResponse) {
     FakeServer closed{FakeServer::StrictOptions()};
     port = closed.Port();
   }
-  DoResult r = Client{}.Do(NewRequest("GET", "http://127.0.0.1:" + std::to_string(port) + "/x"));
-  EXPECT_FALSE(r.Response);
-  EXPECT_THAT(ErrorText(r.Err), HasSubstr("Get \"http://127.0.0.1:"));
+  Result<HTTPResponse> r = Client{}.Do(NewRequest("GET", "http://127.0.0.1:" + std::to_string(port) + "/x"));
+  EXPECT_TRUE(NothingReceived(r));
+  EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("Get \"http://127.0.0.1:"));
 }
 
 TEST(RestClient, TimeLimitEndsASlowExchange) {
@@ -293,10 +297,10 @@ TEST(RestClient, TimeLimitEndsASlowExchange) {
   });
   server.On("GET", "/fast", Reply(200, "{}"));
   Client client{NewHTTPTransport({false, std::chrono::milliseconds(100)}), {}};
-  DoResult r = client.Do(NewRequest("GET", server.URL() + "/slow"));
-  EXPECT_FALSE(r.Response);
-  EXPECT_THAT(ErrorText(r.Err), HasSubstr("timed out"));
-  EXPECT_EQ(client.Do(NewRequest("GET", server.URL() + "/fast")).Err, nullptr);
+  Result<HTTPResponse> r = client.Do(NewRequest("GET", server.URL() + "/slow"));
+  EXPECT_TRUE(NothingReceived(r));
+  EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("timed out"));
+  EXPECT_EQ(ErrorOf(client.Do(NewRequest("GET", server.URL() + "/fast"))), nullptr);
 }
 
 TEST(RestClient, SilentServerIsGivenUpWithoutAnOverallLimit) {
@@ -304,9 +308,9 @@ TEST(RestClient, SilentServerIsGivenUpWithoutAnOverallLimit) {
   ASSERT_NE(silent.Port(), 0);
   TransportOptions options;
   options.LowSpeedTime = std::chrono::seconds(1);
-  DoResult r = Client{NewHTTPTransport(options), {}}.Do(NewRequest("GET", silent.URL() + "/x"));
-  EXPECT_FALSE(r.Response);
-  EXPECT_EQ(ErrorText(r.Err),
+  Result<HTTPResponse> r = Client{NewHTTPTransport(options), {}}.Do(NewRequest("GET", silent.URL() + "/x"));
+  EXPECT_TRUE(NothingReceived(r));
+  EXPECT_EQ(ErrorText(ErrorOf(r)),
             "Get \"" + silent.URL() +
                 "/x\": the server sent nothing for 1 seconds (less than 1 byte per second); "
                 "giving up");
@@ -329,7 +333,7 @@ TEST(RestClient, TimeLimitFromSecondsIsClampedAndKeepsAHugeLimitWhole) {
   TransportOptions options;
   options.Timeout = TimeLimit(INT64_MAX);
   Client client{NewHTTPTransport(options), {}};
-  EXPECT_EQ(client.Do(NewRequest("GET", server.URL() + "/slowish")).Err, nullptr);
+  EXPECT_EQ(ErrorOf(client.Do(NewRequest("GET", server.URL() + "/slowish"))), nullptr);
 }
 
 // A request with a body or credentials that libcurl would pass on reaches
@@ -374,18 +378,18 @@ TEST(RestClient, RedirectsLeaveTheOriginOnlyWithoutBodyOrCredentials) {
     if (!c.body.empty()) request.Body(c.body);
     if (c.header) request.Set(c.header, "secret");
     nlohmann::json out;
-    DoResult r = Client{}.Do(request, out);
+    Result<HTTPResponse> r = Client{}.Do(request, out);
     if (std::string(c.at).empty()) {
       std::string verb = c.method;
       for (size_t k = 1; k < verb.size(); ++k) verb[k] = static_cast<char>(std::tolower(verb[k]));
-      EXPECT_EQ(ErrorText(r.Err), verb + " \"" + server.URL() + c.path + "\": the answer redirects to " +
-                                      other.URL() +
-                                      "/there, another origin, where this request's body and "
-                                      "credentials are not sent");
+      EXPECT_EQ(ErrorText(ErrorOf(r)), verb + " \"" + server.URL() + c.path + "\": the answer redirects to " +
+                                           other.URL() +
+                                           "/there, another origin, where this request's body and "
+                                           "credentials are not sent");
       EXPECT_TRUE(other.Requests().empty());
       continue;
     }
-    ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+    ASSERT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
     EXPECT_EQ(out["at"], c.at);
     const std::vector<RecordedRequest> got = (std::string(c.at) == "other" ? other : server).Requests();
     ASSERT_FALSE(got.empty());
@@ -404,15 +408,17 @@ TEST(RestClient, RedirectsAreFollowedOnlyWhenAllowed) {
   server.On("GET", "/token", redirect);
   server.On("GET", "/elsewhere", Reply(200, "{}"));
 
-  DoResult followed = Client{}.Do(NewRequest("GET", server.URL() + "/token"));
-  ASSERT_TRUE(followed.Response);
-  EXPECT_EQ(followed.Response->StatusCode, 200);
+  Result<HTTPResponse> followed = Client{}.Do(NewRequest("GET", server.URL() + "/token"));
+  ASSERT_TRUE(followed);
+  EXPECT_EQ(followed->StatusCode, 200);
 
   TransportOptions options;
   options.FollowRedirects = false;
-  DoResult kept = Client{NewHTTPTransport(options), {}}.Do(NewRequest("GET", server.URL() + "/token"));
-  ASSERT_TRUE(kept.Response);
-  EXPECT_EQ(kept.Response->StatusCode, 307);
+  Result<HTTPResponse> kept =
+      Client{NewHTTPTransport(options), {}}.Do(NewRequest("GET", server.URL() + "/token"));
+  auto redirect_answer = As<ErrorResponse>(ErrorOf(kept));
+  ASSERT_TRUE(redirect_answer);
+  EXPECT_EQ(redirect_answer->StatusCode, 307);
   EXPECT_EQ(server.Requests().size(), 3u);
 }
 
@@ -427,7 +433,7 @@ TEST(RestClient, SequentialRequestsReuseOneConnection) {
     nlohmann::json out;
     Request req =
         i % 2 ? NewRequest("GET", server.URL() + "/n") : NewRequest("POST", server.URL() + "/n").Body("{}");
-    ASSERT_EQ((i < 100 ? first : second).Do(req, out).Err, nullptr) << "request " << i;
+    ASSERT_EQ(ErrorOf((i < 100 ? first : second).Do(req, out)), nullptr) << "request " << i;
   }
   EXPECT_EQ(server.Requests().size(), 200u);
   EXPECT_EQ(server.Connections(), 1);
@@ -446,11 +452,11 @@ TEST(RestClient, ProxyFromEnvironmentButNeverForLoopback) {
   Client client;
 
   // The proxy gets the absolute URL of a remote host; no name is resolved here.
-  DoResult r = client.Do(NewRequest("GET", "http://catalog.example.invalid/via-proxy"));
-  ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  Result<HTTPResponse> r = client.Do(NewRequest("GET", "http://catalog.example.invalid/via-proxy"));
+  ASSERT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
   EXPECT_EQ(proxy.LastRequest().Header("Host"), "catalog.example.invalid");
 
-  EXPECT_EQ(client.Do(NewRequest("GET", direct.URL() + "/direct")).Err, nullptr);
+  EXPECT_EQ(ErrorOf(client.Do(NewRequest("GET", direct.URL() + "/direct"))), nullptr);
   EXPECT_EQ(direct.Requests().size(), 1u);
   EXPECT_EQ(proxy.Requests().size(), 1u);
 }
@@ -460,25 +466,25 @@ TEST(RestClient, HTTPSVerificationFollowsSettingsAndSSLCertFile) {
   server.On("GET", "/secure", Reply(200, R"({"tls":true})"));
   support::ScopedEnv env{{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", std::nullopt}};
 
-  DoResult r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
-  EXPECT_FALSE(r.Response);
-  EXPECT_THAT(ErrorText(r.Err), HasSubstr("certificate"));
+  Result<HTTPResponse> r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
+  EXPECT_TRUE(NothingReceived(r));
+  EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("certificate"));
 
   nlohmann::json out;
   r = Client{NewHTTPTransport({true, {}}), {}}.Do(NewRequest("GET", server.URL() + "/secure"), out);
-  EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+  EXPECT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
   EXPECT_EQ(out["tls"], true);
 
   {
     support::ScopedEnv trust("SSL_CERT_FILE", server.Certificates()->CACertFile());
     r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
-    EXPECT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+    EXPECT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
   }
   // The connection kept from the trusted exchange is not reused by a
   // transport that does not trust the server.
   r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
   EXPECT_EQ(
-      ErrorText(r.Err),
+      ErrorText(ErrorOf(r)),
       "Get \"" + server.URL() + "/secure\": SSL certificate problem: unable to get local issuer certificate");
 }
 
@@ -508,8 +514,8 @@ TEST(RestClient, TrustFileThatIsNotARegularFileOfASaneSizeIsAClearError) {
   };
   for (const auto& c : cases) {
     support::ScopedEnv env{{"SSL_CERT_FILE", c.path}, {"SSL_CERT_DIR", std::nullopt}};
-    DoResult r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
-    EXPECT_EQ(ErrorText(r.Err), "Get \"" + server.URL() + "/secure\": SSL_CERT_FILE: " + c.why);
+    Result<HTTPResponse> r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/secure"));
+    EXPECT_EQ(ErrorText(ErrorOf(r)), "Get \"" + server.URL() + "/secure\": SSL_CERT_FILE: " + c.why);
   }
   EXPECT_TRUE(server.Requests().empty());
 }
@@ -538,9 +544,9 @@ TEST(RestClient, HTTPSTrustFromTheEnvironmentOnManyThreads) {
       threads.emplace_back([&, t] {
         Client client{NewHTTPTransport(), {}};
         for (int i = 0; i < 3; ++i) {
-          if (Error err = client.Do(NewRequest("GET", trusted.URL() + "/secure")).Err)
+          if (Error err = ErrorOf(client.Do(NewRequest("GET", trusted.URL() + "/secure"))))
             failures[t] += "trusted server: " + ErrorText(err) + "\n";
-          if (std::string got = ErrorText(client.Do(NewRequest("GET", other.URL() + "/secure")).Err);
+          if (std::string got = ErrorText(ErrorOf(client.Do(NewRequest("GET", other.URL() + "/secure"))));
               got != refused)
             failures[t] += "other server: " + got + "\n";
         }

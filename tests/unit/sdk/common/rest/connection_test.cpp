@@ -132,7 +132,7 @@ TEST(Connections, EachThreadKeepsItsOwn) {
   server.On("GET", "/n", support::Reply(200, "{}"));
   Client shared{NewHTTPTransport(), {}};
   auto get = [&](Client& client) {
-    EXPECT_EQ(client.Do(NewRequest("GET", server.URL() + "/n")).Err, nullptr);
+    EXPECT_EQ(ErrorOf(client.Do(NewRequest("GET", server.URL() + "/n"))), nullptr);
   };
 
   get(shared);
@@ -185,10 +185,10 @@ TEST(Connections, KeptConnectionClosedBeforeTheAnswerIsTriedOnceMore) {
                              Answer(fd, R"({"n":2})");
                            }});
       Client client{NewHTTPTransport(), {}};
-      ASSERT_EQ(client.Do(NewRequest(method, server.URL() + "/x").Body(std::string("{}"))).Err, nullptr);
+      ASSERT_EQ(ErrorOf(client.Do(NewRequest(method, server.URL() + "/x").Body(std::string("{}")))), nullptr);
       nlohmann::json out;
-      DoResult r = client.Do(NewRequest(method, server.URL() + "/x").Body(large), out);
-      ASSERT_EQ(r.Err, nullptr) << ErrorText(r.Err);
+      Result<HTTPResponse> r = client.Do(NewRequest(method, server.URL() + "/x").Body(large), out);
+      ASSERT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
       EXPECT_EQ(out, nlohmann::json({{"n", 2}}));
       EXPECT_EQ(answered_on_new, 1);
     }
@@ -204,8 +204,8 @@ TEST(Connections, NewConnectionClosedBeforeTheAnswerIsAnError) {
                        [](int fd) {
                          if (ReadRequest(fd)) Answer(fd, "{}");
                        }});
-  DoResult r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/x"));
-  EXPECT_THAT(ErrorText(r.Err), testing::StartsWith("Get \"" + server.URL() + "/x\": "));
+  Result<HTTPResponse> r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/x"));
+  EXPECT_THAT(ErrorText(ErrorOf(r)), testing::StartsWith("Get \"" + server.URL() + "/x\": "));
   EXPECT_EQ(server.Accepted(), 1);
 }
 

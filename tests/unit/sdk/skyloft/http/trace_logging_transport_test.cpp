@@ -212,7 +212,7 @@ TEST_F(TraceTransportTest, TracesRealExchangesThroughTheRESTClient) {
   common::rest::Client client{NewTraceLoggingTransport(common::rest::NewHTTPTransport()), {}};
   client.DefaultHeader.Add("X-Auth-Token", "secret-token");
   nlohmann::json out;
-  ASSERT_EQ(client.Do(common::rest::NewRequest("GET", server.URL() + "/chunked"), out).Err, nullptr);
+  ASSERT_EQ(ErrorOf(client.Do(common::rest::NewRequest("GET", server.URL() + "/chunked"), out)), nullptr);
   EXPECT_EQ(out["refresh_token"], "r");
   std::vector<std::string> calls = printer_->calls();
   ASSERT_EQ(calls.size(), 2u);
