@@ -11,10 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> args = fuzz::Split(fuzz::Text(data, size));
   const std::vector<Flag> flags = {
       {"f", "force", false}, {"service", "a service", true}, {"global", "", false}};
-  sdk::common::cli::ParseResult parsed = sdk::common::cli::ParseCommandArgs(flags, args);
-  // Only declared options come back.
-  for (const auto& [name, value] : parsed.values)
-    FUZZ_CHECK(name == "f" || name == "service" || name == "global");
+  auto parsed = sdk::common::cli::ParseCommandArgs(flags, args);
+  // Only declared options come back; a refusal names its problem.
+  if (parsed) {
+    for (const auto& [name, value] : parsed->values)
+      FUZZ_CHECK(name == "f" || name == "service" || name == "global");
+  } else {
+    FUZZ_CHECK(!sdk::common::ErrorText(parsed.error()).empty());
+  }
 
   std::ostringstream out, err;
   sdk::common::cli::App app("sk", "1.0", out, err);

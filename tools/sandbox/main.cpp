@@ -42,7 +42,9 @@ struct Flags {
   std::string request_log;
 };
 
-bool ParseFlags(int argc, char** argv, Flags& flags, std::string& error) {
+// False when the sandbox is not to start: `error` holds the problem, or is
+// empty when help was asked for.
+[[nodiscard]] bool ParseFlags(int argc, char** argv, Flags& flags, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--http") {
@@ -95,7 +97,7 @@ bool ParseFlags(int argc, char** argv, Flags& flags, std::string& error) {
 
 std::string RandomHex(int bytes) {
   unsigned char buf[32];
-  RAND_bytes(buf, bytes);
+  if (RAND_bytes(buf, bytes) != 1) throw std::runtime_error("no random bytes for a secret");
   std::string out;
   char two[3];
   for (int i = 0; i < bytes; ++i) {

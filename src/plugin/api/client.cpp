@@ -92,8 +92,8 @@ rest::Header defaultHeader(sdk::plugin::PluginContext& context) {
 
 ClientSetup NewClientSetup(sdk::plugin::PluginContext& context, std::shared_ptr<rest::Transport> transport) {
   if (!transport) {
-    auto [skip, err] = context.PluginConfig().GetBool("ConsoleApiSkipSSLValidation");
-    transport = httpClient((skip && !err) || context.IsSSLDisabled(), context);
+    bool skip = context.PluginConfig().GetBool("ConsoleApiSkipSSLValidation").value_or(false);
+    transport = httpClient(skip || context.IsSSLDisabled(), context);
   }
   return {std::move(transport), runHeader(context)};
 }

@@ -15,8 +15,7 @@ std::string BSSCatalogEndpoint(sdk::plugin::PluginContext& context) {
 std::string ConsoleEndpoint(sdk::plugin::PluginContext& context) {
   std::string endpoint = sdk::common::env::Get("CONSOLE_API_ENDPOINT");
   if (endpoint.empty()) {
-    auto [stored, err] = context.PluginConfig().GetString("ConsoleApiEndpoint");
-    if (!err) endpoint = stored;
+    endpoint = context.PluginConfig().GetString("ConsoleApiEndpoint").value_or("");
   }
   if (endpoint.empty()) endpoint = context.ConsoleEndpoint();
   if (endpoint.empty()) endpoint = helpers::endpointOfSubdomain(context.APIEndpoint(), "console");

@@ -75,9 +75,9 @@ Error ConsoleAPI::showAPIEndpoint(sdk::plugin::PluginConfig& config) {
                {{"Command", terminal::CommandColor("sk catalog console-api")}}));
     return nullptr;
   }
-  auto [endpoint, err] = config.GetString(kEndpointKey);
-  if (err) return err;
-  ui_->Say(T("Console API endpoint: ") + shownName(endpoint));
+  sdk::common::Result<std::string> endpoint = config.GetString(kEndpointKey);
+  if (!endpoint) return endpoint.error();
+  ui_->Say(T("Console API endpoint: ") + shownName(*endpoint));
   return nullptr;
 }
 

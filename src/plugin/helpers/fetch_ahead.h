@@ -60,8 +60,9 @@ class FetchAhead {
                 "a job's result must be able to hold an error");
 
  public:
-  // Runs one job. `cancelled` turns true once the pool stops; a job of
-  // several steps may give up between them, as its result is dropped then.
+  // Runs one job. `cancelled` turns true once the pool stops (and is
+  // notified, so a job may wait on it); a job of several steps may give up
+  // between them, as its result is dropped then.
   using Work = std::function<Out(Worker& worker, const In& job, const std::atomic<bool>& cancelled)>;
 
   // `window`: how many jobs may be submitted and not yet taken by Next
@@ -129,6 +130,7 @@ class FetchAhead {
       pending_.clear();
     }
     wake_.notify_all();
+    cancelled_.notify_all();
     for (std::thread& t : threads_) {
       if (t.joinable()) t.join();
     }

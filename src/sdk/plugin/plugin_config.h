@@ -13,8 +13,9 @@
 namespace sdk::plugin {
 
 // Typed access to one plug-in's own settings file. A getter never fails
-// because of the file: a value of the wrong kind gives the default (or zero,
-// empty list, empty map) with a PluginConfigTypeError.
+// because of the file: a missing value gives the default (or zero, empty
+// list, empty map), a value of the wrong kind a PluginConfigTypeError (a
+// caller that wants the default then takes `value_or`).
 class PluginConfig {
  public:
   virtual ~PluginConfig() = default;
@@ -22,21 +23,21 @@ class PluginConfig {
   virtual common::Error Erase(std::string_view key) = 0;
   virtual bool Exists(std::string_view key) = 0;
   virtual nlohmann::json Get(std::string_view key) = 0;
-  virtual std::pair<bool, common::Error> GetBool(std::string_view key) = 0;
-  virtual std::pair<bool, common::Error> GetBoolWithDefault(std::string_view key, bool def) = 0;
-  virtual std::pair<double, common::Error> GetFloat(std::string_view key) = 0;
-  virtual std::pair<std::vector<double>, common::Error> GetFloatSlice(std::string_view key) = 0;
-  virtual std::pair<double, common::Error> GetFloatWithDefault(std::string_view key, double def) = 0;
-  virtual std::pair<std::int64_t, common::Error> GetInt(std::string_view key) = 0;
-  virtual std::pair<std::vector<std::int64_t>, common::Error> GetIntSlice(std::string_view key) = 0;
-  virtual std::pair<std::int64_t, common::Error> GetIntWithDefault(std::string_view key,
+  virtual common::Result<bool> GetBool(std::string_view key) = 0;
+  virtual common::Result<bool> GetBoolWithDefault(std::string_view key, bool def) = 0;
+  virtual common::Result<double> GetFloat(std::string_view key) = 0;
+  virtual common::Result<std::vector<double>> GetFloatSlice(std::string_view key) = 0;
+  virtual common::Result<double> GetFloatWithDefault(std::string_view key, double def) = 0;
+  virtual common::Result<std::int64_t> GetInt(std::string_view key) = 0;
+  virtual common::Result<std::vector<std::int64_t>> GetIntSlice(std::string_view key) = 0;
+  virtual common::Result<std::int64_t> GetIntWithDefault(std::string_view key,
                                                                    std::int64_t def) = 0;
-  virtual std::pair<std::string, common::Error> GetString(std::string_view key) = 0;
-  virtual std::pair<nlohmann::json, common::Error> GetStringMap(std::string_view key) = 0;
-  virtual std::pair<std::map<std::string, std::string>, common::Error> GetStringMapString(
+  virtual common::Result<std::string> GetString(std::string_view key) = 0;
+  virtual common::Result<nlohmann::json> GetStringMap(std::string_view key) = 0;
+  virtual common::Result<std::map<std::string, std::string>> GetStringMapString(
       std::string_view key) = 0;
-  virtual std::pair<std::vector<std::string>, common::Error> GetStringSlice(std::string_view key) = 0;
-  virtual std::pair<std::string, common::Error> GetStringWithDefault(std::string_view key,
+  virtual common::Result<std::vector<std::string>> GetStringSlice(std::string_view key) = 0;
+  virtual common::Result<std::string> GetStringWithDefault(std::string_view key,
                                                                      std::string_view def) = 0;
   virtual nlohmann::json GetWithDefault(std::string_view key, const nlohmann::json& def) = 0;
   virtual common::Error Set(std::string_view key, const nlohmann::json& value) = 0;

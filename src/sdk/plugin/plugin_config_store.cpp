@@ -232,14 +232,13 @@ common::Error TypeError(std::string_view key, std::string expected, const json& 
   return std::make_shared<PluginConfigTypeError>(std::string(key), std::move(expected), value);
 }
 
-// The getter pattern: no value gives the fallback without error; a value
-// that does not convert gives the fallback with a type error.
+// The getter pattern: no value gives the fallback; a value that does not
+// convert gives a type error.
 template <typename T, typename Conv>
-std::pair<T, common::Error> Typed(const json& v, std::string_view key, T fallback, const char* label,
-                                  Conv conv) {
-  if (v.is_null()) return {std::move(fallback), nullptr};
-  if (auto converted = conv(v)) return {std::move(*converted), nullptr};
-  return {std::move(fallback), TypeError(key, label, v)};
+common::Result<T> Typed(const json& v, std::string_view key, T fallback, const char* label, Conv conv) {
+  if (v.is_null()) return fallback;
+  if (auto converted = conv(v)) return std::move(*converted);
+  return common::Fail(TypeError(key, label, v));
 }
 
 }  // namespace
@@ -289,53 +288,53 @@ json pluginConfig::GetWithDefault(std::string_view key, const json& def) {
 
 bool pluginConfig::Exists(std::string_view key) { return !Get(key).is_null(); }
 
-std::pair<std::string, common::Error> pluginConfig::GetString(std::string_view key) {
+common::Result<std::string> pluginConfig::GetString(std::string_view key) {
   return Typed(Get(key), key, std::string(), "string", toString);
 }
-std::pair<std::string, common::Error> pluginConfig::GetStringWithDefault(std::string_view key,
+common::Result<std::string> pluginConfig::GetStringWithDefault(std::string_view key,
                                                                          std::string_view def) {
   return Typed(Get(key), key, std::string(def), "string", toString);
 }
-std::pair<bool, common::Error> pluginConfig::GetBool(std::string_view key) {
+common::Result<bool> pluginConfig::GetBool(std::string_view key) {
   return Typed(Get(key), key, false, "bool", toBool);
 }
-std::pair<bool, common::Error> pluginConfig::GetBoolWithDefault(std::string_view key, bool def) {
+common::Result<bool> pluginConfig::GetBoolWithDefault(std::string_view key, bool def) {
   return Typed(Get(key), key, def, "bool", toBool);
 }
-std::pair<std::int64_t, common::Error> pluginConfig::GetInt(std::string_view key) {
+common::Result<std::int64_t> pluginConfig::GetInt(std::string_view key) {
   return Typed(Get(key), key, std::int64_t{0}, "int", toInt);
 }
-std::pair<std::int64_t, common::Error> pluginConfig::GetIntWithDefault(std::string_view key,
+common::Result<std::int64_t> pluginConfig::GetIntWithDefault(std::string_view key,
                                                                        std::int64_t def) {
   return Typed(Get(key), key, def, "int", toInt);
 }
-std::pair<double, common::Error> pluginConfig::GetFloat(std::string_view key) {
+common::Result<double> pluginConfig::GetFloat(std::string_view key) {
   return Typed(Get(key), key, 0.0, "float", toFloat);
 }
-std::pair<double, common::Error> pluginConfig::GetFloatWithDefault(std::string_view key, double def) {
+common::Result<double> pluginConfig::GetFloatWithDefault(std::string_view key, double def) {
   return Typed(Get(key), key, def, "float", toFloat);
 }
-std::pair<std::vector<std::string>, common::Error> pluginConfig::GetStringSlice(std::string_view key) {
+common::Result<std::vector<std::string>> pluginConfig::GetStringSlice(std::string_view key) {
   return Typed(Get(key), key, std::vector<std::string>{}, "string list",
                [](const json& v) { return toSlice<std::string>(v, toString); });
 }
-std::pair<std::vector<std::int64_t>, common::Error> pluginConfig::GetIntSlice(std::string_view key) {
+common::Result<std::vector<std::int64_t>> pluginConfig::GetIntSlice(std::string_view key) {
   return Typed(Get(key), key, std::vector<std::int64_t>{}, "int list",
                [](const json& v) { return toSlice<std::int64_t>(v, toInt); });
 }
-std::pair<std::vector<double>, common::Error> pluginConfig::GetFloatSlice(std::string_view key) {
+common::Result<std::vector<double>> pluginConfig::GetFloatSlice(std::string_view key) {
   return Typed(Get(key), key, std::vector<double>{}, "float list",
                [](const json& v) { return toSlice<double>(v, toFloat); });
 }
-std::pair<json, common::Error> pluginConfig::GetSlice(std::string_view key) {
+common::Result<json> pluginConfig::GetSlice(std::string_view key) {
   return Typed(Get(key), key, json::array(), "list",
                [](const json& v) { return v.is_array() ? std::optional<json>(v) : std::nullopt; });
 }
-std::pair<json, common::Error> pluginConfig::GetStringMap(std::string_view key) {
+common::Result<json> pluginConfig::GetStringMap(std::string_view key) {
   return Typed(Get(key), key, json::object(), "map",
                [](const json& v) { return v.is_object() ? std::optional<json>(v) : std::nullopt; });
 }
-std::pair<std::map<std::string, std::string>, common::Error> pluginConfig::GetStringMapString(
+common::Result<std::map<std::string, std::string>> pluginConfig::GetStringMapString(
     std::string_view key) {
   return Typed(Get(key), key, std::map<std::string, std::string>{}, "string map", toMapStringMapString);
 }

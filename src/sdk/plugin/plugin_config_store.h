@@ -53,29 +53,29 @@ class pluginConfig : public PluginConfig {
   common::Error Erase(std::string_view key) override;
   bool Exists(std::string_view key) override;
   nlohmann::json Get(std::string_view key) override;
-  std::pair<bool, common::Error> GetBool(std::string_view key) override;
-  std::pair<bool, common::Error> GetBoolWithDefault(std::string_view key, bool def) override;
-  std::pair<double, common::Error> GetFloat(std::string_view key) override;
-  std::pair<std::vector<double>, common::Error> GetFloatSlice(std::string_view key) override;
-  std::pair<double, common::Error> GetFloatWithDefault(std::string_view key, double def) override;
-  std::pair<std::int64_t, common::Error> GetInt(std::string_view key) override;
-  std::pair<std::vector<std::int64_t>, common::Error> GetIntSlice(std::string_view key) override;
-  std::pair<std::int64_t, common::Error> GetIntWithDefault(std::string_view key, std::int64_t def) override;
-  std::pair<std::string, common::Error> GetString(std::string_view key) override;
-  std::pair<nlohmann::json, common::Error> GetStringMap(std::string_view key) override;
-  std::pair<std::map<std::string, std::string>, common::Error> GetStringMapString(
+  common::Result<bool> GetBool(std::string_view key) override;
+  common::Result<bool> GetBoolWithDefault(std::string_view key, bool def) override;
+  common::Result<double> GetFloat(std::string_view key) override;
+  common::Result<std::vector<double>> GetFloatSlice(std::string_view key) override;
+  common::Result<double> GetFloatWithDefault(std::string_view key, double def) override;
+  common::Result<std::int64_t> GetInt(std::string_view key) override;
+  common::Result<std::vector<std::int64_t>> GetIntSlice(std::string_view key) override;
+  common::Result<std::int64_t> GetIntWithDefault(std::string_view key, std::int64_t def) override;
+  common::Result<std::string> GetString(std::string_view key) override;
+  common::Result<nlohmann::json> GetStringMap(std::string_view key) override;
+  common::Result<std::map<std::string, std::string>> GetStringMapString(
       std::string_view key) override;
-  std::pair<std::vector<std::string>, common::Error> GetStringSlice(std::string_view key) override;
-  std::pair<std::string, common::Error> GetStringWithDefault(std::string_view key,
+  common::Result<std::vector<std::string>> GetStringSlice(std::string_view key) override;
+  common::Result<std::string> GetStringWithDefault(std::string_view key,
                                                              std::string_view def) override;
   nlohmann::json GetWithDefault(std::string_view key, const nlohmann::json& def) override;
   common::Error Set(std::string_view key, const nlohmann::json& value) override;
   common::Error SetMany(const nlohmann::json& values) override;
   common::Error EraseMany(const std::vector<std::string>& keys) override;
 
-  // The stored list (a JSON array); an empty one when the key holds no value
-  // or, with a type error, a value of another kind.
-  std::pair<nlohmann::json, common::Error> GetSlice(std::string_view key);
+  // The stored list (a JSON array): an empty one when the key holds no
+  // value, a type error when it holds a value of another kind.
+  common::Result<nlohmann::json> GetSlice(std::string_view key);
 
  private:
   void init();

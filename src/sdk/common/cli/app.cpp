@@ -29,18 +29,17 @@ const Flag* FindFlag(const std::vector<Flag>& flags, std::string_view name) {
 std::string Typed(std::string_view arg) { return strings::Printable(arg.substr(0, arg.find('='))); }
 
 // Reads the option at args[i] (one or two dashes, a value after "=" or, for
-// a string option, in the next argument) into r and moves i past it. False,
-// with r.error naming the problem, when the option is refused.
-bool ReadOption(const std::vector<Flag>& flags, const std::vector<std::string>& args, size_t& i,
-                ParseResult& r) {
+// a string option, in the next argument) into r and moves i past it. The
+// error names the problem when the option is refused.
+Error ReadOption(const std::vector<Flag>& flags, const std::vector<std::string>& args, size_t& i,
+                 ParseResult& r) {
   static const Flag kHelp{"help", "", false};
   static const Flag kH{"h", "", false};
   const std::string& s = args[i++];
   const size_t dashes = s[1] == '-' ? 2 : 1;
   std::string name = s.substr(dashes);
   if (name.empty() || name[0] == '-' || name[0] == '=') {
-    r.error = "bad option syntax: " + strings::Printable(s);
-    return false;
+    return NewError("bad option syntax: " + strings::Printable(s));
   }
   std::string value;
   bool has_value = false;
@@ -52,31 +51,28 @@ bool ReadOption(const std::vector<Flag>& flags, const std::vector<std::string>& 
   const Flag* flag = FindFlag(flags, name);
   if (!flag && (name == "help" || name == "h")) flag = name == "help" ? &kHelp : &kH;
   if (!flag) {
-    r.error = "unknown option " + Typed(s);
-    return false;
+    return NewError("unknown option " + Typed(s));
   }
   if (!flag->TakesValue) {
     bool on = true;
     if (has_value && !ParseBoolValue(value, on)) {
-      r.error = "option " + Typed(s) + " takes true or false, not \"" + strings::Printable(value) + "\"";
-      return false;
+      return NewError("option " + Typed(s) + " takes true or false, not \"" + strings::Printable(value) + "\"");
     }
     if (flag == &kHelp || flag == &kH) {
       r.help = on;
     } else {
       r.values[name] = on ? "true" : "false";
     }
-    return true;
+    return nullptr;
   }
   if (!has_value) {
     if (i >= args.size()) {
-      r.error = "option " + Typed(s) + " needs a value";
-      return false;
+      return NewError("option " + Typed(s) + " needs a value");
     }
     value = args[i++];
   }
   r.values[name] = value;
-  return true;
+  return nullptr;
 }
 
 bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-' && arg != "--"; }
@@ -85,8 +81,8 @@ bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-' 
 // positional arguments may stand among the options: those found among or
 // after the options come first, then those that stood before the first
 // option. Without it the options end at the first positional argument.
-ParseResult ParseFlags(const std::vector<Flag>& flags, const std::vector<std::string>& args,
-                       bool interleaved) {
+Result<ParseResult> ParseFlags(const std::vector<Flag>& flags, const std::vector<std::string>& args,
+                               bool interleaved) {
   ParseResult r;
   std::vector<std::string> before, among;
   bool seen_option = false;
@@ -104,7 +100,7 @@ ParseResult ParseFlags(const std::vector<Flag>& flags, const std::vector<std::st
       continue;
     }
     seen_option = true;
-    if (!ReadOption(flags, args, i, r)) return r;
+    if (Error err = ReadOption(flags, args, i, r)) return Fail(std::move(err));
   }
   // Without any option nothing moves: "A -- B" gives A, B.
   std::vector<std::string>& first = seen_option ? among : before;
@@ -133,7 +129,7 @@ std::string Context::String(std::string_view name) const {
   return it == values_.end() ? std::string() : it->second;
 }
 
-ParseResult ParseCommandArgs(const std::vector<Flag>& flags, const std::vector<std::string>& tail) {
+Result<ParseResult> ParseCommandArgs(const std::vector<Flag>& flags, const std::vector<std::string>& tail) {
   return ParseFlags(flags, tail, true);
 }
 
@@ -240,26 +236,27 @@ int App::RunCommand(const CommandSpec& command, const std::vector<std::string>& 
     out_ << AppHelp();
     return 0;
   }
-  ParseResult parsed = ParseCommandArgs(command.Flags, tail);
-  if (!parsed.error.empty()) {
-    out_ << "Incorrect Usage.\n" << parsed.error << "\n\n" << CommandHelp(command);
+  Result<ParseResult> parsed = ParseCommandArgs(command.Flags, tail);
+  if (!parsed) {
+    out_ << "Incorrect Usage.\n" << ErrorText(parsed.error()) << "\n\n" << CommandHelp(command);
     return 2;
   }
-  if (parsed.help) {
+  if (parsed->help) {
     out_ << CommandHelp(command);
     return 0;
   }
-  return command.Action(Context(std::move(parsed.args), std::move(parsed.values)));
+  return command.Action(Context(std::move(parsed->args), std::move(parsed->values)));
 }
 
 int App::Run(const std::vector<std::string>& argv) {
   std::vector<std::string> rest(argv.size() > 1 ? argv.begin() + 1 : argv.end(), argv.end());
   static const std::vector<Flag> kAppFlags{{"version", "", false}, {"v", "", false}};
-  ParseResult app = ParseFlags(kAppFlags, rest, false);
-  if (!app.error.empty()) {
-    out_ << "Incorrect Usage.\n" << app.error << "\n\n" << AppHelp();
+  Result<ParseResult> parsed = ParseFlags(kAppFlags, rest, false);
+  if (!parsed) {
+    out_ << "Incorrect Usage.\n" << ErrorText(parsed.error()) << "\n\n" << AppHelp();
     return 2;
   }
+  ParseResult& app = *parsed;
   if (app.help) {
     out_ << AppHelp();
     return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sdk/common/error.h"
+
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -89,7 +91,6 @@ struct ParseResult {
   std::vector<std::string> args;
   std::map<std::string, std::string, std::less<>> values;
   bool help = false;  // -h/--help given
-  std::string error;  // empty on success, else the problem ("unknown option --x")
 };
 
 // Parses a command's arguments. Options are read up to a lone "--" (which is
@@ -97,7 +98,8 @@ struct ParseResult {
 // takes the next argument as its value. The positional arguments come back
 // in this order: those among and after the options, then those that stood
 // before the first option. "help"/"h" are the help option.
-ParseResult ParseCommandArgs(const std::vector<Flag>& flags, const std::vector<std::string>& tail);
+// A refused option gives an error naming the problem ("unknown option --x").
+Result<ParseResult> ParseCommandArgs(const std::vector<Flag>& flags, const std::vector<std::string>& tail);
 
 // Replaces each tab by spaces so that, in each run of consecutive lines that
 // hold a tab, the text after the tab starts in one column, two spaces after

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <thread>
 
 namespace plugin::helpers {
 namespace {
@@ -40,16 +40,25 @@ using sdk::common::ErrorText;
 using sdk::common::Result;
 using Pool = FetchAhead<Worker, int, Result<int>>;
 
-// Jobs finish in the reverse of their order: the later the job, the sooner it ends.
-Result<int> slowFirst(Worker& w, const int& job, const std::atomic<bool>&) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(5 * (8 - job)));
-  w.ran.push_back(job);
-  return job * 10;
-}
-
 TEST(FetchAhead, ResultsComeInSubmissionOrderWhateverOrderTheyFinishIn) {
+  // The first job ends only after every other one has: the workers take
+  // jobs in order, so one holds job 0 while the others run jobs 1 to 7.
+  std::mutex mu;
+  std::condition_variable changed;
+  std::vector<int> finished;
+  auto work = [&](Worker& w, const int& job, const std::atomic<bool>&) -> Result<int> {
+    std::unique_lock lock(mu);
+    if (job == 0) {
+      // Bounded, so that a pool that ran the jobs in one thread fails the test instead of hanging it.
+      changed.wait_for(lock, std::chrono::seconds(10), [&] { return finished.size() == 7; });
+    }
+    w.ran.push_back(job);
+    finished.push_back(job);
+    changed.notify_all();
+    return job * 10;
+  };
   Worker a, b, c;
-  Pool pool({&a, &b, &c}, slowFirst, 8, true);
+  Pool pool({&a, &b, &c}, work, 8, true);
   for (int job = 0; job < 8; ++job) pool.Submit(job);
   EXPECT_TRUE(pool.Full());
   for (int job = 0; job < 8; ++job) {
@@ -59,6 +68,8 @@ TEST(FetchAhead, ResultsComeInSubmissionOrderWhateverOrderTheyFinishIn) {
   }
   EXPECT_EQ(pool.InFlight(), 0u);
   pool.Stop();
+  ASSERT_EQ(finished.size(), 8u);
+  EXPECT_EQ(finished.back(), 0);
   // Every job ran exactly once, spread over the workers.
   std::multiset<int> ran;
   for (const Worker* w : {&a, &b, &c}) ran.insert(w->ran.begin(), w->ran.end());
@@ -89,6 +100,7 @@ TEST(FetchAhead, WithoutThreadsEachJobRunsWhenItsResultIsAskedFor) {
 TEST(FetchAhead, StopDropsTheJobsNotStartedAndCancelsTheRunningOnes) {
   Worker a, b;
   std::mutex mu;
+  std::condition_variable startedOne;
   std::set<int> started;
   std::atomic<int> sawCancel{0};
   {
@@ -99,16 +111,17 @@ TEST(FetchAhead, StopDropsTheJobsNotStartedAndCancelsTheRunningOnes) {
             std::lock_guard lock(mu);
             started.insert(job);
           }
-          while (!cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          startedOne.notify_all();
+          cancelled.wait(false);
           ++sawCancel;
           return job;
         },
         100, true);
     for (int job = 0; job < 100; ++job) pool.Submit(job);
     // Both workers are busy with a job each and will stay so until the stop.
-    while (true) {
-      std::lock_guard lock(mu);
-      if (started.size() == 2) break;
+    {
+      std::unique_lock lock(mu);
+      startedOne.wait(lock, [&] { return started.size() == 2; });
     }
     pool.Stop();
     EXPECT_EQ(pool.InFlight(), 0u);

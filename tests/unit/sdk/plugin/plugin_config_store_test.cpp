@@ -41,9 +41,11 @@ std::string Show(const std::map<std::string, std::string>& m) {
   for (const auto& [k, v] : m) out += (out.size() > 1 ? "," : "") + k + ":" + v;
   return out + "}";
 }
+// A failed getter shows no value.
 template <typename T>
-Outcome Shown(std::pair<T, common::Error> r) {
-  return {Show(r.first), r.second};
+Outcome Shown(const common::Result<T>& r) {
+  if (!r) return {"", r.error()};
+  return {Show(*r), nullptr};
 }
 
 const char* kSettings = R"({
@@ -102,7 +104,7 @@ TEST_F(PluginConfigTest, GettersConvertStoredValues) {
       {"GetString", "huge", "12345678901234567000"},
       {"GetString", "t", "true"},
       {"GetString", "list_s", "", "string", "array"},
-      {"GetStringWithDefault", "obj", "dflt", "string", "object"},
+      {"GetStringWithDefault", "obj", "", "string", "object"},
 
       {"GetBool", "missing", "false"},
       {"GetBoolWithDefault", "missing", "true"},
@@ -111,9 +113,9 @@ TEST_F(PluginConfigTest, GettersConvertStoredValues) {
       {"GetBool", "one", "true"},
       {"GetBool", "T", "true"},
       {"GetBoolWithDefault", "FALSE", "false"},
-      {"GetBool", "yes", "false", "bool", "string"},
-      {"GetBoolWithDefault", "yes", "true", "bool", "string"},
-      {"GetBool", "num3", "false", "bool", "number"},
+      {"GetBool", "yes", "", "bool", "string"},
+      {"GetBoolWithDefault", "yes", "", "bool", "string"},
+      {"GetBool", "num3", "", "bool", "number"},
 
       {"GetInt", "missing", "0"},
       {"GetIntWithDefault", "null", "9"},
@@ -126,10 +128,10 @@ TEST_F(PluginConfigTest, GettersConvertStoredValues) {
       {"GetInt", "neg", "-42"},
       {"GetInt", "plus", "7"},
       {"GetInt", "min", "-9223372036854775808"},
-      {"GetInt", "bad08", "0", "int", "string"},
-      {"GetInt", "over", "0", "int", "string"},
-      {"GetInt", "float_text", "0", "int", "string"},
-      {"GetIntWithDefault", "t", "9", "int", "bool"},
+      {"GetInt", "bad08", "", "int", "string"},
+      {"GetInt", "over", "", "int", "string"},
+      {"GetInt", "float_text", "", "int", "string"},
+      {"GetIntWithDefault", "t", "", "int", "bool"},
 
       {"GetFloat", "missing", "0"},
       {"GetFloatWithDefault", "missing", "2.5"},
@@ -140,27 +142,27 @@ TEST_F(PluginConfigTest, GettersConvertStoredValues) {
       {"GetFloat", "funder", "0"},
       {"GetFloat", "dot", "0.5"},
       {"GetFloat", "trail", "5"},
-      {"GetFloat", "fover", "0", "float", "string"},
-      {"GetFloat", "ebad", "0", "float", "string"},
-      {"GetFloat", "hexfloat", "0", "float", "string"},
-      {"GetFloatWithDefault", "t", "2.5", "float", "bool"},
+      {"GetFloat", "fover", "", "float", "string"},
+      {"GetFloat", "ebad", "", "float", "string"},
+      {"GetFloat", "hexfloat", "", "float", "string"},
+      {"GetFloatWithDefault", "t", "", "float", "bool"},
 
       {"GetStringSlice", "missing", "[]"},
       {"GetStringSlice", "list_s", "[a,1,true,]"},
-      {"GetStringSlice", "obj", "[]", "string list", "object"},
-      {"GetStringSlice", "list_obj", "[]", "string list", "array"},
+      {"GetStringSlice", "obj", "", "string list", "object"},
+      {"GetStringSlice", "list_obj", "", "string list", "array"},
       {"GetIntSlice", "list_i", "[1,16,2]"},
-      {"GetIntSlice", "list_null", "[]", "int list", "array"},
+      {"GetIntSlice", "list_null", "", "int list", "array"},
       {"GetFloatSlice", "list_f", "[1.5,2.5]"},
-      {"GetFloatSlice", "list_s", "[]", "float list", "array"},
+      {"GetFloatSlice", "list_s", "", "float list", "array"},
       {"GetSlice", "list_obj", "[{}]"},
-      {"GetSlice", "str", "[]", "list", "string"},
+      {"GetSlice", "str", "", "list", "string"},
 
       {"GetStringMap", "missing", "{}"},
       {"GetStringMap", "obj", R"({"a":"x","b":2.0,"c":null})"},
-      {"GetStringMap", "str", "{}", "map", "string"},
+      {"GetStringMap", "str", "", "map", "string"},
       {"GetStringMapString", "obj", "{a:x,b:2,c:}"},
-      {"GetStringMapString", "obj_list", "{}", "string map", "object"},
+      {"GetStringMapString", "obj_list", "", "string map", "object"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.getter + "(" + c.key + ")");
@@ -175,7 +177,7 @@ TEST_F(PluginConfigTest, GettersConvertStoredValues) {
     }
   }
 
-  auto err = common::As<PluginConfigTypeError>(store.GetBool("yes").second);
+  auto err = common::As<PluginConfigTypeError>(store.GetBool("yes").error());
   ASSERT_NE(err, nullptr);
   EXPECT_EQ(err->Key(), "yes");
   EXPECT_EQ(err->ExpectedType(), "bool");
@@ -194,9 +196,7 @@ TEST_F(PluginConfigTest, FirstUseCreatesDirectoryAndFile) {
   auto store = NewPluginConfig(path());
   EXPECT_FALSE(
       common::file_helpers::FileExists(dir_.Path("plugins")));  // nothing happens before the first use
-  auto [value, err] = store->GetString("ConsoleApiEndpoint");
-  EXPECT_EQ(value, "");
-  EXPECT_EQ(err, nullptr);
+  EXPECT_EQ(store->GetString("ConsoleApiEndpoint"), std::string());
   EXPECT_EQ(support::ReadFile(path()), "{}");
   EXPECT_EQ(support::FileMode(dir_.Path("plugins/offerkeep")), 0700);
   EXPECT_EQ(support::FileMode(path()), 0600);
@@ -215,7 +215,7 @@ TEST_F(PluginConfigTest, UndecodableFilesAreReplacedAtFirstUse) {
 TEST_F(PluginConfigTest, ChangesRewriteTheWholeFileWithSortedKeys) {
   auto store = NewPluginConfig(path());
   ASSERT_EQ(store->Set("ConsoleApiSkipSSLValidation", true), nullptr);
-  EXPECT_EQ(store->GetBool("ConsoleApiSkipSSLValidation").first, true);
+  EXPECT_EQ(store->GetBool("ConsoleApiSkipSSLValidation").value(), true);
   ASSERT_EQ(store->Set("b", "<&>"), nullptr);
   ASSERT_EQ(store->Set("a", json::array({100, 0.1 + 0.2, 1e21, 1e-7, 123456789012})), nullptr);
   ASSERT_EQ(store->Set("ConsoleApiEndpoint", "https://console.example.test"), nullptr);
@@ -247,8 +247,8 @@ TEST_F(PluginConfigTest, ChangesRewriteTheWholeFileWithSortedKeys) {
 
   // A new store reads what the old one wrote.
   auto again = NewPluginConfig(path());
-  EXPECT_EQ(again->GetString("ConsoleApiEndpoint").first, "https://console.example.test");
-  EXPECT_EQ(again->GetString("b").first, "<&>");
+  EXPECT_EQ(again->GetString("ConsoleApiEndpoint").value(), "https://console.example.test");
+  EXPECT_EQ(again->GetString("b").value(), "<&>");
   EXPECT_FALSE(again->Exists("nested"));
 }
 
@@ -294,15 +294,13 @@ TEST_F(PluginConfigTest, SettingsBeyondTheReadersLimitsKeepTheirText) {
       R"({"ConsoleApiEndpoint": "x", "big": )" + big + R"(, "deep": )" + deep + R"(, "huge": -1e400})";
   support::WriteFile(path(), file);
   auto store = NewPluginConfig(path());
-  EXPECT_EQ(store->GetString("ConsoleApiEndpoint").first, "x");
-  EXPECT_DOUBLE_EQ(store->GetFloat("big").first, 1.2345678901234568e29);
+  EXPECT_EQ(store->GetString("ConsoleApiEndpoint").value(), "x");
+  EXPECT_DOUBLE_EQ(store->GetFloat("big").value(), 1.2345678901234568e29);
   for (const char* key : {"deep", "huge"}) {
     EXPECT_TRUE(store->Exists(key));
-    auto [value, err] = store->GetFloat(key);
-    EXPECT_EQ(value, 0);
-    EXPECT_NE(err, nullptr);
+    EXPECT_FALSE(store->GetFloat(key).has_value());
   }
-  EXPECT_EQ(common::ErrorText(store->GetString("huge").second),
+  EXPECT_EQ(common::ErrorText(store->GetString("huge").error()),
             "plugin config: invalid type of value for key 'huge', expected type string, but got number");
   // Compared as booleans: a failure should not print the 100 KB file.
   EXPECT_TRUE(support::ReadFile(path()) == file);
@@ -320,7 +318,7 @@ TEST_F(PluginConfigTest, FailedSaveIsReportedAndTheChangeStays) {
   auto store = NewPluginConfig(persistor);
   common::Error err = store->Set("ConsoleApiEndpoint", "https://c");
   EXPECT_EQ(common::ErrorText(err), "Unable to save plugin config: no space left on device");
-  EXPECT_EQ(store->GetString("ConsoleApiEndpoint").first, "https://c");
+  EXPECT_EQ(store->GetString("ConsoleApiEndpoint").value(), "https://c");
   EXPECT_EQ(common::ErrorText(store->Erase("kept")), "Unable to save plugin config: no space left on device");
   EXPECT_FALSE(store->Exists("kept"));
 }
@@ -341,7 +339,7 @@ TEST_F(PluginConfigTest, ConcurrentChangesAreAllKept) {
       for (int n = 0; n < 25; ++n) {
         std::string key = "k" + std::to_string(t) + "-" + std::to_string(n);
         EXPECT_EQ(store->Set(key, n), nullptr);
-        EXPECT_EQ(store->GetInt(key).first, n);
+        EXPECT_EQ(store->GetInt(key).value(), n);
       }
     });
   }

@@ -237,21 +237,22 @@ TEST(RestClient, AnswerBeyondTheLimitIsGivenUpWithAClearError) {
     EXPECT_EQ(ErrorOf(roomy.Do(NewRequest("GET", server.URL() + path), sink)), nullptr) << path;
     EXPECT_EQ(sink.str(), body) << path;
   }
-  EXPECT_EQ(kMaxAnswerBytes, std::size_t{64} << 20);
+  // The cap a transport has unless told otherwise: 64 MB.
+  EXPECT_EQ(TransportOptions{}.MaxAnswerBytes, 67108864u);
 }
 
 TEST(RestClient, ErrorTextsShowTheStartOfALargeBody) {
-  const std::string big = std::string(kBodyExcerptBytes - 1, 'a') + "\xc3\xa9" + std::string(100, 'z');
+  // An error text shows the first 4 KiB of a body.
+  const std::string big = std::string(4095, 'a') + "\xc3\xa9" + std::string(100, 'z');
   struct Case {
     std::string body;
     std::string shown;
   } cases[] = {
       {"", ""},
-      {std::string(kBodyExcerptBytes, 'a'), std::string(kBodyExcerptBytes, 'a')},
-      {std::string(kBodyExcerptBytes + 5, 'a'),
-       std::string(kBodyExcerptBytes, 'a') + " [... 5 more bytes left out]"},
+      {std::string(4096, 'a'), std::string(4096, 'a')},
+      {std::string(4101, 'a'), std::string(4096, 'a') + " [... 5 more bytes left out]"},
       // A two-byte character across the limit is left out whole.
-      {big, std::string(kBodyExcerptBytes - 1, 'a') + " [... 102 more bytes left out]"},
+      {big, std::string(4095, 'a') + " [... 102 more bytes left out]"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BodyExcerpt(c.body), c.shown) << c.body.size();
