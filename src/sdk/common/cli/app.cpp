@@ -261,7 +261,8 @@ int App::Run(const std::vector<std::string>& argv) {
     out_ << AppHelp();
     return 0;
   }
-  if (Context(app.args, app.values).Bool("version") || Context(app.args, app.values).Bool("v")) {
+  const Context options({}, std::move(app.values));
+  if (options.Bool("version") || options.Bool("v")) {
     out_ << name_ << " version " << version_ << "\n";
     return 0;
   }
