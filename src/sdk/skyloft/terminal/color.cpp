@@ -1,10 +1,10 @@
 #include "sdk/skyloft/terminal/color.h"
 
 #include "sdk/common/env/env.h"
+#include "sdk/platform/console.h"
 
 #include <re2/re2.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -62,7 +62,7 @@ size_t SequenceLength(std::string_view text, size_t i) {
 }  // namespace
 
 bool TerminalSupportsColors() {
-  static const bool console = isatty(STDOUT_FILENO) == 1;
+  static const bool console = platform::IsTerminal(platform::kStdout);
   return console;
 }
 
