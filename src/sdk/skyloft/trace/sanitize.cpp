@@ -1,7 +1,5 @@
 #include "sdk/skyloft/trace/sanitize.h"
 
-#include "sdk/common/strings/strings.h"
-
 #include <array>
 #include <optional>
 
@@ -47,7 +45,7 @@ bool ReplaceAll(std::string_view text, std::string* out, Next next) {
 // folding, where k also matches KELVIN SIGN and s LATIN SMALL LETTER LONG S.
 size_t MatchFolded(std::string_view text, size_t pos, std::string_view word) {
   for (char w : word) {
-    if (pos < text.size() && common::strings::EqualFold(text.substr(pos, 1), std::string_view(&w, 1))) {
+    if (pos < text.size() && (w >= 'a' && w <= 'z' ? (text[pos] | 0x20) == w : text[pos] == w)) {
       ++pos;
       continue;
     }
@@ -149,6 +147,9 @@ bool SecretKey(std::string_view key) {
   static constexpr std::array<std::string_view, 7> kWords = {"token",    "password", "apikey", "api_key",
                                                              "api-key",  "passcode", "secret"};
   for (size_t i = 0; i < key.size(); ++i) {
+    // Most bytes cannot start any of the words.
+    const char first = static_cast<char>(key[i] | 0x20);
+    if (first != 't' && first != 'p' && first != 'a' && first != 's' && key[i] != '\xC5') continue;
     for (std::string_view word : kWords) {
       if (MatchFolded(key, i, word) != npos) return true;
     }
@@ -176,17 +177,15 @@ bool JSONRule(std::string_view text, std::string* out) {
     while (open != npos) {
       const size_t close = text.find('"', open + 1);
       if (close == npos) return std::nullopt;
-      const std::string_view key = text.substr(open + 1, close - open - 1);
-      if (SecretKey(key)) {
-        size_t i = close + 1;
+      size_t i = close + 1;
+      while (i < text.size() && IsSpace(text[i])) ++i;
+      if (i < text.size() && text[i] == ':') {
+        ++i;
         while (i < text.size() && IsSpace(text[i])) ++i;
-        if (i < text.size() && text[i] == ':') {
-          ++i;
-          while (i < text.size() && IsSpace(text[i])) ++i;
-          if (i < text.size() && text[i] == '"') {
-            const size_t end = StringEnd(text, i + 1);
-            if (end != npos) return Match{open, end, "\"" + std::string(key) + "\":\"" + Mask() + "\""};
-          }
+        const std::string_view key = text.substr(open + 1, close - open - 1);
+        if (i < text.size() && text[i] == '"' && SecretKey(key)) {
+          const size_t end = StringEnd(text, i + 1);
+          if (end != npos) return Match{open, end, "\"" + std::string(key) + "\":\"" + Mask() + "\""};
         }
       }
       // The next key to try opens at this one's closing quote.
