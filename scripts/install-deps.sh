@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
-  libcurl4-openssl-dev nlohmann-json3-dev libre2-dev zlib1g-dev libssl-dev
+  libcurl4-openssl-dev nlohmann-json3-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   openssl gnuplot-nox time valgrind
   clang-16 libclang-rt-16-dev
