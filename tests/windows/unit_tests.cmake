@@ -8,6 +8,9 @@ set(OFFERKEEP_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sourc
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${OFFERKEEP_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+foreach(t gtest gtest_main gmock gmock_main)
+  target_compile_options(${t} PRIVATE -w)  # not our code: its warnings are not ours to fix
+endforeach()
 
 add_library(offerkeep_test_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/recording_transport.cpp
                                           ${CMAKE_CURRENT_SOURCE_DIR}/support/stubs.cpp

@@ -2,6 +2,7 @@
 
 // The process and its operating system: arguments, environment, locale and
 // the system's name. Everything here is UTF-8 on every system.
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ std::optional<std::string> GetEnv(std::string_view name);
 // "en-US" (Windows: the user default, then the system default). Empty
 // where the system keeps the locale in the environment only (POSIX).
 std::vector<std::string> SystemLocaleNames();
+
+// The local time at t, and its offset from UTC in seconds (east positive).
+std::tm LocalTime(std::time_t t, long& utc_offset);
 
 // Asks the memory allocator for one arena: a process whose threads only
 // wait on the network gains nothing from more, and each costs memory.

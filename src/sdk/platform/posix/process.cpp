@@ -30,6 +30,13 @@ std::optional<std::string> GetEnv(std::string_view name) {
 
 std::vector<std::string> SystemLocaleNames() { return {}; }
 
+std::tm LocalTime(std::time_t t, long& utc_offset) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  utc_offset = local.tm_gmtoff;
+  return local;
+}
+
 void UseOneAllocatorArena() {
 #if defined(__GLIBC__)
   mallopt(M_ARENA_MAX, 1);

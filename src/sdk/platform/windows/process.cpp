@@ -73,6 +73,14 @@ std::vector<std::string> SystemLocaleNames() {
   return names;
 }
 
+std::tm LocalTime(std::time_t t, long& utc_offset) {
+  std::tm local{};
+  localtime_s(&local, &t);
+  std::tm copy = local;
+  utc_offset = static_cast<long>(_mkgmtime(&copy) - t);
+  return local;
+}
+
 void UseOneAllocatorArena() {}
 
 }  // namespace sdk::platform
