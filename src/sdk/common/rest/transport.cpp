@@ -20,39 +20,66 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-// A dotted IPv4 address as a number, or nullopt.
-std::optional<std::uint32_t> IPv4(std::string_view text) {
-  std::uint32_t value = 0;
+// Appends the bytes of a dotted IPv4 address; false when it is not one.
+bool AppendIPv4(std::string_view text, std::vector<unsigned char>& out) {
   for (int part = 0; part < 4; ++part) {
     if (part > 0) {
-      if (text.empty() || text.front() != '.') return std::nullopt;
+      if (text.empty() || text.front() != '.') return false;
       text.remove_prefix(1);
     }
     unsigned byte = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), byte);
-    if (ec != std::errc() || end == text.data() || byte > 255) return std::nullopt;
+    if (ec != std::errc() || end == text.data() || byte > 255) return false;
     text.remove_prefix(static_cast<size_t>(end - text.data()));
-    value = value << 8 | byte;
+    out.push_back(static_cast<unsigned char>(byte));
   }
-  if (!text.empty()) return std::nullopt;
-  return value;
+  return text.empty();
+}
+
+// Appends the bytes of colon-separated groups of up to four hex digits, the
+// last of which may be a dotted IPv4 address; "" gives nothing.
+bool AppendIPv6Groups(std::string_view text, bool v4_tail, std::vector<unsigned char>& out) {
+  while (!text.empty()) {
+    size_t colon = text.find(':');
+    std::string_view group = text.substr(0, colon);
+    if (colon == std::string_view::npos && v4_tail && group.find('.') != std::string_view::npos)
+      return AppendIPv4(group, out);
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(group.data(), group.data() + group.size(), value, 16);
+    if (group.empty() || group.size() > 4 || ec != std::errc() || end != group.data() + group.size()) return false;
+    out.push_back(static_cast<unsigned char>(value >> 8));
+    out.push_back(static_cast<unsigned char>(value & 0xff));
+    if (colon == std::string_view::npos) break;
+    text.remove_prefix(colon + 1);
+    if (text.empty()) return false;  // a trailing single colon
+  }
+  return true;
 }
 
 bool NoProxyEntryMatches(std::string_view host, std::string_view entry) {
-  if (std::optional<std::uint32_t> address = IPv4(host)) {
+  if (entry.starts_with('[')) {
+    // "[v6]" or "[v6]/prefix"
+    size_t close = entry.find(']');
+    if (close == std::string_view::npos) return false;
+    return NoProxyEntryMatches(host, std::string(entry.substr(1, close - 1)) + std::string(entry.substr(close + 1)));
+  }
+  if (std::optional<std::vector<unsigned char>> address = IPAddress(host)) {
     size_t slash = entry.find('/');
-    std::optional<std::uint32_t> network = IPv4(entry.substr(0, slash));
-    if (!network) return false;
-    unsigned bits = 32;
+    std::optional<std::vector<unsigned char>> network = IPAddress(entry.substr(0, slash));
+    if (!network || network->size() != address->size()) return false;
+    size_t bits = address->size() * 8;
     if (slash != std::string_view::npos) {
       std::string_view prefix = entry.substr(slash + 1);
       auto [end, ec] = std::from_chars(prefix.data(), prefix.data() + prefix.size(), bits);
-      if (ec != std::errc() || end != prefix.data() + prefix.size() || bits > 32) return false;
+      if (ec != std::errc() || end != prefix.data() + prefix.size() || bits > address->size() * 8) return false;
     }
-    const std::uint32_t mask = bits == 0 ? 0 : ~std::uint32_t{0} << (32 - bits);
-    return (*address & mask) == (*network & mask);
+    for (size_t i = 0; i < address->size() && bits > 0; ++i) {
+      const unsigned mask = bits >= 8 ? 0xffu : (0xffu << (8 - bits)) & 0xffu;
+      if (((*address)[i] & mask) != ((*network)[i] & mask)) return false;
+      bits = bits >= 8 ? bits - 8 : 0;
+    }
+    return true;
   }
-  if (entry.starts_with('[') && entry.ends_with(']')) entry = entry.substr(1, entry.size() - 2);
   if (entry.starts_with('.')) entry.remove_prefix(1);
   if (entry.empty()) return false;
   if (strings::EqualFold(host, entry)) return true;
@@ -77,6 +104,27 @@ std::string HostWithoutPort(const std::string& host) {
 
 bool IsLoopback(const std::string& host) {
   return host == "localhost" || host.ends_with(".localhost") || host == "::1" || host.starts_with("127.");
+}
+
+std::optional<std::vector<unsigned char>> IPAddress(std::string_view text) {
+  std::vector<unsigned char> out;
+  if (text.find(':') == std::string_view::npos) {
+    if (!AppendIPv4(text, out)) return std::nullopt;
+    return out;
+  }
+  size_t gap = text.find("::");
+  if (gap == std::string_view::npos) {
+    if (!AppendIPv6Groups(text, true, out) || out.size() != 16) return std::nullopt;
+    return out;
+  }
+  std::vector<unsigned char> tail;
+  if (text.find("::", gap + 1) != std::string_view::npos || !AppendIPv6Groups(text.substr(0, gap), false, out) ||
+      !AppendIPv6Groups(text.substr(gap + 2), true, tail) || out.size() + tail.size() > 14) {
+    return std::nullopt;
+  }
+  out.resize(16 - tail.size());
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
 }
 
 std::string NoProxy() { return FirstEnv("NO_PROXY", "no_proxy"); }

@@ -11,8 +11,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sdk::common::rest::rules {
 
@@ -28,6 +30,10 @@ std::string HostWithoutPort(const std::string& host);
 
 // localhost, a name under .localhost, ::1 and 127.0.0.0/8.
 bool IsLoopback(const std::string& host);
+
+// The bytes of an IPv4 address (4) in dotted form or of an IPv6 address
+// (16) in its text forms, without brackets; nullopt for anything else.
+std::optional<std::vector<unsigned char>> IPAddress(std::string_view text);
 
 // NO_PROXY, else no_proxy.
 std::string NoProxy();
