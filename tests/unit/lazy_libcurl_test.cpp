@@ -4,7 +4,7 @@
 
 #include "plugin/commands/guards.h"
 #include "sdk/common/rest/client.h"
-#include "sdk/common/rest/curl_library.h"
+#include "sdk/common/rest/posix/curl_library.h"
 #include "sdk/plugin/plugin.h"
 #include "support/fake_server.h"
 #include "support/temp_dir.h"

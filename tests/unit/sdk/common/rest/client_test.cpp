@@ -1,6 +1,6 @@
 #include "sdk/common/rest/client.h"
 
-#include "sdk/common/rest/curl_library.h"
+#include "sdk/common/rest/posix/curl_library.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 #include "support/silent_server.h"

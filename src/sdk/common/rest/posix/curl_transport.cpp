@@ -4,9 +4,10 @@
 // types and constants only.
 #include "sdk/common/env/env.h"
 #include "sdk/common/file_helpers/file_helpers.h"
-#include "sdk/common/rest/curl_library.h"
+#include "sdk/common/rest/posix/curl_library.h"
+#include "sdk/common/rest/posix/trust_store.h"
 #include "sdk/common/rest/transport.h"
-#include "sdk/common/rest/trust_store.h"
+#include "sdk/common/rest/transport_rules.h"
 #include "sdk/common/rest/url.h"
 
 #include <curl/curl.h>
@@ -17,9 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -184,125 +183,25 @@ class ThreadHandles {
 
 thread_local ThreadHandles thread_handles;
 
-// About 68 years: far beyond any real limit, and small enough that neither
-// the milliseconds nor libcurl's own clock arithmetic can overflow.
-constexpr std::int64_t kMaxTimeoutSeconds = 0x7fffffff;
-
 long Millis(std::chrono::milliseconds limit) {
-  return static_cast<long>(std::min<std::int64_t>(limit.count(), kMaxTimeoutSeconds * 1000));
+  return static_cast<long>(std::min<std::int64_t>(limit.count(), rules::kMaxTimeoutSeconds * 1000));
 }
 
-std::string FirstEnv(const char* a, const char* b) {
-  std::string v = env::Get(a);
-  return v.empty() ? env::Get(b) : v;
-}
-
-std::string HostWithoutPort(const std::string& host) {
-  if (host.starts_with('[')) {
-    size_t close = host.find(']');
-    return host.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-  }
-  return host.substr(0, host.rfind(':'));
-}
-
-bool IsLoopback(const std::string& host) {
-  return host == "localhost" || host.ends_with(".localhost") || host == "::1" || host.starts_with("127.");
-}
-
-// The proxy for a URL by the environment's rules; "" for a direct connection.
-std::string ProxyFor(const URL& u) {
-  if (IsLoopback(HostWithoutPort(u.Host))) return "";
-  if (u.Scheme == "https") return FirstEnv("HTTPS_PROXY", "https_proxy");
-  // HTTP_PROXY is not trusted in a CGI process, where a client could set it.
-  if (!env::Get("REQUEST_METHOD").empty()) return env::Get("http_proxy");
-  return FirstEnv("HTTP_PROXY", "http_proxy");
-}
-
-std::string TitleCase(std::string_view method) {
-  std::string out(method);
-  for (size_t i = 0; i < out.size(); ++i) {
-    char& c = out[i];
-    if (i == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (i > 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
-
-// Collects the status line, headers and body of the final response, up to
-// a limit on what one answer may bring.
+// Collects the final answer through the shared reader.
 struct Exchange {
-  HTTPResponse response;
-  std::size_t limit = kMaxAnswerBytes;
-  std::size_t header_bytes = 0;
-  bool too_large = false;
+  explicit Exchange(std::size_t limit) : reader(limit) {}
+  rules::AnswerReader reader;
 
   // Returning anything but the size makes libcurl stop the transfer.
   static size_t OnHeader(char* data, size_t size, size_t n, void* self) {
     auto* x = static_cast<Exchange*>(self);
-    std::string_view line(data, size * n);
-    if (line.starts_with("HTTP/")) {
-      // A new response (after an interim answer or a redirect) replaces the last one.
-      x->response = HTTPResponse{};
-      x->header_bytes = 0;
-      std::string_view rest = line;
-      size_t sp = rest.find(' ');
-      x->response.Proto = Trim(rest.substr(0, sp));
-      if (sp != std::string_view::npos) {
-        std::string status = Trim(rest.substr(sp + 1));
-        x->response.Status = status;
-        x->response.StatusCode = std::atoi(status.c_str());
-      }
-      return size * n;
-    }
-    x->header_bytes += line.size();
-    if (x->header_bytes > x->limit) return x->Refuse();
-    size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return size * n;
-    std::string name = Trim(line.substr(0, colon));
-    std::string value = Trim(line.substr(colon + 1));
-    std::string canonical = CanonicalHeaderKey(name);
-    if (canonical == "Transfer-Encoding") {
-      if (value.find("chunked") != std::string::npos) x->response.Chunked = true;
-      return size * n;
-    }
-    if (canonical == "Content-Length") {
-      // Announced sizes are checked before a byte of the body arrives, and
-      // room for the body is made once instead of growing it step by step.
-      unsigned long long announced = std::strtoull(value.c_str(), nullptr, 10);
-      if (announced > x->limit - x->header_bytes) return x->Refuse();
-      if (x->response.Body.capacity() < announced) x->response.Body.reserve(announced);
-    }
-    x->response.Header.Add(name, std::move(value));
-    return size * n;
+    return x->reader.HeaderLine(std::string_view(data, size * n)) ? size * n : 0;
   }
-
   static size_t OnBody(char* data, size_t size, size_t n, void* self) {
     auto* x = static_cast<Exchange*>(self);
-    const size_t room = x->limit - x->header_bytes;
-    if (x->response.Body.size() > room || size * n > room - x->response.Body.size()) return x->Refuse();
-    x->response.Body.append(data, size * n);
-    return size * n;
-  }
-
-  size_t Refuse() {
-    too_large = true;
-    response.Body = std::string();
-    return 0;
+    return x->reader.BodyBytes(std::string_view(data, size * n)) ? size * n : 0;
   }
 };
-
-// "64 MB" for the usual limit; bytes for smaller ones.
-std::string SizeText(std::size_t bytes) {
-  if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MB";
-  return std::to_string(bytes) + " bytes";
-}
 
 // An easy handle of this thread for one trust store, given back (reset)
 // when it goes.
@@ -349,6 +248,8 @@ struct Transfer {
   std::string no_proxy;
   char error_buffer[CURL_ERROR_SIZE] = {0};
   Exchange exchange;
+
+  explicit Transfer(std::size_t limit) : exchange(limit) {}
   // A request with a body or credentials goes to the origin asked and
   // nowhere else: a redirect that leads elsewhere is refused before it is
   // sent, and its address kept here.
@@ -370,23 +271,6 @@ struct Transfer {
   }
 };
 
-// Headers that carry credentials and that libcurl would still send after a
-// redirect to another origin (it leaves out Authorization and Cookie).
-constexpr std::array<const char*, 3> kCredentialHeaders = {"Proxy-Authorization", "X-Api-Key",
-                                                           "X-Auth-Token"};
-
-// Whether the request is sent with a body (perhaps an empty one).
-bool HasBody(const HTTPRequest& request) {
-  const std::string& m = request.Method;
-  return !request.Body.empty() || m == "POST" || m == "PUT" || m == "PATCH";
-}
-
-// Methods whose request may be sent twice with the effect of once.
-bool Idempotent(std::string_view method) {
-  return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
-         method == "OPTIONS" || method == "TRACE";
-}
-
 // Whether the transfer failed on a connection kept from an earlier
 // request before any answer came, and without a redirect: the server had
 // closed the connection, or closed it while the request went out.
@@ -396,26 +280,6 @@ bool ClosedBeforeAnswer(const CurlAPI& api, CURL* h, CURLcode rc) {
   return api.easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0 &&
          api.easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK && redirects == 0 &&
          api.easy_getinfo(h, CURLINFO_HEADER_SIZE, &header_bytes) == CURLE_OK && header_bytes == 0;
-}
-
-// The scheme, host and header rules a request must meet before it is sent.
-Error Validate(const HTTPRequest& request) {
-  const URL& u = request.URL;
-  if (u.Scheme != "http" && u.Scheme != "https") {
-    return NewError("unsupported protocol scheme \"" + u.Scheme + "\"");
-  }
-  if (u.Host.empty()) return NewError("http: no Host in request URL");
-  for (const auto& [name, values] : request.Header) {
-    if (name.empty() || name.find_first_of(" :\t\r\n") != std::string::npos) {
-      return NewError("net/http: invalid header field name \"" + name + "\"");
-    }
-    for (const std::string& v : values) {
-      if (v.find_first_of("\r\n") != std::string::npos) {
-        return NewError("net/http: invalid header field value for \"" + name + "\"");
-      }
-    }
-  }
-  return nullptr;
 }
 
 void FillHeaders(HeaderList& headers, const Header& header) {
@@ -447,53 +311,43 @@ class CurlTransport : public Transport {
   explicit CurlTransport(TransportOptions options) : options_(options) {}
 
   Result<HTTPResponse> RoundTrip(const HTTPRequest& request) override {
-    if (Error err = Validate(request)) return Fail(err);
+    if (Error err = rules::Validate(request)) return Fail(err);
     Result<Curl*> curl = Curl::Get();
     if (!curl) return Fail(curl.error());
     const CurlAPI& api = (*curl)->api();
     const ExtraTrust* trust = options_.SkipSSLValidation ? nullptr : &Trust(**curl);
-    if (trust && trust->error) {
-      return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() +
-                           "\": " + trust->error->Error()));
-    }
+    if (trust && trust->error) return Fail(rules::RequestError(request, trust->error->Error()));
     EasyHandle handle(**curl, trust ? trust->store : nullptr);
     if (!handle.get()) return Fail(NewError("libcurl could not create a request handle"));
 
     HeaderList headers(api);
     FillHeaders(headers, request.Header);
-    Transfer transfer;
-    transfer.exchange.limit = options_.MaxAnswerBytes;
+    Transfer transfer(options_.MaxAnswerBytes);
     SetOptions(**curl, handle.get(), request, headers, transfer, trust);
 
     CURLcode rc = api.easy_perform(handle.get());
-    if (ClosedBeforeAnswer(api, handle.get(), rc) && Idempotent(request.Method)) {
+    if (ClosedBeforeAnswer(api, handle.get(), rc) && rules::Idempotent(request.Method)) {
       // The server closed a kept-alive connection as the request went out:
       // once more, on a new connection.
-      transfer = Transfer{};
-      transfer.exchange.limit = options_.MaxAnswerBytes;
+      transfer = Transfer(options_.MaxAnswerBytes);
       SetOptions(**curl, handle.get(), request, headers, transfer, trust);
       api.easy_setopt(handle.get(), CURLOPT_FRESH_CONNECT, 1L);
       rc = api.easy_perform(handle.get());
     }
-    if (transfer.exchange.too_large) {
-      return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() +
-                           "\": the answer is larger than " + SizeText(options_.MaxAnswerBytes) +
-                           ", the most one answer may bring; giving up"));
+    if (transfer.exchange.reader.TooLarge()) {
+      return Fail(rules::RequestError(request, rules::TooLargeReason(options_.MaxAnswerBytes)));
     }
     if (rc == CURLE_ABORTED_BY_CALLBACK && !transfer.refused.empty()) {
-      return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() +
-                           "\": the answer redirects to " + transfer.refused +
-                           ", another origin, where this request's body and credentials are not sent"));
+      return Fail(rules::RequestError(request, rules::OtherOriginReason(transfer.refused)));
     }
     if (rc != CURLE_OK) {
       std::string why = transfer.error_buffer[0] ? transfer.error_buffer : api.easy_strerror(rc);
       if (rc == CURLE_OPERATION_TIMEDOUT && why.starts_with("Operation too slow")) {
-        why = "the server sent nothing for " + std::to_string(options_.LowSpeedTime.count()) +
-              " seconds (less than 1 byte per second); giving up";
+        why = rules::StallReason(options_.LowSpeedTime.count());
       }
-      return Fail(NewError(TitleCase(request.Method) + " \"" + request.URL.String() + "\": " + why));
+      return Fail(rules::RequestError(request, why));
     }
-    return std::move(transfer.exchange.response);
+    return std::move(transfer.exchange.reader.Response());
   }
 
  private:
@@ -504,8 +358,8 @@ class CurlTransport : public Transport {
     const URL& u = request.URL;
     transfer.url = u.Scheme + "://" + u.Authority + EscapeTarget(u.Path.empty() ? "/" : u.Path);
     if (!u.RawQuery.empty()) transfer.url += "?" + EscapeTarget(u.RawQuery);
-    transfer.proxy = ProxyFor(u);
-    transfer.no_proxy = FirstEnv("NO_PROXY", "no_proxy");
+    transfer.proxy = rules::ProxyFor(u);
+    transfer.no_proxy = rules::NoProxy();
 
     api.easy_setopt(h, CURLOPT_SHARE, curl.ShareFor(trust ? trust->store : nullptr));
     api.easy_setopt(h, CURLOPT_URL, transfer.url.c_str());
@@ -517,9 +371,7 @@ class CurlTransport : public Transport {
     if (options_.FollowRedirects) {
       api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
       api.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-      if (HasBody(request) || std::ranges::any_of(kCredentialHeaders, [&](const char* name) {
-            return !request.Header.Get(name).empty();
-          })) {
+      if (rules::KeepsToOrigin(request)) {
         transfer.api = &api;
         transfer.handle = h;
         transfer.origin = Origin(u);
@@ -542,7 +394,7 @@ class CurlTransport : public Transport {
       api.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
       api.easy_setopt(
           h, CURLOPT_LOW_SPEED_TIME,
-          static_cast<long>(std::min<std::int64_t>(options_.LowSpeedTime.count(), kMaxTimeoutSeconds)));
+          static_cast<long>(std::min<std::int64_t>(options_.LowSpeedTime.count(), rules::kMaxTimeoutSeconds)));
     }
     SetTrust(api, h, trust);
     SetMethodAndBody(api, h, request);
@@ -572,7 +424,7 @@ class CurlTransport : public Transport {
   // The body is not copied: it must outlive the transfer, as the request does.
   static void SetMethodAndBody(const CurlAPI& api, CURL* h, const HTTPRequest& request) {
     const std::string& m = request.Method;
-    const bool body = HasBody(request);
+    const bool body = rules::HasBody(request);
     if (m == "HEAD") {
       api.easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else if (m == "POST") {
@@ -643,20 +495,6 @@ class CurlTransport : public Transport {
 
 }  // namespace
 
-std::chrono::seconds DefaultLowSpeedTime() {
-  const std::string text = env::Get("SKYLOFT_HTTP_STALL_SECONDS");
-  std::int64_t seconds = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || seconds < 1)
-    return std::chrono::seconds(60);
-  return std::chrono::seconds(std::min(seconds, kMaxTimeoutSeconds));
-}
-
-std::chrono::milliseconds TimeLimit(std::int64_t seconds) {
-  if (seconds <= 0) return std::chrono::milliseconds(0);
-  return std::chrono::seconds(std::min(seconds, kMaxTimeoutSeconds));
-}
-
 Error ProbeCurlLibrary(const std::string& soname) {
   Result<CurlAPI> api = OpenCurl(soname);
   return api ? nullptr : api.error();
@@ -666,11 +504,6 @@ bool CurlLibraryLoaded() { return curl_loaded; }
 
 std::shared_ptr<Transport> NewHTTPTransport(TransportOptions options) {
   return std::make_shared<CurlTransport>(options);
-}
-
-std::shared_ptr<Transport> DefaultTransport() {
-  static const std::shared_ptr<Transport> transport = NewHTTPTransport();
-  return transport;
 }
 
 }  // namespace sdk::common::rest

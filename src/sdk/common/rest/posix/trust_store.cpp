@@ -2,7 +2,7 @@
 // it in with its first request. The few functions used here are looked up
 // in the copies libcurl loaded; their types and the constants come from
 // OpenSSL's headers.
-#include "sdk/common/rest/trust_store.h"
+#include "sdk/common/rest/posix/trust_store.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>

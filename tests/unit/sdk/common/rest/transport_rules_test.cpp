@@ -1,0 +1,84 @@
+// The rules every transport shares; the transports themselves are tested
+// against real servers.
+#include "sdk/common/rest/transport_rules.h"
+
+#include "support/scoped_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sdk::common::rest;
+
+TEST(TransportRules, NoProxyMatchesNamesUnderAnEntryAndAddressesInANetwork) {
+  const struct {
+    const char* host;
+    const char* no_proxy;
+    bool matches;
+  } cases[] = {
+      {"catalog.example.com", "example.com", true},
+      {"catalog.example.com", ".example.com", true},
+      {"CATALOG.Example.com.", "other.org, example.COM", true},
+      {"example.com", ".example.com", true},
+      {"badexample.com", "example.com", false},
+      {"example.com", "catalog.example.com", false},
+      {"anything", " * ", true},
+      {"anything", "*.example.com", false},
+      {"anything", "", false},
+      {"10.1.2.3", "10.1.2.3", true},
+      {"10.1.2.3", "10.0.0.0/8", true},
+      {"11.1.2.3", "10.0.0.0/8", false},
+      {"10.1.2.3", "10.1.2.0/24\t192.168.0.0/16", true},
+      {"10.1.2.3", "0.0.0.0/0", true},
+      {"10.1.2.3", "10.1.2.0/33", false},
+      {"10.1.2.3", "10.1.2", false},
+      {"::1", "[::1]", true},
+      {"::1", "0:0:0:0:0:0:0:1", true},
+      {"fe80::1", "::1", false},
+      {"fe80::abcd", "[fe80::]/10", true},
+      {"fe80::abcd", "fe80::/64", true},
+      {"fe81::abcd", "fe80::/16", false},
+      {"::ffff:10.1.2.3", "::ffff:10.0.0.0/104", true},
+      {"10.1.2.3", "::ffff:10.1.2.3", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rules::NoProxyMatches(c.host, c.no_proxy), c.matches) << c.host << " / " << c.no_proxy;
+  }
+}
+
+TEST(TransportRules, IPAddressBytes) {
+  using Bytes = std::vector<unsigned char>;
+  EXPECT_EQ(rules::IPAddress("127.0.0.1"), (Bytes{127, 0, 0, 1}));
+  EXPECT_EQ(rules::IPAddress("::1"), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(rules::IPAddress("2001:DB8::8:800:200c:417a"),
+            (Bytes{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0x08, 0x08, 0, 0x20, 0x0c, 0x41, 0x7a}));
+  EXPECT_EQ(rules::IPAddress("::ffff:1.2.3.4"), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 1, 2, 3, 4}));
+  EXPECT_EQ(rules::IPAddress("1::"), (Bytes{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  for (const char* bad : {"", "localhost", "1.2.3", "1.2.3.256", "1.2.3.4.", "1:2:3:4:5:6:7", "1::2::3", ":1::",
+                          "1:2:3:4:5:6:7:8:9", "12345::", "::1:", "1:2:3:4:5:6:7::8", "[::1]"}) {
+    EXPECT_EQ(rules::IPAddress(bad), std::nullopt) << bad;
+  }
+}
+
+TEST(TransportRules, ProxyChoiceByScheme) {
+  support::ScopedEnv env{{"HTTPS_PROXY", "http://secure-proxy:3128"}, {"https_proxy", std::nullopt},
+                         {"HTTP_PROXY", std::nullopt},                {"http_proxy", "http://plain-proxy:3128"},
+                         {"NO_PROXY", std::nullopt},                  {"no_proxy", "internal.example"},
+                         {"REQUEST_METHOD", std::nullopt}};
+  const struct {
+    const char* url;
+    const char* proxy;
+  } cases[] = {
+      {"https://catalog.example.com/x", "http://secure-proxy:3128"},
+      {"http://catalog.example.com/x", "http://plain-proxy:3128"},
+      {"https://api.internal.example:8443/x", ""},
+      {"https://127.0.0.1:8443/x", ""},
+      {"http://localhost/x", ""},
+      {"http://[::1]:80/x", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rules::ProxyFor(*ParseURL(c.url)), c.proxy) << c.url;
+  }
+}
+
+}  // namespace
