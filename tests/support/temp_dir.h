@@ -30,6 +30,10 @@ void WriteFile(const std::string& path, const std::string& contents, unsigned mo
 std::optional<std::string> ReadFile(const std::string& path);
 // The permission bits of a path (links followed), or -1.
 int FileMode(const std::string& path);
+
+// Whether files here have permission bits and owners (not on Windows):
+// the tests of modes and of access refused to another user need them.
+bool HasPermissionBits();
 // Names in a directory, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& dir);
 

@@ -28,4 +28,7 @@ list(FILTER OFFERKEEP_UNIT_TESTS EXCLUDE REGEX "/(lazy_libcurl|client|connection
 add_executable(unit_tests ${OFFERKEEP_UNIT_TESTS})
 target_compile_options(unit_tests PRIVATE -O0 -g1)
 target_link_libraries(unit_tests PRIVATE offerkeep_test_support gtest_main)
+# Unoptimised, GCC 12 emits C++23's inline std::type_info::operator== where
+# mingw-w64's static libstdc++ also defines it: the two are the same code.
+target_link_options(unit_tests PRIVATE -Wl,--allow-multiple-definition)
 set_target_properties(unit_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

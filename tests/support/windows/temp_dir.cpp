@@ -64,6 +64,8 @@ std::optional<std::string> ReadFile(const std::string& path) {
 // Windows keeps no permission bits.
 int FileMode(const std::string&) { return -1; }
 
+bool HasPermissionBits() { return false; }
+
 std::vector<std::string> ListDir(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;

@@ -1,6 +1,7 @@
 #include "plugin/api/resource_catalog_repository.h"
 
 #include "plugin/api/client/resource_catalog_client.h"
+#include "sdk/platform/process.h"
 #include "support/fake_context.h"
 #include "support/recording_transport.h"
 #include "support/scoped_env.h"
@@ -83,7 +84,7 @@ TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
   for (const RecordedRequest& r : server.Requests()) {
     EXPECT_EQ(r.Header("Authorization"), "Bearer iam-1");
     EXPECT_EQ(r.Header("Accept-Language"), "*");
-    EXPECT_EQ(r.Header("User-Agent"), "offerkeep CLI plugin v 0.2.8 /linux");
+    EXPECT_EQ(r.Header("User-Agent"), "offerkeep CLI plugin v 0.2.8 /" + std::string(sdk::platform::OSName()));
     EXPECT_EQ(r.Header("Accept"), "application/json");
     EXPECT_EQ(r.Header("Content-Type"), "application/json");
   }

@@ -65,8 +65,10 @@ TEST_F(CfConfigTest, FirstRunCreatesTheFileWithDefaults) {
   "MinCLIVersion": "",
   "MinRecommendedCLIVersion": ""
 })");
-  EXPECT_EQ(support::FileMode(dir_.Path(".skyloft/.cf")), 0700);
-  EXPECT_EQ(support::FileMode(cfPath()), 0600);
+  if (support::HasPermissionBits()) {
+    EXPECT_EQ(support::FileMode(dir_.Path(".skyloft/.cf")), 0700);
+    EXPECT_EQ(support::FileMode(cfPath()), 0600);
+  }
   EXPECT_TRUE(errors().empty());
 }
 

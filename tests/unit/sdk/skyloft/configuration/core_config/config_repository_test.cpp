@@ -135,6 +135,7 @@ TEST_F(ConfigRepositoryTest, ClearSessionAndClearAPIInfoTouchBothFiles) {
 }
 
 TEST_F(ConfigRepositoryTest, LoadAndSaveErrorsGoToTheHandler) {
+  if (!support::HasPermissionBits()) GTEST_SKIP() << "needs permission bits and another user";
   support::WriteFile(skPath(), R"({"ConsoleEndpoint": "https://console"})", 0200);
   support::WriteFile(cfPath(), R"({"ConfigVersion": 3, "Target": "https://api"})", 0644);
   ::chmod(dir_.Path(".skyloft").c_str(), 0755);

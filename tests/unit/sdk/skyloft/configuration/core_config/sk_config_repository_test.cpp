@@ -59,8 +59,10 @@ TEST_F(SkConfigTest, FirstRunCreatesTheFileWithDefaults) {
   EXPECT_FALSE(support::ReadFile(skPath()));  // nothing is read before the first operation
   EXPECT_EQ(repo->Locale(), "");
   EXPECT_EQ(skFile(), kDefaultHostFile);
-  EXPECT_EQ(support::FileMode(dir_.Path(".skyloft")), 0700);
-  EXPECT_EQ(support::FileMode(skPath()), 0600);
+  if (support::HasPermissionBits()) {
+    EXPECT_EQ(support::FileMode(dir_.Path(".skyloft")), 0700);
+    EXPECT_EQ(support::FileMode(skPath()), 0600);
+  }
   EXPECT_EQ(cfFile(), "<missing>");  // the other file loads on its own first use
   ASSERT_EQ(repo->PluginRepos().size(), 1u);
   EXPECT_EQ(repo->PluginRepos()[0].Name, "Skyloft");
@@ -322,7 +324,7 @@ TEST_F(SkConfigTest, ValuesTheRecordCannotHoldLeaveTheFileAlone) {
     repo->SetTrace("true");
     EXPECT_EQ(repo->IAMToken(), "bearer new");  // in memory only
     EXPECT_EQ(skFile(), file);
-    EXPECT_EQ(support::FileMode(skPath()), 0644);
+    if (support::HasPermissionBits()) EXPECT_EQ(support::FileMode(skPath()), 0644);
     EXPECT_FALSE(support::ReadFile(skPath() + ".bak"));
     std::vector<std::string> seen = errors();
     ASSERT_EQ(seen.size(), 3u * (&c - cases + 1));
