@@ -102,8 +102,8 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The old way, for what cannot be replaced by a rename (a device): truncate
-// and write in place.
+// The old way, for a file in a folder where no new file may be made:
+// truncate and write in place.
 FileError WriteInPlace(const std::string& target, std::string_view contents) {
   Handle h(::CreateFileW(windows::Widen(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -158,6 +158,23 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
     ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &remove, sizeof remove);
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
+}
+
+// Renames `from` over `to`. Windows refuses to replace a file that another
+// process or thread has open at that moment (a reader, another writer's
+// check): such a refusal is waited out for up to two seconds.
+bool MoveOver(const std::string& from, const std::string& to) {
+  const std::wstring wide_from = windows::Widen(from), wide_to = windows::Widen(to);
+  for (DWORD waited = 0, pause = 1;; waited += pause, pause = pause < 64 ? pause * 2 : 64) {
+    if (::MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD code = ::GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || waited >= 2000) {
+      ::SetLastError(code);
+      return false;
+    }
+    ::Sleep(pause);
+  }
 }
 
 }  // namespace
@@ -220,14 +237,9 @@ FileError ReplaceContents(const std::string& path, std::string_view contents, st
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileError{"open", EISDIR};
-    // A file that may not be written keeps its contents, as it would with a
-    // write in place; the rename below would otherwise get past it.
-    Handle probe(OpenExisting(path, GENERIC_WRITE));
-    if (!probe.valid()) return Failed("open");
-    if (::GetFileType(probe.get()) != FILE_TYPE_DISK) {
-      probe.Reset();
-      return WriteInPlace(path, contents);
-    }
+    // A read-only file keeps its contents, as it would with a write in
+    // place; the rename below would otherwise get past it.
+    if (attributes & FILE_ATTRIBUTE_READONLY) return FileError{"open", EACCES};
   }
 
   const std::string dir = DirName(path);
@@ -248,9 +260,7 @@ FileError ReplaceContents(const std::string& path, std::string_view contents, st
   if (DWORD code = WriteHandle(h.get(), contents)) return fail(Failed("write", code));
   if (!::FlushFileBuffers(h.get())) return fail(Failed("sync"));
   // Renamed while still open, so that the lock covers the file until it has its final name.
-  if (!::MoveFileExW(windows::Widen(tmp).c_str(), windows::Widen(path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return fail(Failed("rename"));
+  if (!MoveOver(tmp, path)) return fail(Failed("rename"));
   h.Reset();  // the bytes are on disk and in place: nothing left to report
   RemoveStaleTemporaries(dir, prefix);
   return {};

@@ -324,7 +324,9 @@ TEST_F(SkConfigTest, ValuesTheRecordCannotHoldLeaveTheFileAlone) {
     repo->SetTrace("true");
     EXPECT_EQ(repo->IAMToken(), "bearer new");  // in memory only
     EXPECT_EQ(skFile(), file);
-    if (support::HasPermissionBits()) EXPECT_EQ(support::FileMode(skPath()), 0644);
+    if (support::HasPermissionBits()) {
+      EXPECT_EQ(support::FileMode(skPath()), 0644);
+    }
     EXPECT_FALSE(support::ReadFile(skPath() + ".bak"));
     std::vector<std::string> seen = errors();
     ASSERT_EQ(seen.size(), 3u * (&c - cases + 1));
