@@ -421,12 +421,16 @@ class WinHTTPTransport : public Transport {
 
   static void ApplyLimits(HINTERNET request, const Limits& l) {
     ::WinHttpSetTimeouts(request, l.connect, l.connect, l.transfer, l.transfer);
+    // The wait for the head of the answer has a limit of its own.
+    DWORD head = l.transfer > 0 ? static_cast<DWORD>(l.transfer) : INFINITE;
+    ::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head, sizeof head);
   }
 
   // The error of a step that failed with `code`.
   Error StepError(const HTTPRequest& original, DWORD code, const Limits& l, const Attempt& attempt,
                   std::size_t received) const {
-    if (code != ERROR_WINHTTP_TIMEOUT) return rules::RequestError(original, WinHTTPErrorText(code));
+    // Wine gives the socket's time-out in place of WinHTTP's.
+    if (code != ERROR_WINHTTP_TIMEOUT && code != WSAETIMEDOUT) return rules::RequestError(original, WinHTTPErrorText(code));
     const bool connecting = attempt.new_connection && !attempt.connected;
     if (connecting && l.connect_binds) {
       return rules::RequestError(original, "Connection timed out after " + std::to_string(l.connect) + " milliseconds");
