@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # Seconds per fuzz target: short in `make test`, as long as wanted with `make fuzz`.
 FUZZ_SECONDS ?= 2
 
-.PHONY: all deps configure build test test-sanitize fuzz demo bench clean format
+.PHONY: all deps configure build test test-sanitize fuzz demo bench windows test-windows clean format
 
 all: build
 
@@ -47,8 +47,24 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox rest_bench verify_bench output_bench decode_bench
 	@bash bench/run.sh $(BUILD)
 
+# The Windows build, cross-compiled with mingw-w64: offerkeep.exe and the
+# unit tests in $(BUILD)-windows. The catalog packer comes from the native
+# build, which also serves the Windows tour (sandbox and host stand-in).
+windows: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs
+	@cmake -S . -B $(BUILD)-windows -G Ninja $(CMAKE_FLAGS) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/windows-toolchain.cmake \
+	  -DOFFERKEEP_EMBED_CATALOGS=$(abspath $(BUILD))/build_tools/embed_catalogs >/dev/null
+	@cmake --build $(BUILD)-windows -j $(JOBS)
+
+# The Windows unit tests under Wine, then the tour of every command with
+# offerkeep.exe against the native sandbox, compared with the native build.
+test-windows: windows
+	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox
+	@bash scripts/test-windows.sh $(BUILD) $(BUILD)-windows
+
 format:
 	@find src tests tools bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-windows

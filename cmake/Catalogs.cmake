@@ -1,9 +1,19 @@
 # Message catalogs are compressed at build time and compiled into the two
 # libraries as byte arrays (no file access at run time).
 
-add_executable(embed_catalogs ${CMAKE_SOURCE_DIR}/cmake/embed_catalogs.cpp)
-target_link_libraries(embed_catalogs PRIVATE ZLIB::ZLIB nlohmann_json::nlohmann_json)
-set_target_properties(embed_catalogs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/build_tools)
+if(CMAKE_CROSSCOMPILING)
+  # The packer runs here, so a cross build takes the one of a native build
+  # (`make windows` builds it first).
+  if(NOT OFFERKEEP_EMBED_CATALOGS)
+    message(FATAL_ERROR "a cross build needs -DOFFERKEEP_EMBED_CATALOGS=<native build>/build_tools/embed_catalogs")
+  endif()
+  add_executable(embed_catalogs IMPORTED)
+  set_target_properties(embed_catalogs PROPERTIES IMPORTED_LOCATION ${OFFERKEEP_EMBED_CATALOGS})
+else()
+  add_executable(embed_catalogs ${CMAKE_SOURCE_DIR}/cmake/embed_catalogs.cpp)
+  target_link_libraries(embed_catalogs PRIVATE ZLIB::ZLIB nlohmann_json::nlohmann_json)
+  set_target_properties(embed_catalogs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/build_tools)
+endif()
 
 set(OFFERKEEP_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${OFFERKEEP_GENERATED_DIR})

@@ -6,10 +6,11 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
-  libcurl4-openssl-dev nlohmann-json3-dev libre2-dev zlib1g-dev libssl-dev
+  libcurl4-openssl-dev nlohmann-json3-dev zlib1g-dev libssl-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   openssl gnuplot-nox time valgrind
   clang-16 libclang-rt-16-dev
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
 )
 
 missing=()

@@ -5,10 +5,10 @@
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
 #include "plugin/version/version.h"
+#include "sdk/platform/console.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
 
-#include <unistd.h>
 
 #include <iostream>
 
@@ -69,8 +69,8 @@ std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
 }
 
 CatalogPlugin::CatalogPlugin() : CatalogPlugin(std::cin, std::cout, std::cerr) {
-  in_fd_ = STDIN_FILENO;
-  out_fd_ = STDOUT_FILENO;
+  in_fd_ = sdk::platform::kStdin;
+  out_fd_ = sdk::platform::kStdout;
 }
 
 CatalogPlugin::CatalogPlugin(std::istream& in, std::ostream& out, std::ostream& err)

@@ -3,6 +3,7 @@
 #include "plugin/i18n/detection/detection.h"
 #include "plugin/i18n/i18n.h"
 #include "sdk/i18n/i18n.h"
+#include "sdk/platform/process.h"
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args = sdk::platform::StartProcess(argc, argv);
   sdk::skyloft::configuration::config_helpers::SkyloftTmpDir();
 
   // Framework texts start in English; a command run switches them to the host's locale.
@@ -26,5 +28,5 @@ int main(int argc, char** argv) {
   catalog::InitCommandHelp();
 
   catalog::CatalogPlugin plugin;
-  return sdk::plugin::Start(plugin, std::vector<std::string>(argv + 1, argv + argc), std::move(host));
+  return sdk::plugin::Start(plugin, std::move(args), std::move(host));
 }

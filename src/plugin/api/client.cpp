@@ -5,6 +5,7 @@
 #include "plugin/i18n/t.h"
 #include "plugin/version/version.h"
 #include "sdk/common/json/decode.h"
+#include "sdk/platform/process.h"
 #include "sdk/skyloft/http/trace_logging_transport.h"
 
 #include <nlohmann/json.hpp>
@@ -17,17 +18,6 @@ namespace {
 
 constexpr std::string_view kUserAgentPrefix = "offerkeep CLI plugin v";
 
-constexpr std::string_view osName() {
-#if defined(_WIN32)
-  return "windows";
-#elif defined(__APPLE__)
-  return "darwin";
-#elif defined(__FreeBSD__)
-  return "freebsd";
-#else
-  return "linux";
-#endif
-}
 
 // The decoded envelope of one page; other keys of the page are ignored.
 struct PaginatedResources {
@@ -81,7 +71,7 @@ std::shared_ptr<rest::Transport> httpClient(bool skipSSLValidation, sdk::plugin:
 
 std::string userAgent() {
   return std::string(kUserAgentPrefix) + " " + version::PLUGIN_VERSION.String() + " /" +
-         std::string(osName());
+         std::string(sdk::platform::OSName());
 }
 
 rest::Header defaultHeader(sdk::plugin::PluginContext& context) {

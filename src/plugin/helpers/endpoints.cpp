@@ -1,26 +1,44 @@
 #include "plugin/helpers/endpoints.h"
 
-#include <re2/re2.h>
+#include <optional>
 
 namespace plugin::helpers {
 namespace {
 
-// Group 1 is the optional scheme, group 2 runs greedily from the first dot to
-// the end of the text, so a replacement swaps only the first host label.
-const RE2& domainRegExp() {
-  static const RE2 re("(^https?://)?[^\\.]+(\\..+)+");
-  return re;
-}
+struct DomainMatch {
+  size_t begin;
+  size_t scheme_end;  // the optional "http://" or "https://" runs from begin to here
+  size_t dot;         // the dot that ends the first label
+  size_t end;
+};
 
-// Copies `rewrite` with every '\' doubled so RE2 treats it as literal text.
-std::string LiteralRewrite(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\\') out += '\\';
-    out += c;
+// The leftmost match from `from` on of: an optional "http://" or "https://"
+// at the start of the text, one or more bytes that are not a dot, then a dot
+// and at least one more byte, running to the end of the line. A line feed
+// counts as a label byte but ends what follows the dot.
+std::optional<DomainMatch> findDomain(std::string_view text, size_t from) {
+  size_t begin = from;
+  while (true) {
+    while (begin < text.size() && text[begin] == '.') ++begin;
+    if (begin == text.size()) return std::nullopt;
+    const size_t dot = text.find('.', begin);
+    if (dot == std::string_view::npos) return std::nullopt;
+    const size_t end = std::min(text.find('\n', dot), text.size());
+    if (end - dot >= 2) {
+      size_t scheme_end = begin;
+      if (begin == 0) {
+        for (std::string_view scheme : {"https://", "http://"}) {
+          // The scheme is taken only where a label byte follows it.
+          if (text.starts_with(scheme) && scheme.size() < dot) {
+            scheme_end = scheme.size();
+            break;
+          }
+        }
+      }
+      return DomainMatch{begin, scheme_end, dot, end};
+    }
+    begin = dot + 1;
   }
-  return out;
 }
 
 }  // namespace
@@ -34,8 +52,19 @@ std::string NormalizeEndpoint(std::string_view endpoint) {
 
 std::string endpointOfSubdomain(std::string_view endpoint, std::string_view subdomain) {
   if (endpoint.empty()) return "";
-  std::string out(endpoint);
-  RE2::GlobalReplace(&out, domainRegExp(), "\\1" + LiteralRewrite(subdomain) + "\\2");
+  // Every match becomes its scheme, the subdomain and what follows the first
+  // label: as that runs to the end of the line, the first host label is what
+  // gets replaced, and a port or path behind the host stays.
+  std::string out;
+  size_t copied = 0;
+  for (std::optional<DomainMatch> m = findDomain(endpoint, 0); m; m = findDomain(endpoint, copied)) {
+    out.append(endpoint.substr(copied, m->begin - copied));
+    out.append(endpoint.substr(m->begin, m->scheme_end - m->begin));
+    out.append(subdomain);
+    out.append(endpoint.substr(m->dot, m->end - m->dot));
+    copied = m->end;
+  }
+  out.append(endpoint.substr(copied));
   return out;
 }
 

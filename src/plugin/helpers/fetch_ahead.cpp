@@ -2,9 +2,7 @@
 
 #include "sdk/common/env/env.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "sdk/platform/process.h"
 
 namespace plugin::helpers {
 
@@ -25,10 +23,6 @@ int MaxConnections() {
   return parseMaxConnections(value ? std::optional<std::string_view>(*value) : std::nullopt);
 }
 
-void useOneAllocatorArena() {
-#if defined(__GLIBC__)
-  mallopt(M_ARENA_MAX, 1);
-#endif
-}
+void useOneAllocatorArena() { sdk::platform::UseOneAllocatorArena(); }
 
 }  // namespace plugin::helpers

@@ -3,8 +3,9 @@
 #include "sdk/common/json/host_json.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
+#include "sdk/platform/console.h"
+#include "sdk/platform/files.h"
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -106,18 +107,11 @@ namespace {
 // output takes it in parts. False when it cannot take all of it (a full
 // disk, a closed pipe): a host would read a cut document as the answer.
 bool WriteAnswer(std::string_view answer) {
-  while (!answer.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, answer.data(), answer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string why = n < 0 ? std::strerror(errno) : "nothing written";
-      const std::string line = "cannot write the metadata answer: " + why + "\n";
-      [[maybe_unused]] ssize_t e = ::write(STDERR_FILENO, line.data(), line.size());
-      return false;
-    }
-    answer.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  const int err = platform::WriteAll(platform::kStdout, answer);
+  if (err == 0) return true;
+  const std::string line = std::string("cannot write the metadata answer: ") + std::strerror(err) + "\n";
+  platform::WriteAll(platform::kStderr, line);
+  return false;
 }
 
 int RunWith(Plugin& plugin, const std::vector<std::string>& args, std::optional<OpenedHostConfig> host) {

@@ -5,11 +5,12 @@
 #include "sdk/plugin/create_plugin_context.h"
 #include "sdk/plugin/plugin.h"
 #include "sdk/plugin/plugin_config_store.h"
+#include "sdk/platform/console.h"
+#include "sdk/platform/files.h"
 #include "sdk/skyloft/authentication/iam.h"
 #include "sdk/skyloft/authentication/uaa.h"
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -123,7 +124,7 @@ class pluginContext : public PluginContext {
 [[noreturn]] void StopOnConfigurationError(const common::Error& err) {
   std::cout.flush();
   std::string text = "configuration error: " + common::ErrorText(err) + "\n";
-  [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+  platform::WriteAll(platform::kStderr, text);
   std::_Exit(1);
 }
 

@@ -1,10 +1,10 @@
 #include "plugin/i18n/detection/detection.h"
 
-#include <cstdlib>
 
 namespace plugin::i18n::detection {
 
-SystemLocaleDetector::SystemLocaleDetector(sdk::common::env::Source source) : source_(std::move(source)) {}
+SystemLocaleDetector::SystemLocaleDetector(sdk::common::env::Source source, SystemNames system_names)
+    : source_(std::move(source)), system_names_(std::move(system_names)) {}
 
 std::string SystemLocaleDetector::DetectLocale() {
   std::string value;
@@ -13,6 +13,14 @@ std::string SystemLocaleDetector::DetectLocale() {
     if (v && !v->empty()) {
       value = std::move(*v);
       break;
+    }
+  }
+  if (value.empty() && system_names_) {
+    for (std::string& name : system_names_()) {
+      if (!name.empty()) {
+        value = std::move(name);
+        break;
+      }
     }
   }
   size_t cut = value.find_first_of(".@");

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "sdk/common/env/env.h"
+#include "sdk/platform/process.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace plugin::i18n::detection {
 
@@ -20,16 +23,23 @@ class Detector {
 // Reads the locale from the environment: the first non-empty of LC_ALL,
 // LC_MESSAGES and LANG. The encoding (".UTF-8") and modifier ("@euro") are
 // dropped and underscores become hyphens; "C" and "POSIX" give nothing.
+// Where none of them is set, the operating system's first locale name is
+// taken (Windows keeps the locale there, not in the environment).
 class SystemLocaleDetector : public Detector {
  public:
-  // Reads through the given source; by default the program's environment.
-  explicit SystemLocaleDetector(sdk::common::env::Source source = sdk::common::env::Lookup);
+  using SystemNames = std::function<std::vector<std::string>()>;
+
+  // Reads through the given source and system names; by default the
+  // program's environment and the operating system's names.
+  explicit SystemLocaleDetector(sdk::common::env::Source source = sdk::common::env::Lookup,
+                                SystemNames system_names = sdk::platform::SystemLocaleNames);
 
   std::string DetectLanguage() override;
   std::string DetectLocale() override;
 
  private:
   sdk::common::env::Source source_;
+  SystemNames system_names_;
 };
 
 }  // namespace plugin::i18n::detection

@@ -1,6 +1,7 @@
 #include "sdk/common/env/env.h"
 
-#include <cstdlib>
+#include "sdk/platform/process.h"
+
 #include <utility>
 
 namespace sdk::common::env {
@@ -13,11 +14,7 @@ Source& Installed() {
 
 }  // namespace
 
-std::optional<std::string> Process(std::string_view name) {
-  const char* v = std::getenv(std::string(name).c_str());
-  if (v == nullptr) return std::nullopt;
-  return std::string(v);
-}
+std::optional<std::string> Process(std::string_view name) { return platform::GetEnv(name); }
 
 std::optional<std::string> Lookup(std::string_view name) { return Installed()(name); }
 

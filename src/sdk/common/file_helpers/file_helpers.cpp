@@ -1,19 +1,13 @@
 #include "sdk/common/file_helpers/file_helpers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "sdk/platform/files.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 namespace sdk::common::file_helpers {
 
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
+bool FileExists(const std::string& path) { return platform::Exists(path); }
 
 namespace {
 
@@ -58,106 +52,74 @@ bool IsNotExist(const common::Error& err) {
 
 namespace {
 
-common::Error tooLarge(const std::string& path) {
-  return std::make_shared<refusedError>("read", path, EFBIG, "file is larger than 64 MB");
+bool IsSeparator(char c) { return platform::PathSeparators().find(c) != std::string_view::npos; }
+
+// The error of a platform file operation on path, in the words of this package.
+common::Error FromPlatform(const platform::FileError& err, const std::string& path) {
+  using Refusal = platform::FileError::Refusal;
+  switch (err.Refused) {
+    case Refusal::TooLarge:
+      return std::make_shared<refusedError>("read", path, err.Code, "file is larger than 64 MB");
+    case Refusal::NotRegular:
+      return std::make_shared<refusedError>("read", path, err.Code, "not a regular file");
+    case Refusal::NotStream:
+      return std::make_shared<refusedError>("read", path, err.Code,
+                                            "not a regular file, a pipe or a character device");
+    case Refusal::None:
+      break;
+  }
+  return NewPathError(err.Op, path, err.Code);
 }
 
-// Reads fd to its end, at most kMaxFileSize bytes, and closes it.
-Result<std::string> readAll(int fd, const std::string& path, size_t expected) {
+Result<std::string> Read(const std::string& path, bool streams) {
   std::string bytes;
-  bytes.reserve(expected);
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return Fail(NewPathError("read", path, code));
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-    if (bytes.size() > kMaxFileSize) {  // grew while being read, or a stream without end
-      ::close(fd);
-      return Fail(tooLarge(path));
-    }
-  }
-  ::close(fd);
+  if (platform::FileError err = platform::ReadWhole(path, streams, kMaxFileSize, bytes))
+    return Fail(FromPlatform(err, path));
   return bytes;
 }
 
 }  // namespace
 
-Result<std::string> ReadRegularFile(const std::string& path) {
-  // Opening a pipe without O_NONBLOCK would wait for a writer; the kind is
-  // checked on the open file, so a swap after a check cannot get past it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Fail(NewPathError("open", path, errno));
-  auto fail = [&](common::Error err) {
-    ::close(fd);
-    return Fail(std::move(err));
-  };
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return fail(NewPathError("read", path, errno));
-  if (S_ISDIR(st.st_mode)) return fail(NewPathError("read", path, EISDIR));
-  if (!S_ISREG(st.st_mode)) {
-    return fail(std::make_shared<refusedError>("read", path, EINVAL, "not a regular file"));
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) return fail(tooLarge(path));
-  return readAll(fd, path, static_cast<size_t>(st.st_size));
+common::Error PlatformError(const platform::FileError& err, const std::string& path) {
+  return err ? FromPlatform(err, path) : nullptr;
 }
 
-Result<std::string> ReadFileOrStream(const std::string& path) {
-  // Without O_NONBLOCK: a named pipe is read once its writer has opened it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return Fail(NewPathError("open", path, errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return Fail(NewPathError("read", path, code));
-  }
-  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
-    ::close(fd);
-    return Fail(tooLarge(path));
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return Fail(NewPathError("read", path, EISDIR));
-  }
-  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)) {
-    ::close(fd);
-    return Fail(std::make_shared<refusedError>("read", path, EINVAL,
-                                               "not a regular file, a pipe or a character device"));
-  }
-  return readAll(fd, path, S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0);
-}
+Result<std::string> ReadRegularFile(const std::string& path) { return Read(path, false); }
+
+Result<std::string> ReadFileOrStream(const std::string& path) { return Read(path, true); }
 
 bool IsRefused(const common::Error& err) { return As<refusedError>(err) != nullptr; }
 
+std::string DirName(const std::string& path) {
+  const std::string_view separators = platform::PathSeparators();
+  size_t slash = path.find_last_of(separators);
+  if (slash == std::string::npos) return ".";
+  size_t end = slash;
+  while (end > 0 && IsSeparator(path[end - 1])) --end;
+  return end == 0 ? path.substr(0, 1) : path.substr(0, end);
+}
+
 common::Error MkdirAll(const std::string& dir, unsigned mode) {
   if (dir.empty()) return nullptr;
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return nullptr;
+  if (platform::Exists(dir)) {
+    if (platform::IsDirectory(dir)) return nullptr;
     return NewPathError("mkdir", dir, ENOTDIR);
   }
   // Parents first; "a/b/" and "a//b" have the parent "a".
   size_t end = dir.size();
-  while (end > 1 && dir[end - 1] == '/') --end;
-  size_t slash = dir.rfind('/', end - 1);
+  while (end > 1 && IsSeparator(dir[end - 1])) --end;
+  size_t slash = dir.find_last_of(platform::PathSeparators(), end - 1);
   if (slash != std::string::npos) {
     size_t parent_end = slash;
-    while (parent_end > 0 && dir[parent_end - 1] == '/') --parent_end;
+    while (parent_end > 0 && IsSeparator(dir[parent_end - 1])) --parent_end;
     if (parent_end > 0) {
       if (common::Error err = MkdirAll(dir.substr(0, parent_end), mode)) return err;
     }
   }
-  if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) != 0) {
-    int code = errno;
+  if (platform::FileError err = platform::MakeDirectory(dir, mode)) {
     // Another process may have made it in the meantime.
-    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
-    return NewPathError("mkdir", dir, code);
+    if (platform::IsDirectory(dir)) return nullptr;
+    return NewPathError("mkdir", dir, err.Code);
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sdk/common/error.h"
+#include "sdk/platform/files.h"
 
 #include <cstddef>
 #include <string>
@@ -59,6 +60,14 @@ Result<std::string> ReadFileOrStream(const std::string& path);
 
 // True when err is a refusal of ReadRegularFile or ReadFileOrStream.
 bool IsRefused(const common::Error& err);
+
+// The PathError of a failed platform file operation on path (with the
+// refusals that IsRefused tells); null for success.
+common::Error PlatformError(const platform::FileError& err, const std::string& path);
+
+// The directory part of a path: "." for a bare name, the root itself for a
+// file at the root.
+std::string DirName(const std::string& path);
 
 // Creates dir and every missing parent, each with the given permission bits
 // (less the process's umask). An existing directory is no error.

@@ -1,6 +1,7 @@
 #include "sdk/skyloft/http/trace_logging_transport.h"
 
 #include "sdk/i18n/i18n.h"
+#include "sdk/platform/process.h"
 #include "sdk/skyloft/http/dump.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
@@ -23,11 +24,10 @@ std::chrono::system_clock::time_point SystemNow() { return std::chrono::system_c
 
 std::string FormatRFC3339(std::chrono::system_clock::time_point t) {
   std::time_t secs = std::chrono::system_clock::to_time_t(t);
-  std::tm local{};
-  localtime_r(&secs, &local);
+  long offset = 0;
+  const std::tm local = platform::LocalTime(secs, offset);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-  long offset = local.tm_gmtoff;
   if (offset == 0) return std::string(stamp) + "Z";
   char sign = offset < 0 ? '-' : '+';
   if (offset < 0) offset = -offset;

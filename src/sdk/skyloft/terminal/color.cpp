@@ -1,10 +1,7 @@
 #include "sdk/skyloft/terminal/color.h"
 
 #include "sdk/common/env/env.h"
-
-#include <re2/re2.h>
-
-#include <unistd.h>
+#include "sdk/platform/console.h"
 
 #include <cstdlib>
 
@@ -21,9 +18,25 @@ bool& ColorsOn() {
   return on;
 }
 
-const RE2& DecolorizePattern() {
-  static const RE2 pattern(R"(\x1B\[([0-9]{1,2}(;[0-9]{1,2})?)?[m|K])");
-  return pattern;
+// Length of the colour sequence starting at text[i]: ESC '[', optionally one
+// or two digits and then optionally ';' with one or two digits, and one of
+// 'm', '|' or 'K'; 0 when there is none.
+size_t ColorSequenceLength(std::string_view text, size_t i) {
+  auto digits = [&](size_t at) {
+    size_t n = 0;
+    while (n < 2 && at + n < text.size() && text[at + n] >= '0' && text[at + n] <= '9') ++n;
+    return n;
+  };
+  if (!text.substr(i).starts_with("\x1b[")) return 0;
+  size_t end = i + 2;
+  if (size_t n = digits(end); n > 0) {
+    end += n;
+    if (end < text.size() && text[end] == ';') {
+      if (size_t m = digits(end + 1); m > 0) end += 1 + m;
+    }
+  }
+  if (end == text.size() || (text[end] != 'm' && text[end] != '|' && text[end] != 'K')) return 0;
+  return end + 1 - i;
 }
 
 // Length of the UTF-8 sequence starting at text[i], or 0 when it is not a
@@ -62,7 +75,7 @@ size_t SequenceLength(std::string_view text, size_t i) {
 }  // namespace
 
 bool TerminalSupportsColors() {
-  static const bool console = isatty(STDOUT_FILENO) == 1;
+  static const bool console = platform::IsTerminal(platform::kStdout);
   return console;
 }
 
@@ -92,8 +105,17 @@ std::string ColorizeBold(std::string_view text, Color color) {
 }
 
 std::string Decolorize(std::string_view text) {
-  std::string out(text);
-  RE2::GlobalReplace(&out, DecolorizePattern(), "");
+  std::string out;
+  out.reserve(text.size());
+  size_t copied = 0;
+  for (size_t esc = text.find('\x1b'); esc != std::string_view::npos; esc = text.find('\x1b', esc + 1)) {
+    if (size_t n = ColorSequenceLength(text, esc); n > 0) {
+      out.append(text.substr(copied, esc - copied));
+      copied = esc + n;
+      esc = copied - 1;
+    }
+  }
+  out.append(text.substr(copied));
   return out;
 }
 

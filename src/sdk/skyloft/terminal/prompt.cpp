@@ -4,11 +4,9 @@
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
 
-#include <termios.h>
-#include <unistd.h>
+#include "sdk/platform/console.h"
 
 #include <charconv>
-#include <csignal>
 #include <cstdint>
 #include <cxxabi.h>
 #include <istream>
@@ -49,65 +47,32 @@ common::Result<std::string> readLine(std::istream& in) {
   return std::string(common::strings::TrimSpace(line));
 }
 
-// The console mode to restore when a signal arrives during a password read.
-struct termios g_saved_mode;
-int g_console_fd = -1;
-
-extern "C" void RestoreAndExit(int) {
-  if (g_console_fd >= 0) tcsetattr(g_console_fd, TCSANOW, &g_saved_mode);
-  _exit(2);
-}
-
 // One line without echo from a console; spaces are kept. The end of input
 // ends the line, and is an error only when nothing was read.
 common::Result<std::string> readPassword(std::istream& in, int fd) {
-  struct termios saved;
-  if (tcgetattr(fd, &saved) != 0) return common::Fail(common::NewError("cannot read the console mode"));
-  g_saved_mode = saved;
-  g_console_fd = fd;
-  struct sigaction action {};
-  action.sa_handler = RestoreAndExit;
-  sigemptyset(&action.sa_mask);
-  struct sigaction old_int {
-  }, old_term{};
-  sigaction(SIGINT, &action, &old_int);
-  sigaction(SIGTERM, &action, &old_term);
-
-  struct termios quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  quiet.c_lflag |= ICANON | ISIG;
-  quiet.c_iflag |= ICRNL;
-  common::Result<std::string> result;
-  if (tcsetattr(fd, TCSANOW, &quiet) != 0) {
-    result = common::Fail(common::NewError("cannot switch the console echo off"));
-  } else {
-    std::string line;
-    bool ended = false, too_long = false;
-    for (;;) {
-      int c = in.get();
-      if (c == std::char_traits<char>::eof()) {
-        ended = true;
-        break;
-      }
-      if (c == '\n') break;
-      // One byte more for a carriage return before the newline.
-      if (line.size() > kMaxAnswer) {
-        too_long = true;
-        break;
-      }
-      line.push_back(static_cast<char>(c));
+  platform::QuietConsole quiet(fd);
+  if (quiet.Error()) return common::Fail(common::NewError(quiet.Error()));
+  std::string line;
+  bool ended = false, too_long = false;
+  for (;;) {
+    int c = in.get();
+    if (c == std::char_traits<char>::eof()) {
+      ended = true;
+      break;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kMaxAnswer) too_long = true;
-    result = too_long                ? common::Result<std::string>(common::Fail(TooLongError()))
-             : ended && line.empty() ? common::Result<std::string>(common::Fail(ReadError(in)))
-                                     : common::Result<std::string>(std::move(line));
-    tcsetattr(fd, TCSANOW, &saved);
+    if (c == '\n') break;
+    // One byte more for a carriage return before the newline.
+    if (line.size() > kMaxAnswer) {
+      too_long = true;
+      break;
+    }
+    line.push_back(static_cast<char>(c));
   }
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGTERM, &old_term, nullptr);
-  g_console_fd = -1;
-  return result;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxAnswer) too_long = true;
+  if (too_long) return common::Fail(TooLongError());
+  if (ended && line.empty()) return common::Fail(ReadError(in));
+  return line;
 }
 
 std::string Demangle(const char* name) {
@@ -275,7 +240,7 @@ common::Error Prompt::Resolve(Destination destination) {
 common::Result<std::string> Prompt::read(const std::string& text) {
   out_ << text << PromptColor(">") << ' ';
   out_.flush();
-  bool console = in_.fd >= 0 && isatty(in_.fd) == 1;
+  bool console = in_.fd >= 0 && platform::IsTerminal(in_.fd);
   if (options_.HideInput) {
     auto answer = console ? readPassword(in_.stream, in_.fd) : readLine(in_.stream);
     out_ << '\n';

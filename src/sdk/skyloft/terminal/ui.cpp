@@ -1,10 +1,10 @@
 #include "sdk/skyloft/terminal/ui.h"
 
 #include "sdk/i18n/i18n.h"
+#include "sdk/platform/console.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
 
-#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -111,11 +111,11 @@ class terminalUI : public UI {
 }  // namespace
 
 std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out, int in_fd, int out_fd) {
-  return std::make_unique<terminalUI>(in, out, in_fd, out_fd < 0 || isatty(out_fd) == 1);
+  return std::make_unique<terminalUI>(in, out, in_fd, out_fd < 0 || platform::IsTerminal(out_fd));
 }
 
 // On this platform consoles interpret colour sequences, so standard output
 // is used as it is.
-std::unique_ptr<UI> NewStdUI() { return NewUI(std::cin, std::cout, STDIN_FILENO, STDOUT_FILENO); }
+std::unique_ptr<UI> NewStdUI() { return NewUI(std::cin, std::cout, platform::kStdin, platform::kStdout); }
 
 }  // namespace sdk::skyloft::terminal

@@ -3,16 +3,11 @@
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "sdk/platform/console.h"
+#include "sdk/platform/files.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <mutex>
 #include <string_view>
 
@@ -34,35 +29,6 @@ std::string ErrnoText(int err) {
   return text;
 }
 
-// While it lives, a write to a pipe whose reader has gone fails with EPIPE
-// on this thread instead of raising SIGPIPE, which would end the process;
-// a SIGPIPE the write raised is taken before the signal is let through again.
-class PipeSignalHeld {
- public:
-  PipeSignalHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    sigset_t pending;
-    was_pending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-  }
-  ~PipeSignalHeld() {
-    sigset_t pending;
-    if (!was_pending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-      const timespec now{};
-      sigtimedwait(&pipe_, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  PipeSignalHeld(const PipeSignalHeld&) = delete;
-  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
- private:
-  sigset_t pipe_;
-  sigset_t old_;
-  bool was_pending_ = false;
-};
-
 // A line logger on one file descriptor: each call is written in one piece
 // under the logger's lock and ends in a line feed. A write that fails (a
 // pipe whose reader has gone, a full disk) ends the logging: for a file,
@@ -73,7 +39,7 @@ class loggerImpl : public PrinterCloser {
   loggerImpl(int fd, bool owns_fd, std::string path = "")
       : fd_(fd), owns_fd_(owns_fd), path_(std::move(path)) {}
   ~loggerImpl() override {
-    if (owns_fd_ && fd_ >= 0) ::close(fd_);
+    if (owns_fd_ && fd_ >= 0) platform::Close(fd_);
   }
 
   void Print(std::string_view text) override {
@@ -106,9 +72,9 @@ class loggerImpl : public PrinterCloser {
   common::Error Close() override {
     std::lock_guard lock(mu_);
     if (!owns_fd_ || fd_ < 0) return nullptr;
-    int rc = ::close(fd_);
+    const int err = platform::Close(fd_);
     fd_ = -1;
-    return rc == 0 ? nullptr : common::NewError("close: " + ErrnoText(errno));
+    return err == 0 ? nullptr : common::NewError("close: " + ErrnoText(err));
   }
 
  private:
@@ -121,32 +87,20 @@ class loggerImpl : public PrinterCloser {
     if (fd_ < 0) return;
     // Standard output may hold a group of lines not written yet: they come
     // first, so that a reader of both streams sees them in order.
-    if (fd_ == STDERR_FILENO) std::fflush(stdout);
-    PipeSignalHeld held;
-    while (!text.empty()) {
-      ssize_t n = ::write(fd_, text.data(), text.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Stop(errno);  // tracing never fails the work it traces
-      if (n == 0) return;
-      text.remove_prefix(static_cast<size_t>(n));
-    }
+    if (fd_ == platform::kStderr) std::fflush(stdout);
+    // Tracing never fails the work it traces.
+    if (int err = platform::WriteAllKeepingAlive(fd_, text)) Stop(err);
   }
 
   void Stop(int err) {
-    if (owns_fd_) ::close(fd_);
+    if (owns_fd_) platform::Close(fd_);
     fd_ = -1;
     if (path_.empty()) return;  // standard error itself failed
     std::fflush(stdout);
     const std::string warning =
         i18n::T("Tracing to '{{.Path}}' has stopped:\n{{.Error}}\n\n",
                 {{"Path", path_}, {"Error", "write " + path_ + ": " + ErrnoText(err)}});
-    std::string_view rest = warning;
-    while (!rest.empty()) {
-      ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      rest.remove_prefix(static_cast<size_t>(n));
-    }
+    platform::WriteAll(platform::kStderr, warning);
   }
 
   std::mutex mu_;
@@ -154,37 +108,6 @@ class loggerImpl : public PrinterCloser {
   bool owns_fd_;
   std::string path_;
 };
-
-// Whether `path` names a file through one of the process's open descriptors
-// (/dev/stderr, /dev/fd/N, /proc/self/fd/N and the like), itself or
-// through symbolic links: the file behind it is someone else's.
-bool ReachedThroughDescriptor(std::string path) {
-  namespace fs = std::filesystem;
-  for (int links = 0; links < 40; ++links) {
-    const std::string p = fs::path(path).lexically_normal().string();
-    if (p == "/dev/stdin" || p == "/dev/stdout" || p == "/dev/stderr" || p.starts_with("/dev/fd/"))
-      return true;
-    if (p.starts_with("/proc/")) {
-      // /proc/self/fd/N, /proc/thread-self/fd/N, /proc/<pid>/fd/N and /proc/<pid>/task/<tid>/fd/N.
-      if (p.find("/fd/") != std::string::npos) return true;
-    }
-    char target[4096];
-    const ssize_t n = ::readlink(p.c_str(), target, sizeof target - 1);
-    if (n <= 0) return false;
-    const std::string next(target, static_cast<size_t>(n));
-    path = next.starts_with('/') ? next : (fs::path(p).parent_path() / next).string();
-  }
-  return true;
-}
-
-// Whether the open file is the one behind standard input, output or error.
-bool IsAStandardStream(const struct stat& st) {
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    struct stat other {};
-    if (::fstat(fd, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -195,29 +118,14 @@ void Printer::PrintParts(std::initializer_list<std::string_view> parts) {
 }
 
 std::shared_ptr<PrinterCloser> NewStderrLogger() {
-  return std::make_shared<loggerImpl>(STDERR_FILENO, false);
+  return std::make_shared<loggerImpl>(platform::kStderr, false);
 }
 
 std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
-  // 0600: a trace holds request and response bodies. Never for reading: a
-  // named pipe with no reader fails to open here instead of taking this
-  // process for its reader, and blocking it once full.
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    // A reader that is slow is waited for, as any writer of a pipe does.
-    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    // An existing file keeps its mode on open; make a regular one that was
-    // named by its own path private too. A device such as /dev/null, or a
-    // file reached through another descriptor (a log that standard error
-    // goes to), is left alone. Where that is not allowed the trace still
-    // goes to the file.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777) != 0600 &&
-        !IsAStandardStream(st) && !ReachedThroughDescriptor(path))
-      ::fchmod(fd, 0600);
-    return std::make_shared<loggerImpl>(fd, true, path);
-  }
-  std::string error = "open " + path + ": " + ErrnoText(errno);
+  int err = 0;
+  const int fd = platform::OpenTraceFile(path, err);
+  if (fd >= 0) return std::make_shared<loggerImpl>(fd, true, path);
+  std::string error = "open " + path + ": " + ErrnoText(err);
   std::shared_ptr<PrinterCloser> logger = NewStderrLogger();
   logger->Print(i18n::T("An error occurred when creating log file '{{.Path}}':\n{{.Error}}\n\n",
                         {{"Path", path}, {"Error", error}}));

@@ -31,6 +31,12 @@ TEST(EndpointOfSubdomain, Cases) {
       {"http://api.example.test/a.b", "resource-catalog", "http://resource-catalog.example.test/a.b"},
       {"http://gateway:8080", "console", "http://gateway:8080"},
       {"", "console", ""},
+      // A scheme with no label behind it is part of the first label; a dot
+      // with nothing after it is no domain.
+      {"http://.example.test", "console", "console.example.test"},
+      {".api.example.test", "console", ".console.example.test"},
+      {"https://api.", "console", "https://api."},
+      {"a..b", "console", "console..b"},
       // The subdomain is literal text, even where it looks like a group reference.
       {"https://api.example.test", "a\\1b", "https://a\\1b.example.test"},
   };

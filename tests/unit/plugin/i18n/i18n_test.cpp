@@ -111,10 +111,11 @@ TEST(InitTest, SetTInstallsThePluginFunction) {
   EXPECT_EQ(T(kProbe), kProbe);
 }
 
-TEST(SystemLocaleDetectorTest, ReadsTheLocaleVariablesInOrder) {
+TEST(SystemLocaleDetectorTest, ReadsTheLocaleVariablesInOrderThenTheSystemNames) {
   struct Case {
     std::map<std::string, std::string> env;
     std::string locale, language;
+    std::vector<std::string> system_names = {};
   };
   const Case cases[] = {
       {{{"LANG", "de_DE.UTF-8"}}, "de-DE", "de"},
@@ -126,13 +127,18 @@ TEST(SystemLocaleDetectorTest, ReadsTheLocaleVariablesInOrder) {
       {{{"LANG", "C.UTF-8"}}, "", ""},
       {{{"LANG", "ja"}}, "ja", "ja"},
       {{}, "", ""},
+      // Without a variable the system's first name counts (user default, then system default).
+      {{}, "pt-BR", "pt", {"pt-BR", "en-US"}},
+      {{}, "en-US", "en", {"", "en-US"}},
+      {{{"LANG", "de_DE"}}, "de-DE", "de", {"pt-BR"}},
+      {{{"LANG", "C"}}, "", "", {"pt-BR"}},
   };
   for (const Case& c : cases) {
     detection::SystemLocaleDetector detector([&](std::string_view name) -> std::optional<std::string> {
       auto it = c.env.find(std::string(name));
       if (it == c.env.end()) return std::nullopt;
       return it->second;
-    });
+    }, [&] { return c.system_names; });
     EXPECT_EQ(detector.DetectLocale(), c.locale);
     EXPECT_EQ(detector.DetectLanguage(), c.language);
   }

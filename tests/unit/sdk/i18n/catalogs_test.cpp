@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <map>
@@ -28,12 +27,26 @@ Catalog Parse(const std::string& bytes) {
   return catalog;
 }
 
+// Every "{{ .Name }}" in the text, as written: "{{", white space, '.', one
+// or more letters, digits or underscores, white space, "}}".
 std::multiset<std::string> Placeholders(const std::string& text) {
-  static const RE2 placeholder(R"((\{\{\s*\.\w+\s*\}\}))");
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+  auto word = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
   std::multiset<std::string> found;
-  re2::StringPiece input(text);
-  std::string match;
-  while (RE2::FindAndConsume(&input, placeholder, &match)) found.insert(match);
+  for (size_t begin = text.find("{{"); begin != std::string::npos; begin = text.find("{{", begin + 1)) {
+    size_t i = begin + 2;
+    while (i < text.size() && space(text[i])) ++i;
+    if (i == text.size() || text[i] != '.') continue;
+    const size_t name = ++i;
+    while (i < text.size() && word(text[i])) ++i;
+    if (i == name) continue;
+    while (i < text.size() && space(text[i])) ++i;
+    if (text.compare(i, 2, "}}") != 0) continue;
+    found.insert(text.substr(begin, i + 2 - begin));
+    begin = i + 1;
+  }
   return found;
 }
 

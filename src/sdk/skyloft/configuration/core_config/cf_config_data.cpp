@@ -10,7 +10,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr auto kFields = [](auto& r, auto&& field) {
+constexpr auto kCFFields = [](auto& r, auto&& field) {
   field("ConfigVersion", r.ConfigVersion);
   field("Target", r.Target);
   field("APIVersion", r.APIVersion);
@@ -38,7 +38,7 @@ constexpr auto kFields = [](auto& r, auto&& field) {
 
 }  // namespace
 
-nlohmann::ordered_json CFConfigData::JSON() const { return common::json::EncodeFields(*this, kFields); }
+nlohmann::ordered_json CFConfigData::JSON() const { return common::json::EncodeFields(*this, kCFFields); }
 
 void CFConfigData::RebuildKeyMap() {
   ConfigVersion = kCFConfigVersion;
@@ -62,7 +62,7 @@ common::Error CFConfigData::Unmarshal(std::string_view bytes) {
       *this = CFConfigData{};
       return nullptr;
     }
-    if (common::Error err = common::json::DecodeFields(*parsed, "CFConfigData", *this, kFields)) {
+    if (common::Error err = common::json::DecodeFields(*parsed, "CFConfigData", *this, kCFFields)) {
       return std::make_shared<RecordValueError>(err->Error());
     }
     KeyMap fresh;
@@ -72,7 +72,7 @@ common::Error CFConfigData::Unmarshal(std::string_view bytes) {
   }
   // Not an object: null decodes to nothing (a record of no version, read as
   // empty), any other value is an error.
-  if (common::Error err = common::json::DecodeFields(*parsed, "CFConfigData", *this, kFields)) return err;
+  if (common::Error err = common::json::DecodeFields(*parsed, "CFConfigData", *this, kCFFields)) return err;
   *this = CFConfigData{};
   return nullptr;
 }

@@ -10,7 +10,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr auto kFields = [](auto& r, auto&& field) {
+constexpr auto kSKFields = [](auto& r, auto&& field) {
   field("ConsoleEndpoint", r.ConsoleEndpoint);
   field("Region", r.Region);
   field("RegionID", r.RegionID);
@@ -33,7 +33,7 @@ constexpr auto kFields = [](auto& r, auto&& field) {
 
 }  // namespace
 
-nlohmann::ordered_json SKConfigData::JSON() const { return common::json::EncodeFields(*this, kFields); }
+nlohmann::ordered_json SKConfigData::JSON() const { return common::json::EncodeFields(*this, kSKFields); }
 
 void SKConfigData::RebuildKeyMap() { raw.Assign(JSON()); }
 
@@ -42,7 +42,7 @@ common::Result<std::string> SKConfigData::Marshal() { return common::json::Marsh
 common::Error SKConfigData::Unmarshal(std::string_view bytes) {
   auto parsed = common::json::ParseKeeping(bytes);
   if (!parsed) return parsed.error();
-  common::Error err = common::json::DecodeFields(*parsed, "SKConfigData", *this, kFields);
+  common::Error err = common::json::DecodeFields(*parsed, "SKConfigData", *this, kSKFields);
   if (err && parsed->is_object()) return std::make_shared<RecordValueError>(err->Error());
   if (err) return err;
   KeyMap fresh;

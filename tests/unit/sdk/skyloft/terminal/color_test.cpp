@@ -85,6 +85,9 @@ TEST(DecolorizeTest, RemovesColourSequencesOnly) {
   // Three digits or a missing terminator are not colour sequences.
   EXPECT_EQ(Decolorize("\x1b[123mz"), "\x1b[123mz");
   EXPECT_EQ(Decolorize("[1;31m plain"), "[1;31m plain");
+  EXPECT_EQ(Decolorize("\x1b[1;mz\x1b[12;345m"), "\x1b[1;mz\x1b[12;345m");
+  // A sequence that is not one leaves the next one to be found inside it.
+  EXPECT_EQ(Decolorize("\x1b[\x1b[1mz\x1b[1;2"), "\x1b[z\x1b[1;2");
 }
 
 TEST(CalculateStringWidthTest, ThreeByteCharactersCountTwoColumns) {

@@ -186,8 +186,40 @@ TEST(TraceSanitize, MasksSecrets) {
        R"({"api_key":")" + M + R"(", "IAM_API_KEY":")" + M + R"(", "api-key":")" + M + R"(", "apikey_id":")" +
            M + R"(", "api":"keep"})"},
       {"api_key=k1&api-key=k2&api=keep", "api_key=" + M + "&api-key=" + M + "&api=keep"},
+      // Header names only at the start of a line and right before the colon;
+      // names fold as in Unicode (KELVIN SIGN for k, LONG S for s).
+      {"x\rCookie: a\nCookie : b\nCookie:", "x\rCookie: a\nCookie : b\nCookie: " + M},
+      {"Coo\u212Aie: a\n\u017Fet-cookie: b", "Coo\u212Aie: " + M + "\n\u017Fet-cookie: " + M},
+      // Form names match inside longer names and only in small letters; a
+      // value runs over line breaks to a later '&'; a vertical tab is not
+      // white space.
+      {"xpassword=a\nb&PASSWORD=c&my_Secret=d&our_secret=e", "xpassword=" + M + "&PASSWORD=c&my_Secret=d&our_secret=" + M},
+      {"password=a\vb c", "password=" + M + " c"},
+      // An escaped backslash ends before the quote; a backslash before a line
+      // feed leaves the value unmasked.
+      {"{\"token\":\"a\\\\\",\"to\u212Aen\":\"b\"}", "{\"token\":\"" + M + "\",\"to\u212Aen\":\"" + M + "\"}"},
+      {"{\"token\":\"a\\\nb\"}", "{\"token\":\"a\\\nb\"}"},
+      // The closing quote of one string can open the next key.
+      {R"("x"token": "v")", R"("x"token":")" + M + R"(")"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sanitize(c.in), c.want) << c.in;
+}
+
+// A byte that is not part of valid UTF-8 (a binary or Latin-1 body) neither
+// ends a masked value early nor keeps it from being masked.
+TEST(TraceSanitize, BytesOutsideUTF8AreMaskedWithTheRest) {
+  const std::string M = "[PRIVATE DATA HIDDEN]";
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"Cookie: a\xFF" "b\r\nX: 1", "Cookie: " + M + "\nX: 1"},
+      {"password=a\xE9" "b&secret=c\x80" "d e", "password=" + M + "&secret=" + M + " e"},
+      {"{\"token\":\"a\xC0\x80" "b\\\xFF\"}", "{\"token\":\"" + M + "\"}"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sanitize(c.in), c.want) << c.in;
+    EXPECT_TRUE(HasPrivateData(c.in)) << c.in;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+# The unit tests of the Windows build, run under Wine by `make test-windows`.
+# GoogleTest is built from Debian's sources with the cross compiler. The
+# tests that need the fake HTTP servers, pseudo-terminals or child
+# processes of the POSIX support code are left out; the Windows side of
+# the network is tested against servers on the build machine (see
+# scripts/test-windows.sh).
+set(OFFERKEEP_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${OFFERKEEP_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+foreach(t gtest gtest_main gmock gmock_main)
+  target_compile_options(${t} PRIVATE -w)  # not our code: its warnings are not ours to fix
+endforeach()
+
+add_library(offerkeep_test_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/recording_transport.cpp
+                                          ${CMAKE_CURRENT_SOURCE_DIR}/support/stubs.cpp
+                                          ${CMAKE_CURRENT_SOURCE_DIR}/support/windows/temp_dir.cpp
+                                          ${CMAKE_CURRENT_SOURCE_DIR}/support/windows/scoped_env.cpp)
+target_include_directories(offerkeep_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(offerkeep_test_support PUBLIC offerkeep_plugin gtest gmock)
+target_compile_options(offerkeep_test_support PRIVATE -O0 -g1)
+
+file(GLOB_RECURSE OFFERKEEP_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*_test.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/windows/*_test.cpp)
+# What needs the POSIX test support (fake servers, terminals, child
+# processes, permission bits) or libcurl.
+list(FILTER OFFERKEEP_UNIT_TESTS EXCLUDE REGEX "/(lazy_libcurl|client|connection|trace_logging_transport|token_clients|plugin_context|fake_server|prompt|ui|disk_persistor|file_helpers|config_helpers|plugin_config_store|trace|service_clients|console_api|service_metadata_verify_fetch_ahead)_test\\.cpp$")
+add_executable(unit_tests ${OFFERKEEP_UNIT_TESTS})
+target_compile_options(unit_tests PRIVATE -O0 -g1)
+target_link_libraries(unit_tests PRIVATE offerkeep_test_support gtest_main)
+set_target_properties(unit_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
