@@ -27,6 +27,7 @@
 #include <charconv>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -73,13 +74,21 @@ class Handle {
   HINTERNET h_;
 };
 
-// The process's WinHTTP session: its connections are kept alive and reused
-// by every transport and thread. No user agent (a request sends the one it
-// carries) and no proxy of its own (each request is given the proxy its
-// address takes).
-HINTERNET Session() {
-  static HINTERNET session = ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                           WINHTTP_NO_PROXY_BYPASS, 0);
+// The process's WinHTTP sessions, one for direct connections and one per
+// proxy: connections are kept alive and reused by every transport and
+// thread. No user agent (a request sends the one it carries). The proxy is
+// a session's, since WinHTTP (Wine's at least) takes no proxy per request.
+HINTERNET Session(const std::wstring& proxy) {
+  static std::mutex mu;
+  static std::map<std::wstring, HINTERNET> sessions;  // live until the process ends
+  std::lock_guard lock(mu);
+  HINTERNET& session = sessions[proxy];
+  if (!session) {
+    session = proxy.empty() ? ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                            WINHTTP_NO_PROXY_BYPASS, 0)
+                            : ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                                            WINHTTP_NO_PROXY_BYPASS, 0);
+  }
   return session;
 }
 
@@ -335,8 +344,6 @@ class WinHTTPTransport : public Transport {
 
   Result<HTTPResponse> RoundTrip(const HTTPRequest& request) override {
     if (Error err = rules::Validate(request)) return Fail(err);
-    if (!Session()) return Fail(rules::RequestError(request, "WinHTTP could not be started: " +
-                                                                 WinHTTPErrorText(::GetLastError())));
     const std::optional<Clock::time_point> deadline =
         options_.Timeout.count() > 0 ? std::optional(Clock::now() + options_.Timeout) : std::nullopt;
     const std::string origin = Origin(request.URL);
@@ -449,26 +456,29 @@ class WinHTTPTransport : public Transport {
     const bool https = u.Scheme == "https";
     Attempt attempt;
     attempt.host = rules::HostWithoutPort(u.Host);
-    if (https && !options_.SkipSSLValidation) {
-      ExtraTrust& trust = Trust();
-      if (trust.error) {
-        sent.answer = Fail(rules::RequestError(original, trust.error->Error()));
-        return sent;
-      }
-      attempt.verify = &trust;
-      if (rules::ProxyFor(u).empty()) {
-        if (Error err = CheckOriginFirst(original, u, attempt.host, trust, deadline)) {
-          sent.answer = Fail(err);
-          return sent;
-        }
-      }
-    }
     auto fail = [&](Error err) {
       sent.answer = Fail(std::move(err));
       return std::move(sent);
     };
-
-    Handle connection(::WinHttpConnect(Session(), Widen(attempt.host).c_str(), PortOf(u), 0));
+    Proxy proxy;
+    if (const std::string proxy_url = rules::ProxyFor(u); !proxy_url.empty()) {
+      Result<Proxy> parsed = ParseProxy(proxy_url);
+      if (!parsed) return fail(rules::RequestError(original, parsed.error()->Error()));
+      proxy = std::move(*parsed);
+    }
+    if (https && !options_.SkipSSLValidation) {
+      ExtraTrust& trust = Trust();
+      if (trust.error) return fail(rules::RequestError(original, trust.error->Error()));
+      attempt.verify = &trust;
+      if (proxy.server.empty()) {
+        if (Error err = CheckOriginFirst(original, u, attempt.host, trust, deadline)) return fail(err);
+      }
+    }
+    HINTERNET session = Session(proxy.server);
+    if (!session) {
+      return fail(rules::RequestError(original, "WinHTTP could not be started: " + WinHTTPErrorText(::GetLastError())));
+    }
+    Handle connection(::WinHttpConnect(session, Widen(attempt.host).c_str(), PortOf(u), 0));
     if (!connection.get()) return fail(rules::RequestError(original, WinHTTPErrorText(::GetLastError())));
     std::string target = EscapeTarget(u.Path.empty() ? "/" : u.Path);
     if (!u.RawQuery.empty()) target += "?" + EscapeTarget(u.RawQuery);
@@ -487,17 +497,10 @@ class WinHTTPTransport : public Transport {
         security |= SECURITY_FLAG_IGNORE_CERT_DATE_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;
       ::WinHttpSetOption(h, WINHTTP_OPTION_SECURITY_FLAGS, &security, sizeof security);
     }
-    if (const std::string proxy_url = rules::ProxyFor(u); !proxy_url.empty()) {
-      Result<Proxy> proxy = ParseProxy(proxy_url);
-      if (!proxy) return fail(rules::RequestError(original, proxy.error()->Error()));
-      WINHTTP_PROXY_INFO info{WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy->server.data(), nullptr};
-      ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY, &info, sizeof info);
-      if (!proxy->user.empty()) {
-        ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_USERNAME, proxy->user.data(),
-                           static_cast<DWORD>(proxy->user.size()));
-        ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_PASSWORD, proxy->password.data(),
-                           static_cast<DWORD>(proxy->password.size()));
-      }
+    if (!proxy.user.empty()) {
+      ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_USERNAME, proxy.user.data(), static_cast<DWORD>(proxy.user.size()));
+      ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_PASSWORD, proxy.password.data(),
+                         static_cast<DWORD>(proxy.password.size()));
     }
     std::string header_lines;
     for (const auto& [name, values] : current.Header) {
