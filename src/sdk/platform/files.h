@@ -49,7 +49,7 @@ FileError MakeDirectory(const std::string& path, unsigned mode);
 // the old file's permission bits and owner are kept. Concurrent writers
 // each write whole files; temporary files that killed writers left behind
 // are removed. What cannot be renamed over (a device) is written in place.
-FileError ReplaceFile(const std::string& path, std::string_view contents, std::optional<unsigned> mode);
+FileError ReplaceContents(const std::string& path, std::string_view contents, std::optional<unsigned> mode);
 
 // Opens the trace file for appending, creating it private to the user. A
 // named pipe without a reader fails instead of blocking. Returns the

@@ -259,7 +259,7 @@ FileError MakeDirectory(const std::string& path, unsigned mode) {
   return {};
 }
 
-FileError ReplaceFile(const std::string& path, std::string_view contents, std::optional<unsigned> mode) {
+FileError ReplaceContents(const std::string& path, std::string_view contents, std::optional<unsigned> mode) {
   std::string target;
   if (FileError err = ResolveLinks(path, target)) return err;
 

@@ -213,7 +213,7 @@ FileError MakeDirectory(const std::string& path, unsigned) {
   return {};
 }
 
-FileError ReplaceFile(const std::string& path, std::string_view contents, std::optional<unsigned>) {
+FileError ReplaceContents(const std::string& path, std::string_view contents, std::optional<unsigned>) {
   // Windows has no permission bits to keep; the new file takes the access
   // rules that the folder gives its files, as the old one did.
   const DWORD attributes = ::GetFileAttributesW(windows::Widen(path).c_str());

@@ -12,7 +12,7 @@ namespace {
 
 common::Error WriteReplacing(const std::string& path, std::string_view contents,
                              std::optional<unsigned> mode) {
-  return fh::PlatformError(platform::ReplaceFile(path, contents, mode), path);
+  return fh::PlatformError(platform::ReplaceContents(path, contents, mode), path);
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ bool HeaderRule(std::string_view text, std::string* out) {
 // `from` or later), or npos when the text before `eq` is not such a name.
 // A value with a '&' anywhere after it is masked up to that '&'; otherwise up
 // to white space or the end of the text.
-bool FormRule(std::string_view text, std::string* out, size_t (*name_start)(std::string_view, size_t, size_t)) {
+bool FormRule(std::string_view text, std::string* out,
+              size_t (*name_start)(std::string_view, size_t, size_t)) {
   // The searches run forwards only, so one look-up of the next '&' serves
   // every match before it.
   size_t amp = 0;
@@ -144,8 +145,8 @@ size_t SecretName(std::string_view text, size_t from, size_t eq) {
 // Whether a JSON key names a secret: it holds token, password, apikey (also
 // api_key, api-key), passcode or secret in any letter case.
 bool SecretKey(std::string_view key) {
-  static constexpr std::array<std::string_view, 7> kWords = {"token",    "password", "apikey", "api_key",
-                                                             "api-key",  "passcode", "secret"};
+  static constexpr std::array<std::string_view, 7> kWords = {"token",   "password", "apikey", "api_key",
+                                                             "api-key", "passcode", "secret"};
   for (size_t i = 0; i < key.size(); ++i) {
     // Most bytes cannot start any of the words.
     const char first = static_cast<char>(key[i] | 0x20);

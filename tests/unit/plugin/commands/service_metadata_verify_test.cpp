@@ -75,7 +75,7 @@ struct VerifyOutcome {
   std::string error() const { return sdk::common::ErrorText(err); }
 };
 
-VerifyOutcome run(FakeCatalog& catalog, FakeContext& context, std::vector<std::string> args,
+VerifyOutcome runVerify(FakeCatalog& catalog, FakeContext& context, std::vector<std::string> args,
             std::map<std::string, std::string, std::less<>> flags) {
   std::istringstream in;
   std::ostringstream out;
@@ -88,7 +88,7 @@ VerifyOutcome run(FakeCatalog& catalog, FakeContext& context, std::vector<std::s
 
 VerifyOutcome runService(FakeCatalog& catalog, const std::string& name) {
   FakeContext context;
-  return run(catalog, context, {}, {{"service", name}});
+  return runVerify(catalog, context, {}, {{"service", name}});
 }
 
 // The service block of service(name, rc, ...) with its children lines.
@@ -275,7 +275,7 @@ TEST(ServiceMetadataVerify, AllServicesGoesOnAfterAFailureAndEndsWithTheSummary)
   // Results of other kinds are skipped without output.
   catalog.searchResult.insert(catalog.searchResult.begin() + 1, E("plan", "stray", true));
   FakeContext context;
-  VerifyOutcome o = run(catalog, context, {}, {});
+  VerifyOutcome o = runVerify(catalog, context, {}, {});
   EXPECT_EQ(o.out,
             "Verifying all services...\n"
             "Verifying service db...\n"
@@ -295,7 +295,7 @@ TEST(ServiceMetadataVerify, AllServicesGoesOnAfterAFailureAndEndsWithTheSummary)
   // All passing: no error.
   FakeCatalog good;
   load(good, {service("mq", true)});
-  EXPECT_EQ(run(good, context, {}, {}).err, nullptr);
+  EXPECT_EQ(runVerify(good, context, {}, {}).err, nullptr);
 }
 
 TEST(ServiceMetadataVerify, AllServicesStopsAtOnceWhenChildrenCannotBeFetched) {
@@ -304,7 +304,7 @@ TEST(ServiceMetadataVerify, AllServicesStopsAtOnceWhenChildrenCannotBeFetched) {
   load(catalog, {service("a", true), service("b", true), service("c", true)});
   catalog.childrenErrors[{"crn:v1:test:b", "*"}] = sdk::common::NewError("[503] busy");
   FakeContext context;
-  VerifyOutcome o = run(catalog, context, {}, {});
+  VerifyOutcome o = runVerify(catalog, context, {}, {});
   EXPECT_EQ(o.out,
             "Verifying all services...\n"
             "Verifying service a...\n"
@@ -335,7 +335,7 @@ TEST(ServiceMetadataVerify, PercentSignsAndColours) {
   FakeCatalog catalog;
   load(catalog, {service("db", false, {E("plan", "p1", true)})});
   FakeContext context;
-  VerifyOutcome o = run(catalog, context, {}, {});
+  VerifyOutcome o = runVerify(catalog, context, {}, {});
   coloured.reset();
   EXPECT_EQ(o.out,
             "Verifying all services...\n"
@@ -415,7 +415,7 @@ TEST(ServiceMetadataVerify, DescriptionLanguageFollowsTheLocale) {
     load(catalog, {service("db", true, {E("plan", "p1", false)})});
     FakeContext context;
     context.locale = c.locale;
-    VerifyOutcome o = run(catalog, context, {}, {{"service", "db"}});
+    VerifyOutcome o = runVerify(catalog, context, {}, {{"service", "db"}});
     EXPECT_NE(o.out.find("\nDescription        " + c.description + "   \n"), std::string::npos)
         << c.locale << "\n"
         << o.out;
@@ -450,9 +450,9 @@ TEST(ServiceMetadataVerify, UsageAndGuard) {
   support::ScopedColors colors(false);
   FakeCatalog catalog;
   FakeContext context;
-  EXPECT_EQ(run(catalog, context, {"extra"}, {}).err, errors::ErrInvalidUsage);
+  EXPECT_EQ(runVerify(catalog, context, {"extra"}, {}).err, errors::ErrInvalidUsage);
   context.cloud_type = "dedicated";
-  VerifyOutcome o = run(catalog, context, {}, {{"service", "db"}});
+  VerifyOutcome o = runVerify(catalog, context, {}, {{"service", "db"}});
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.error(), "This command is only available for public cloud.");
   EXPECT_TRUE(catalog.calls.empty());

@@ -193,11 +193,13 @@ TEST(TraceSanitize, MasksSecrets) {
       // Form names match inside longer names and only in small letters; a
       // value runs over line breaks to a later '&'; a vertical tab is not
       // white space.
-      {"xpassword=a\nb&PASSWORD=c&my_Secret=d&our_secret=e", "xpassword=" + M + "&PASSWORD=c&my_Secret=d&our_secret=" + M},
+      {"xpassword=a\nb&PASSWORD=c&my_Secret=d&our_secret=e",
+       "xpassword=" + M + "&PASSWORD=c&my_Secret=d&our_secret=" + M},
       {"password=a\vb c", "password=" + M + " c"},
       // An escaped backslash ends before the quote; a backslash before a line
       // feed leaves the value unmasked.
-      {"{\"token\":\"a\\\\\",\"to\u212Aen\":\"b\"}", "{\"token\":\"" + M + "\",\"to\u212Aen\":\"" + M + "\"}"},
+      {"{\"token\":\"a\\\\\",\"to\u212Aen\":\"b\"}",
+       "{\"token\":\"" + M + "\",\"to\u212Aen\":\"" + M + "\"}"},
       {"{\"token\":\"a\\\nb\"}", "{\"token\":\"a\\\nb\"}"},
       // The closing quote of one string can open the next key.
       {R"("x"token": "v")", R"("x"token":")" + M + R"(")"},
@@ -212,9 +214,9 @@ TEST(TraceSanitize, BytesOutsideUTF8AreMaskedWithTheRest) {
   struct Case {
     std::string in, want;
   } cases[] = {
-      {"Cookie: a\xFF" "b\r\nX: 1", "Cookie: " + M + "\nX: 1"},
-      {"password=a\xE9" "b&secret=c\x80" "d e", "password=" + M + "&secret=" + M + " e"},
-      {"{\"token\":\"a\xC0\x80" "b\\\xFF\"}", "{\"token\":\"" + M + "\"}"},
+      {"Cookie: a\xFFz\r\nX: 1", "Cookie: " + M + "\nX: 1"},
+      {"password=a\xE9z&secret=c\x80z e", "password=" + M + "&secret=" + M + " e"},
+      {"{\"token\":\"a\xC0\x80z\\\xFF\"}", "{\"token\":\"" + M + "\"}"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sanitize(c.in), c.want) << c.in;
