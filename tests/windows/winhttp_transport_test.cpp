@@ -3,9 +3,8 @@
 // tests/windows/transport_server.py and names its ports, certificate
 // authorities and logs in OFFERKEEP_CHECK_* variables. Without them every
 // case is skipped.
-#include "sdk/common/rest/transport.h"
-
 #include "sdk/common/env/env.h"
+#include "sdk/common/rest/transport.h"
 #include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
@@ -43,8 +42,8 @@ std::optional<Check> Servers() {
   return c;
 }
 
-#define SERVERS_OR_SKIP(c)                                                                       \
-  const std::optional<Check> servers = Servers();                                                \
+#define SERVERS_OR_SKIP(c)                                                                \
+  const std::optional<Check> servers = Servers();                                         \
   if (!servers) GTEST_SKIP() << "no servers (run tests/windows/run_transport_checks.sh)"; \
   const Check& c = *servers
 
@@ -126,11 +125,14 @@ TEST(WinHTTPTransport, RefusedServerReceivesNoRequest) {
     std::string url;
     const char* why;
   } cases[] = {
-      {"unknown authority", c.other_ca, c.https + "/echo", "SSL certificate problem: unable to get local issuer certificate"},
-      {"system store only", std::nullopt, c.https + "/echo", "SSL certificate problem: unable to get local issuer certificate"},
+      {"unknown authority", c.other_ca, c.https + "/echo",
+       "SSL certificate problem: unable to get local issuer certificate"},
+      {"system store only", std::nullopt, c.https + "/echo",
+       "SSL certificate problem: unable to get local issuer certificate"},
       {"address not named", c.ca, c.other_name + "/echo",
        "SSL: no alternative certificate subject name matches target host name '127.0.0.1'"},
-      {"name not named", c.ca, "https://localhost:" + c.other_name.substr(c.other_name.rfind(':') + 1) + "/echo",
+      {"name not named", c.ca,
+       "https://localhost:" + c.other_name.substr(c.other_name.rfind(':') + 1) + "/echo",
        "SSL: no alternative certificate subject name matches target host name 'localhost'"},
   };
   for (const auto& k : cases) {
@@ -163,8 +165,9 @@ TEST(WinHTTPTransport, AnswerCapByAnnouncedAndReceivedSize) {
   options.MaxAnswerBytes = 10000;
   for (const char* path : {"/announced-large", "/grows-large"}) {
     Result<HTTPResponse> r = NewHTTPTransport(options)->RoundTrip(Req("GET", c.http + path));
-    EXPECT_EQ(Text(r), "Get \"" + c.http + path +
-                           "\": the answer is larger than 10000 bytes, the most one answer may bring; giving up");
+    EXPECT_EQ(Text(r),
+              "Get \"" + c.http + path +
+                  "\": the answer is larger than 10000 bytes, the most one answer may bring; giving up");
   }
 }
 
@@ -197,8 +200,9 @@ TEST(WinHTTPTransport, SilentServerGivesTheStallError) {
   TransportOptions options;
   options.LowSpeedTime = std::chrono::seconds(1);
   Result<HTTPResponse> r = NewHTTPTransport(options)->RoundTrip(Req("GET", c.http + "/silent"));
-  EXPECT_EQ(Text(r), "Get \"" + c.http +
-                         "/silent\": the server sent nothing for 1 seconds (less than 1 byte per second); giving up");
+  EXPECT_EQ(Text(r),
+            "Get \"" + c.http +
+                "/silent\": the server sent nothing for 1 seconds (less than 1 byte per second); giving up");
 }
 
 TEST(WinHTTPTransport, ProxyFromTheEnvironment) {

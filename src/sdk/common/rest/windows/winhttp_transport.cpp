@@ -19,9 +19,12 @@
 #include "sdk/common/rest/windows/tls_probe.h"
 #include "sdk/platform/windows/wide.h"
 
+// windows.h first: the others need its types.
+// clang-format off
 #include <windows.h>
 #include <wincrypt.h>
 #include <winhttp.h>
+// clang-format on
 
 #include <algorithm>
 #include <charconv>
@@ -109,10 +112,10 @@ std::string WinHTTPErrorText(DWORD code) {
       break;
   }
   wchar_t* text = nullptr;
-  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             ::GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&text), 0,
-                             nullptr);
+  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             ::GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&text),
+                             0, nullptr);
   std::string out;
   if (n && text) out = Narrow(std::wstring_view(text, n));
   if (text) ::LocalFree(text);
@@ -149,8 +152,8 @@ void AddPEMCertificates(std::string_view pem, ExtraTrust& trust) {
     std::string base64(pem.substr(body, end - body));
     at = end + kEnd.size();
     DWORD size = 0;
-    if (!::CryptStringToBinaryA(base64.c_str(), static_cast<DWORD>(base64.size()), CRYPT_STRING_BASE64, nullptr,
-                                &size, nullptr, nullptr)) {
+    if (!::CryptStringToBinaryA(base64.c_str(), static_cast<DWORD>(base64.size()), CRYPT_STRING_BASE64,
+                                nullptr, &size, nullptr, nullptr)) {
       continue;
     }
     std::string der(size, '\0');
@@ -160,10 +163,9 @@ void AddPEMCertificates(std::string_view pem, ExtraTrust& trust) {
     }
     der.resize(size);
     if (!trust.store) trust.store = ::CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
-    if (trust.store && ::CertAddEncodedCertificateToStore(trust.store, X509_ASN_ENCODING,
-                                                           reinterpret_cast<const BYTE*>(der.data()),
-                                                           static_cast<DWORD>(der.size()), CERT_STORE_ADD_ALWAYS,
-                                                           nullptr)) {
+    if (trust.store && ::CertAddEncodedCertificateToStore(
+                           trust.store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                           static_cast<DWORD>(der.size()), CERT_STORE_ADD_ALWAYS, nullptr)) {
       trust.encoded.push_back(std::move(der));
     }
   }
@@ -171,8 +173,8 @@ void AddPEMCertificates(std::string_view pem, ExtraTrust& trust) {
 
 // Whether the certificate names the address among its IP alternative names.
 bool CertificateNamesAddress(PCCERT_CONTEXT cert, const std::vector<unsigned char>& address) {
-  PCERT_EXTENSION ext = ::CertFindExtension(szOID_SUBJECT_ALT_NAME2, cert->pCertInfo->cExtension,
-                                            cert->pCertInfo->rgExtension);
+  PCERT_EXTENSION ext =
+      ::CertFindExtension(szOID_SUBJECT_ALT_NAME2, cert->pCertInfo->cExtension, cert->pCertInfo->rgExtension);
   if (!ext) return false;
   CERT_ALT_NAME_INFO* names = nullptr;
   DWORD size = 0;
@@ -200,7 +202,8 @@ std::string CheckCertificate(PCCERT_CONTEXT cert, const std::string& host, const
   para.RequestedUsage.Usage.cUsageIdentifier = 1;
   para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
   PCCERT_CHAIN_CONTEXT chain = nullptr;
-  const bool built = ::CertGetCertificateChain(nullptr, cert, nullptr, extra.store, &para, 0, nullptr, &chain);
+  const bool built =
+      ::CertGetCertificateChain(nullptr, cert, nullptr, extra.store, &para, 0, nullptr, &chain);
   std::string why;
   bool extra_root = false;
   if (!built || !chain || chain->cChain == 0) {
@@ -297,7 +300,8 @@ Result<Proxy> ParseProxy(const std::string& text) {
     std::string scheme = rest.substr(0, sep);
     std::ranges::transform(scheme, scheme.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
     if (scheme != "http") {
-      return Fail(NewError("the proxy " + text + " is not an http:// proxy, the only kind this build reaches"));
+      return Fail(
+          NewError("the proxy " + text + " is not an http:// proxy, the only kind this build reaches"));
     }
     rest.erase(0, sep + 3);
   }
@@ -437,16 +441,19 @@ class WinHTTPTransport : public Transport {
   Error StepError(const HTTPRequest& original, DWORD code, const Limits& l, const Attempt& attempt,
                   std::size_t received) const {
     // Wine gives the socket's time-out in place of WinHTTP's.
-    if (code != ERROR_WINHTTP_TIMEOUT && code != WSAETIMEDOUT) return rules::RequestError(original, WinHTTPErrorText(code));
+    if (code != ERROR_WINHTTP_TIMEOUT && code != WSAETIMEDOUT)
+      return rules::RequestError(original, WinHTTPErrorText(code));
     const bool connecting = attempt.new_connection && !attempt.connected;
     if (connecting && l.connect_binds) {
-      return rules::RequestError(original, "Connection timed out after " + std::to_string(l.connect) + " milliseconds");
+      return rules::RequestError(original,
+                                 "Connection timed out after " + std::to_string(l.connect) + " milliseconds");
     }
     if (!connecting && l.stall_binds) {
       return rules::RequestError(original, rules::StallReason(options_.LowSpeedTime.count()));
     }
-    return rules::RequestError(original, "Operation timed out after " + std::to_string(options_.Timeout.count()) +
-                                             " milliseconds with " + std::to_string(received) + " bytes received");
+    return rules::RequestError(original,
+                               "Operation timed out after " + std::to_string(options_.Timeout.count()) +
+                                   " milliseconds with " + std::to_string(received) + " bytes received");
   }
 
   Sent SendOnce(const HTTPRequest& original, const HTTPRequest& current,
@@ -476,7 +483,8 @@ class WinHTTPTransport : public Transport {
     }
     HINTERNET session = Session(proxy.server);
     if (!session) {
-      return fail(rules::RequestError(original, "WinHTTP could not be started: " + WinHTTPErrorText(::GetLastError())));
+      return fail(rules::RequestError(original,
+                                      "WinHTTP could not be started: " + WinHTTPErrorText(::GetLastError())));
     }
     Handle connection(::WinHttpConnect(session, Widen(attempt.host).c_str(), PortOf(u), 0));
     if (!connection.get()) return fail(rules::RequestError(original, WinHTTPErrorText(::GetLastError())));
@@ -498,7 +506,8 @@ class WinHTTPTransport : public Transport {
       ::WinHttpSetOption(h, WINHTTP_OPTION_SECURITY_FLAGS, &security, sizeof security);
     }
     if (!proxy.user.empty()) {
-      ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_USERNAME, proxy.user.data(), static_cast<DWORD>(proxy.user.size()));
+      ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_USERNAME, proxy.user.data(),
+                         static_cast<DWORD>(proxy.user.size()));
       ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_PASSWORD, proxy.password.data(),
                          static_cast<DWORD>(proxy.password.size()));
     }
@@ -508,19 +517,21 @@ class WinHTTPTransport : public Transport {
     }
     if (!header_lines.empty()) {
       const std::wstring wide = HeaderWide(header_lines);
-      if (!::WinHttpAddRequestHeaders(h, wide.c_str(), static_cast<DWORD>(wide.size()), WINHTTP_ADDREQ_FLAG_ADD))
+      if (!::WinHttpAddRequestHeaders(h, wide.c_str(), static_cast<DWORD>(wide.size()),
+                                      WINHTTP_ADDREQ_FLAG_ADD))
         return fail(rules::RequestError(original, WinHTTPErrorText(::GetLastError())));
     }
-    ::WinHttpSetStatusCallback(h, &OnStatus, WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER | WINHTTP_CALLBACK_FLAG_SEND_REQUEST,
-                               0);
+    ::WinHttpSetStatusCallback(
+        h, &OnStatus, WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER | WINHTTP_CALLBACK_FLAG_SEND_REQUEST, 0);
 
     Limits limits = LimitsNow(deadline);
     ApplyLimits(h, limits);
     const bool body = rules::HasBody(current) && current.Method != "HEAD";
     const DWORD body_size = static_cast<DWORD>(current.Body.size());
-    BOOL ok = ::WinHttpSendRequest(h, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                                   body && body_size ? const_cast<char*>(current.Body.data()) : WINHTTP_NO_REQUEST_DATA,
-                                   body ? body_size : 0, body ? body_size : 0, reinterpret_cast<DWORD_PTR>(&attempt));
+    BOOL ok = ::WinHttpSendRequest(
+        h, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+        body && body_size ? const_cast<char*>(current.Body.data()) : WINHTTP_NO_REQUEST_DATA,
+        body ? body_size : 0, body ? body_size : 0, reinterpret_cast<DWORD_PTR>(&attempt));
     if (attempt.closed) {
       handle.Forget();
       return fail(rules::RequestError(original, attempt.refused));
@@ -539,7 +550,8 @@ class WinHTTPTransport : public Transport {
 
     rules::AnswerReader reader(options_.MaxAnswerBytes);
     if (!ReadHead(h, reader)) {
-      if (reader.TooLarge()) return fail(rules::RequestError(original, rules::TooLargeReason(options_.MaxAnswerBytes)));
+      if (reader.TooLarge())
+        return fail(rules::RequestError(original, rules::TooLargeReason(options_.MaxAnswerBytes)));
       return fail(rules::RequestError(original, WinHTTPErrorText(::GetLastError())));
     }
     std::vector<char> buffer(64 * 1024);
@@ -564,8 +576,8 @@ class WinHTTPTransport : public Transport {
   // receives a request, whatever WinHTTP does with a request closed in the
   // status callback (Wine's sends it all the same). Requests through a proxy
   // rely on the callback alone.
-  Error CheckOriginFirst(const HTTPRequest& original, const URL& u, const std::string& host, ExtraTrust& trust,
-                         const std::optional<Clock::time_point>& deadline) {
+  Error CheckOriginFirst(const HTTPRequest& original, const URL& u, const std::string& host,
+                         ExtraTrust& trust, const std::optional<Clock::time_point>& deadline) {
     const std::string origin = Origin(u);
     {
       std::lock_guard lock(trust.checked_mu);
@@ -585,12 +597,12 @@ class WinHTTPTransport : public Transport {
   // The status line and headers as received, in their order.
   static bool ReadHead(HINTERNET h, rules::AnswerReader& reader) {
     DWORD size = 0;
-    ::WinHttpQueryHeaders(h, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
-                          &size, WINHTTP_NO_HEADER_INDEX);
+    ::WinHttpQueryHeaders(h, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                          WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
     if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
     std::wstring raw(size / sizeof(wchar_t), L'\0');
-    if (!::WinHttpQueryHeaders(h, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(), &size,
-                               WINHTTP_NO_HEADER_INDEX)) {
+    if (!::WinHttpQueryHeaders(h, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(),
+                               &size, WINHTTP_NO_HEADER_INDEX)) {
       return false;
     }
     raw.resize(size / sizeof(wchar_t));
