@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Loopback HTTP and HTTPS servers for the checks of the WinHTTP transport.
 
-Usage: transport_server.py <state-dir> <cert> <key>
-Listens on 127.0.0.1 (plain and TLS, ports chosen by the system), writes
-"<http-port> <https-port>" to <state-dir>/ports, and appends every request
-it reads, as "<port> <method> <target>", to <state-dir>/requests.log.
+Usage: transport_server.py <state-dir> <cert> <key> <other-cert> <other-key>
+Listens on 127.0.0.1 with three ports chosen by the system: plain HTTP,
+TLS with <cert> and TLS with <other-cert> (a certificate for another name).
+Writes "<http-port> <https-port> <other-https-port>" to <state-dir>/ports,
+appends every request it reads, as "<port> <method> <target>", to
+<state-dir>/requests.log and every connection it accepts, as "<port>", to
+<state-dir>/connections.log.
 Bytes a TLS client sends that do not make a whole request head are logged
 too, as "<port> PARTIAL <n> bytes", so that a check can prove that nothing
 of a request arrived.
@@ -16,13 +19,13 @@ import sys
 import threading
 import time
 
-state, cert, key = sys.argv[1:4]
+state, cert, key, other_cert, other_key = sys.argv[1:6]
 log_lock = threading.Lock()
 
 
-def log(line):
+def log(line, name="requests.log"):
     with log_lock:
-        with open(os.path.join(state, "requests.log"), "a") as f:
+        with open(os.path.join(state, name), "a") as f:
             f.write(line + "\n")
 
 
@@ -31,10 +34,10 @@ def answer(conn, status, headers, body=b""):
     conn.sendall(head.encode("latin-1") + body)
 
 
-def route(conn, port, method, target, headers, body, other_port):
+def route(conn, port, method, target, headers, body):
     path = target.split("?")[0]
     if path == "/echo":
-        # Headers in an order that is not alphabetical, one name twice, one in small letters.
+        # Headers out of name order, one name twice, one in small letters.
         text = f"{method} {target} {headers.get('x-test', '')} {body.decode()}".encode()
         answer(conn, "201 Created", [("X-Zeta", "last"), ("content-type", "text/plain"),
                                      ("Set-Cookie", "a=1"), ("Set-Cookie", "b=2"),
@@ -68,7 +71,7 @@ def route(conn, port, method, target, headers, body, other_port):
         answer(conn, "404 Not Found", [("Content-Length", "0")])
 
 
-def serve(conn, port, other_port):
+def serve(conn, port):
     try:
         data = b""
         while True:
@@ -94,14 +97,14 @@ def serve(conn, port, other_port):
                 data += chunk
             body, data = data[:length], data[length:]
             log(f"{port} {method} {target}")
-            route(conn, port, method, target, headers, body, other_port)
+            route(conn, port, method, target, headers, body)
     except (OSError, ValueError):
         pass
     finally:
         conn.close()
 
 
-def listen(tls, ports, index):
+def listen(tls, ports, index, cert=cert, key=key):
     sock = socket.socket()
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     sock.bind(("127.0.0.1", 0))
@@ -114,9 +117,10 @@ def listen(tls, ports, index):
     return sock, context
 
 
-def accept_loop(sock, context, port, other):
+def accept_loop(sock, context, port):
     while True:
         conn, _ = sock.accept()
+        log(str(port), "connections.log")
 
         def run(conn=conn):
             if context:
@@ -125,18 +129,20 @@ def accept_loop(sock, context, port, other):
                 except (OSError, ssl.SSLError):
                     conn.close()
                     return
-            serve(conn, port, other[0])
+            serve(conn, port)
 
         threading.Thread(target=run, daemon=True).start()
 
 
-ports = [0, 0]
+ports = [0, 0, 0]
 plain, _ = listen(False, ports, 0)
 secure, context = listen(True, ports, 1)
-open(os.path.join(state, "requests.log"), "w").close()
+other, other_context = listen(True, ports, 2, other_cert, other_key)
+for name in ("requests.log", "connections.log"):
+    open(os.path.join(state, name), "w").close()
 with open(os.path.join(state, "ports.tmp"), "w") as f:
-    f.write(f"{ports[0]} {ports[1]}\n")
+    f.write(" ".join(map(str, ports)) + "\n")
 os.rename(os.path.join(state, "ports.tmp"), os.path.join(state, "ports"))
-# The plain server's redirects lead to the TLS server's port and back: another origin.
-threading.Thread(target=accept_loop, args=(plain, None, ports[0], [ports[1]]), daemon=True).start()
-accept_loop(secure, context, ports[1], [ports[0]])
+threading.Thread(target=accept_loop, args=(plain, None, ports[0]), daemon=True).start()
+threading.Thread(target=accept_loop, args=(other, other_context, ports[2]), daemon=True).start()
+accept_loop(secure, context, ports[1])

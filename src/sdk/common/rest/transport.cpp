@@ -46,7 +46,8 @@ bool AppendIPv6Groups(std::string_view text, bool v4_tail, std::vector<unsigned 
       return AppendIPv4(group, out);
     unsigned value = 0;
     auto [end, ec] = std::from_chars(group.data(), group.data() + group.size(), value, 16);
-    if (group.empty() || group.size() > 4 || ec != std::errc() || end != group.data() + group.size()) return false;
+    if (group.empty() || group.size() > 4 || ec != std::errc() || end != group.data() + group.size())
+      return false;
     out.push_back(static_cast<unsigned char>(value >> 8));
     out.push_back(static_cast<unsigned char>(value & 0xff));
     if (colon == std::string_view::npos) break;
@@ -61,7 +62,8 @@ bool NoProxyEntryMatches(std::string_view host, std::string_view entry) {
     // "[v6]" or "[v6]/prefix"
     size_t close = entry.find(']');
     if (close == std::string_view::npos) return false;
-    return NoProxyEntryMatches(host, std::string(entry.substr(1, close - 1)) + std::string(entry.substr(close + 1)));
+    return NoProxyEntryMatches(
+        host, std::string(entry.substr(1, close - 1)) + std::string(entry.substr(close + 1)));
   }
   if (std::optional<std::vector<unsigned char>> address = IPAddress(host)) {
     size_t slash = entry.find('/');
@@ -71,7 +73,8 @@ bool NoProxyEntryMatches(std::string_view host, std::string_view entry) {
     if (slash != std::string_view::npos) {
       std::string_view prefix = entry.substr(slash + 1);
       auto [end, ec] = std::from_chars(prefix.data(), prefix.data() + prefix.size(), bits);
-      if (ec != std::errc() || end != prefix.data() + prefix.size() || bits > address->size() * 8) return false;
+      if (ec != std::errc() || end != prefix.data() + prefix.size() || bits > address->size() * 8)
+        return false;
     }
     for (size_t i = 0; i < address->size() && bits > 0; ++i) {
       const unsigned mask = bits >= 8 ? 0xffu : (0xffu << (8 - bits)) & 0xffu;
@@ -118,7 +121,8 @@ std::optional<std::vector<unsigned char>> IPAddress(std::string_view text) {
     return out;
   }
   std::vector<unsigned char> tail;
-  if (text.find("::", gap + 1) != std::string_view::npos || !AppendIPv6Groups(text.substr(0, gap), false, out) ||
+  if (text.find("::", gap + 1) != std::string_view::npos ||
+      !AppendIPv6Groups(text.substr(0, gap), false, out) ||
       !AppendIPv6Groups(text.substr(gap + 2), true, tail) || out.size() + tail.size() > 14) {
     return std::nullopt;
   }

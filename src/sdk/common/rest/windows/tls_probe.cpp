@@ -2,11 +2,14 @@
 
 #include "sdk/platform/windows/wide.h"
 
+// Winsock 2 first; the security headers need SECURITY_WIN32.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #define SECURITY_WIN32
 #include <schannel.h>
 #include <security.h>
+// clang-format on
 
 #include <string>
 #include <vector>
@@ -38,7 +41,8 @@ class Socket {
 };
 
 Error SocketError(const std::string& what) {
-  return NewError("TLS check of the server: " + what + " (error " + std::to_string(::WSAGetLastError()) + ")");
+  return NewError("TLS check of the server: " + what + " (error " + std::to_string(::WSAGetLastError()) +
+                  ")");
 }
 
 Result<SOCKET> Connect(const std::string& host, unsigned short port, DWORD timeout_ms) {
@@ -58,8 +62,10 @@ Result<SOCKET> Connect(const std::string& host, unsigned short port, DWORD timeo
   for (addrinfo* a = found; a; a = a->ai_next) {
     s.reset(::socket(a->ai_family, a->ai_socktype, a->ai_protocol));
     if (s.get() == INVALID_SOCKET) continue;
-    ::setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout_ms), sizeof timeout_ms);
-    ::setsockopt(s.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout_ms), sizeof timeout_ms);
+    ::setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout_ms),
+                 sizeof timeout_ms);
+    ::setsockopt(s.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout_ms),
+                 sizeof timeout_ms);
     if (::connect(s.get(), a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0) break;
     s.reset(INVALID_SOCKET);
   }
@@ -92,8 +98,8 @@ Result<PCCERT_CONTEXT> FetchServerCertificate(const std::string& host, unsigned 
   cred.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
   CredHandle credentials;
   TimeStamp expiry;
-  if (::AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &cred,
-                                  nullptr, nullptr, &credentials, &expiry) != SEC_E_OK) {
+  if (::AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr,
+                                  &cred, nullptr, nullptr, &credentials, &expiry) != SEC_E_OK) {
     return Fail(NewError("TLS check of the server: no TLS credentials"));
   }
   CtxtHandle context{};

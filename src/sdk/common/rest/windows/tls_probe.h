@@ -3,9 +3,11 @@
 #include "sdk/common/error.h"
 
 // Winsock 2 must come before windows.h, which would bring the old Winsock.
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
 #include <wincrypt.h>
+// clang-format on
 
 #include <chrono>
 #include <string>

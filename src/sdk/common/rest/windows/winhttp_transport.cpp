@@ -19,14 +19,18 @@
 #include "sdk/common/rest/windows/tls_probe.h"
 #include "sdk/platform/windows/wide.h"
 
+// windows.h first: the others need its types.
+// clang-format off
 #include <windows.h>
 #include <wincrypt.h>
 #include <winhttp.h>
+// clang-format on
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -73,13 +77,21 @@ class Handle {
   HINTERNET h_;
 };
 
-// The process's WinHTTP session: its connections are kept alive and reused
-// by every transport and thread. No user agent (a request sends the one it
-// carries) and no proxy of its own (each request is given the proxy its
-// address takes).
-HINTERNET Session() {
-  static HINTERNET session = ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                           WINHTTP_NO_PROXY_BYPASS, 0);
+// The process's WinHTTP sessions, one for direct connections and one per
+// proxy: connections are kept alive and reused by every transport and
+// thread. No user agent (a request sends the one it carries). The proxy is
+// a session's, since WinHTTP (Wine's at least) takes no proxy per request.
+HINTERNET Session(const std::wstring& proxy) {
+  static std::mutex mu;
+  static std::map<std::wstring, HINTERNET> sessions;  // live until the process ends
+  std::lock_guard lock(mu);
+  HINTERNET& session = sessions[proxy];
+  if (!session) {
+    session = proxy.empty() ? ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                            WINHTTP_NO_PROXY_BYPASS, 0)
+                            : ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                                            WINHTTP_NO_PROXY_BYPASS, 0);
+  }
   return session;
 }
 
@@ -100,10 +112,10 @@ std::string WinHTTPErrorText(DWORD code) {
       break;
   }
   wchar_t* text = nullptr;
-  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             ::GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&text), 0,
-                             nullptr);
+  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             ::GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&text),
+                             0, nullptr);
   std::string out;
   if (n && text) out = Narrow(std::wstring_view(text, n));
   if (text) ::LocalFree(text);
@@ -140,8 +152,8 @@ void AddPEMCertificates(std::string_view pem, ExtraTrust& trust) {
     std::string base64(pem.substr(body, end - body));
     at = end + kEnd.size();
     DWORD size = 0;
-    if (!::CryptStringToBinaryA(base64.c_str(), static_cast<DWORD>(base64.size()), CRYPT_STRING_BASE64, nullptr,
-                                &size, nullptr, nullptr)) {
+    if (!::CryptStringToBinaryA(base64.c_str(), static_cast<DWORD>(base64.size()), CRYPT_STRING_BASE64,
+                                nullptr, &size, nullptr, nullptr)) {
       continue;
     }
     std::string der(size, '\0');
@@ -151,10 +163,9 @@ void AddPEMCertificates(std::string_view pem, ExtraTrust& trust) {
     }
     der.resize(size);
     if (!trust.store) trust.store = ::CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
-    if (trust.store && ::CertAddEncodedCertificateToStore(trust.store, X509_ASN_ENCODING,
-                                                           reinterpret_cast<const BYTE*>(der.data()),
-                                                           static_cast<DWORD>(der.size()), CERT_STORE_ADD_ALWAYS,
-                                                           nullptr)) {
+    if (trust.store && ::CertAddEncodedCertificateToStore(
+                           trust.store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                           static_cast<DWORD>(der.size()), CERT_STORE_ADD_ALWAYS, nullptr)) {
       trust.encoded.push_back(std::move(der));
     }
   }
@@ -162,8 +173,8 @@ void AddPEMCertificates(std::string_view pem, ExtraTrust& trust) {
 
 // Whether the certificate names the address among its IP alternative names.
 bool CertificateNamesAddress(PCCERT_CONTEXT cert, const std::vector<unsigned char>& address) {
-  PCERT_EXTENSION ext = ::CertFindExtension(szOID_SUBJECT_ALT_NAME2, cert->pCertInfo->cExtension,
-                                            cert->pCertInfo->rgExtension);
+  PCERT_EXTENSION ext =
+      ::CertFindExtension(szOID_SUBJECT_ALT_NAME2, cert->pCertInfo->cExtension, cert->pCertInfo->rgExtension);
   if (!ext) return false;
   CERT_ALT_NAME_INFO* names = nullptr;
   DWORD size = 0;
@@ -191,7 +202,8 @@ std::string CheckCertificate(PCCERT_CONTEXT cert, const std::string& host, const
   para.RequestedUsage.Usage.cUsageIdentifier = 1;
   para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
   PCCERT_CHAIN_CONTEXT chain = nullptr;
-  const bool built = ::CertGetCertificateChain(nullptr, cert, nullptr, extra.store, &para, 0, nullptr, &chain);
+  const bool built =
+      ::CertGetCertificateChain(nullptr, cert, nullptr, extra.store, &para, 0, nullptr, &chain);
   std::string why;
   bool extra_root = false;
   if (!built || !chain || chain->cChain == 0) {
@@ -288,7 +300,8 @@ Result<Proxy> ParseProxy(const std::string& text) {
     std::string scheme = rest.substr(0, sep);
     std::ranges::transform(scheme, scheme.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
     if (scheme != "http") {
-      return Fail(NewError("the proxy " + text + " is not an http:// proxy, the only kind this build reaches"));
+      return Fail(
+          NewError("the proxy " + text + " is not an http:// proxy, the only kind this build reaches"));
     }
     rest.erase(0, sep + 3);
   }
@@ -335,8 +348,6 @@ class WinHTTPTransport : public Transport {
 
   Result<HTTPResponse> RoundTrip(const HTTPRequest& request) override {
     if (Error err = rules::Validate(request)) return Fail(err);
-    if (!Session()) return Fail(rules::RequestError(request, "WinHTTP could not be started: " +
-                                                                 WinHTTPErrorText(::GetLastError())));
     const std::optional<Clock::time_point> deadline =
         options_.Timeout.count() > 0 ? std::optional(Clock::now() + options_.Timeout) : std::nullopt;
     const std::string origin = Origin(request.URL);
@@ -421,21 +432,28 @@ class WinHTTPTransport : public Transport {
 
   static void ApplyLimits(HINTERNET request, const Limits& l) {
     ::WinHttpSetTimeouts(request, l.connect, l.connect, l.transfer, l.transfer);
+    // The wait for the head of the answer has a limit of its own.
+    DWORD head = l.transfer > 0 ? static_cast<DWORD>(l.transfer) : INFINITE;
+    ::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head, sizeof head);
   }
 
   // The error of a step that failed with `code`.
   Error StepError(const HTTPRequest& original, DWORD code, const Limits& l, const Attempt& attempt,
                   std::size_t received) const {
-    if (code != ERROR_WINHTTP_TIMEOUT) return rules::RequestError(original, WinHTTPErrorText(code));
+    // Wine gives the socket's time-out in place of WinHTTP's.
+    if (code != ERROR_WINHTTP_TIMEOUT && code != WSAETIMEDOUT)
+      return rules::RequestError(original, WinHTTPErrorText(code));
     const bool connecting = attempt.new_connection && !attempt.connected;
     if (connecting && l.connect_binds) {
-      return rules::RequestError(original, "Connection timed out after " + std::to_string(l.connect) + " milliseconds");
+      return rules::RequestError(original,
+                                 "Connection timed out after " + std::to_string(l.connect) + " milliseconds");
     }
     if (!connecting && l.stall_binds) {
       return rules::RequestError(original, rules::StallReason(options_.LowSpeedTime.count()));
     }
-    return rules::RequestError(original, "Operation timed out after " + std::to_string(options_.Timeout.count()) +
-                                             " milliseconds with " + std::to_string(received) + " bytes received");
+    return rules::RequestError(original,
+                               "Operation timed out after " + std::to_string(options_.Timeout.count()) +
+                                   " milliseconds with " + std::to_string(received) + " bytes received");
   }
 
   Sent SendOnce(const HTTPRequest& original, const HTTPRequest& current,
@@ -445,26 +463,30 @@ class WinHTTPTransport : public Transport {
     const bool https = u.Scheme == "https";
     Attempt attempt;
     attempt.host = rules::HostWithoutPort(u.Host);
-    if (https && !options_.SkipSSLValidation) {
-      ExtraTrust& trust = Trust();
-      if (trust.error) {
-        sent.answer = Fail(rules::RequestError(original, trust.error->Error()));
-        return sent;
-      }
-      attempt.verify = &trust;
-      if (rules::ProxyFor(u).empty()) {
-        if (Error err = CheckOriginFirst(original, u, attempt.host, trust, deadline)) {
-          sent.answer = Fail(err);
-          return sent;
-        }
-      }
-    }
     auto fail = [&](Error err) {
       sent.answer = Fail(std::move(err));
       return std::move(sent);
     };
-
-    Handle connection(::WinHttpConnect(Session(), Widen(attempt.host).c_str(), PortOf(u), 0));
+    Proxy proxy;
+    if (const std::string proxy_url = rules::ProxyFor(u); !proxy_url.empty()) {
+      Result<Proxy> parsed = ParseProxy(proxy_url);
+      if (!parsed) return fail(rules::RequestError(original, parsed.error()->Error()));
+      proxy = std::move(*parsed);
+    }
+    if (https && !options_.SkipSSLValidation) {
+      ExtraTrust& trust = Trust();
+      if (trust.error) return fail(rules::RequestError(original, trust.error->Error()));
+      attempt.verify = &trust;
+      if (proxy.server.empty()) {
+        if (Error err = CheckOriginFirst(original, u, attempt.host, trust, deadline)) return fail(err);
+      }
+    }
+    HINTERNET session = Session(proxy.server);
+    if (!session) {
+      return fail(rules::RequestError(original,
+                                      "WinHTTP could not be started: " + WinHTTPErrorText(::GetLastError())));
+    }
+    Handle connection(::WinHttpConnect(session, Widen(attempt.host).c_str(), PortOf(u), 0));
     if (!connection.get()) return fail(rules::RequestError(original, WinHTTPErrorText(::GetLastError())));
     std::string target = EscapeTarget(u.Path.empty() ? "/" : u.Path);
     if (!u.RawQuery.empty()) target += "?" + EscapeTarget(u.RawQuery);
@@ -483,17 +505,11 @@ class WinHTTPTransport : public Transport {
         security |= SECURITY_FLAG_IGNORE_CERT_DATE_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;
       ::WinHttpSetOption(h, WINHTTP_OPTION_SECURITY_FLAGS, &security, sizeof security);
     }
-    if (const std::string proxy_url = rules::ProxyFor(u); !proxy_url.empty()) {
-      Result<Proxy> proxy = ParseProxy(proxy_url);
-      if (!proxy) return fail(rules::RequestError(original, proxy.error()->Error()));
-      WINHTTP_PROXY_INFO info{WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy->server.data(), nullptr};
-      ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY, &info, sizeof info);
-      if (!proxy->user.empty()) {
-        ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_USERNAME, proxy->user.data(),
-                           static_cast<DWORD>(proxy->user.size()));
-        ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_PASSWORD, proxy->password.data(),
-                           static_cast<DWORD>(proxy->password.size()));
-      }
+    if (!proxy.user.empty()) {
+      ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_USERNAME, proxy.user.data(),
+                         static_cast<DWORD>(proxy.user.size()));
+      ::WinHttpSetOption(h, WINHTTP_OPTION_PROXY_PASSWORD, proxy.password.data(),
+                         static_cast<DWORD>(proxy.password.size()));
     }
     std::string header_lines;
     for (const auto& [name, values] : current.Header) {
@@ -501,19 +517,21 @@ class WinHTTPTransport : public Transport {
     }
     if (!header_lines.empty()) {
       const std::wstring wide = HeaderWide(header_lines);
-      if (!::WinHttpAddRequestHeaders(h, wide.c_str(), static_cast<DWORD>(wide.size()), WINHTTP_ADDREQ_FLAG_ADD))
+      if (!::WinHttpAddRequestHeaders(h, wide.c_str(), static_cast<DWORD>(wide.size()),
+                                      WINHTTP_ADDREQ_FLAG_ADD))
         return fail(rules::RequestError(original, WinHTTPErrorText(::GetLastError())));
     }
-    ::WinHttpSetStatusCallback(h, &OnStatus, WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER | WINHTTP_CALLBACK_FLAG_SEND_REQUEST,
-                               0);
+    ::WinHttpSetStatusCallback(
+        h, &OnStatus, WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER | WINHTTP_CALLBACK_FLAG_SEND_REQUEST, 0);
 
     Limits limits = LimitsNow(deadline);
     ApplyLimits(h, limits);
     const bool body = rules::HasBody(current) && current.Method != "HEAD";
     const DWORD body_size = static_cast<DWORD>(current.Body.size());
-    BOOL ok = ::WinHttpSendRequest(h, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                                   body && body_size ? const_cast<char*>(current.Body.data()) : WINHTTP_NO_REQUEST_DATA,
-                                   body ? body_size : 0, body ? body_size : 0, reinterpret_cast<DWORD_PTR>(&attempt));
+    BOOL ok = ::WinHttpSendRequest(
+        h, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+        body && body_size ? const_cast<char*>(current.Body.data()) : WINHTTP_NO_REQUEST_DATA,
+        body ? body_size : 0, body ? body_size : 0, reinterpret_cast<DWORD_PTR>(&attempt));
     if (attempt.closed) {
       handle.Forget();
       return fail(rules::RequestError(original, attempt.refused));
@@ -532,7 +550,8 @@ class WinHTTPTransport : public Transport {
 
     rules::AnswerReader reader(options_.MaxAnswerBytes);
     if (!ReadHead(h, reader)) {
-      if (reader.TooLarge()) return fail(rules::RequestError(original, rules::TooLargeReason(options_.MaxAnswerBytes)));
+      if (reader.TooLarge())
+        return fail(rules::RequestError(original, rules::TooLargeReason(options_.MaxAnswerBytes)));
       return fail(rules::RequestError(original, WinHTTPErrorText(::GetLastError())));
     }
     std::vector<char> buffer(64 * 1024);
@@ -557,8 +576,8 @@ class WinHTTPTransport : public Transport {
   // receives a request, whatever WinHTTP does with a request closed in the
   // status callback (Wine's sends it all the same). Requests through a proxy
   // rely on the callback alone.
-  Error CheckOriginFirst(const HTTPRequest& original, const URL& u, const std::string& host, ExtraTrust& trust,
-                         const std::optional<Clock::time_point>& deadline) {
+  Error CheckOriginFirst(const HTTPRequest& original, const URL& u, const std::string& host,
+                         ExtraTrust& trust, const std::optional<Clock::time_point>& deadline) {
     const std::string origin = Origin(u);
     {
       std::lock_guard lock(trust.checked_mu);
@@ -578,12 +597,12 @@ class WinHTTPTransport : public Transport {
   // The status line and headers as received, in their order.
   static bool ReadHead(HINTERNET h, rules::AnswerReader& reader) {
     DWORD size = 0;
-    ::WinHttpQueryHeaders(h, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
-                          &size, WINHTTP_NO_HEADER_INDEX);
+    ::WinHttpQueryHeaders(h, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                          WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
     if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
     std::wstring raw(size / sizeof(wchar_t), L'\0');
-    if (!::WinHttpQueryHeaders(h, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(), &size,
-                               WINHTTP_NO_HEADER_INDEX)) {
+    if (!::WinHttpQueryHeaders(h, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(),
+                               &size, WINHTTP_NO_HEADER_INDEX)) {
       return false;
     }
     raw.resize(size / sizeof(wchar_t));

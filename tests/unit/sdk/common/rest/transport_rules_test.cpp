@@ -52,18 +52,22 @@ TEST(TransportRules, IPAddressBytes) {
   EXPECT_EQ(rules::IPAddress("::1"), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
   EXPECT_EQ(rules::IPAddress("2001:DB8::8:800:200c:417a"),
             (Bytes{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0x08, 0x08, 0, 0x20, 0x0c, 0x41, 0x7a}));
-  EXPECT_EQ(rules::IPAddress("::ffff:1.2.3.4"), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 1, 2, 3, 4}));
+  EXPECT_EQ(rules::IPAddress("::ffff:1.2.3.4"),
+            (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 1, 2, 3, 4}));
   EXPECT_EQ(rules::IPAddress("1::"), (Bytes{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  for (const char* bad : {"", "localhost", "1.2.3", "1.2.3.256", "1.2.3.4.", "1:2:3:4:5:6:7", "1::2::3", ":1::",
-                          "1:2:3:4:5:6:7:8:9", "12345::", "::1:", "1:2:3:4:5:6:7::8", "[::1]"}) {
+  for (const char* bad : {"", "localhost", "1.2.3", "1.2.3.256", "1.2.3.4.", "1:2:3:4:5:6:7", "1::2::3",
+                          ":1::", "1:2:3:4:5:6:7:8:9", "12345::", "::1:", "1:2:3:4:5:6:7::8", "[::1]"}) {
     EXPECT_EQ(rules::IPAddress(bad), std::nullopt) << bad;
   }
 }
 
 TEST(TransportRules, ProxyChoiceByScheme) {
-  support::ScopedEnv env{{"HTTPS_PROXY", "http://secure-proxy:3128"}, {"https_proxy", std::nullopt},
-                         {"HTTP_PROXY", std::nullopt},                {"http_proxy", "http://plain-proxy:3128"},
-                         {"NO_PROXY", std::nullopt},                  {"no_proxy", "internal.example"},
+  support::ScopedEnv env{{"HTTPS_PROXY", "http://secure-proxy:3128"},
+                         {"https_proxy", std::nullopt},
+                         {"HTTP_PROXY", std::nullopt},
+                         {"http_proxy", "http://plain-proxy:3128"},
+                         {"NO_PROXY", std::nullopt},
+                         {"no_proxy", "internal.example"},
                          {"REQUEST_METHOD", std::nullopt}};
   const struct {
     const char* url;
