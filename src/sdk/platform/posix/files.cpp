@@ -232,6 +232,7 @@ bool IsDirectory(const std::string& path) {
 }
 
 FileError ReadWhole(const std::string& path, bool streams, std::size_t max, std::string& out) {
+  out.clear();
   // Opening a pipe without O_NONBLOCK would wait for a writer, which only a
   // stream read wants; the kind is checked on the open file, so a swap
   // after a check cannot get past it.
