@@ -62,8 +62,10 @@ TEST(TransportRules, IPAddressBytes) {
 }
 
 TEST(TransportRules, ProxyChoiceByScheme) {
-  support::ScopedEnv env{{"HTTPS_PROXY", "http://secure-proxy:3128"},
-                         {"https_proxy", std::nullopt},
+  // Each unset comes before the set of its other spelling: on Windows the
+  // two spellings are one variable.
+  support::ScopedEnv env{{"https_proxy", std::nullopt},
+                         {"HTTPS_PROXY", "http://secure-proxy:3128"},
                          {"HTTP_PROXY", std::nullopt},
                          {"http_proxy", "http://plain-proxy:3128"},
                          {"NO_PROXY", std::nullopt},
