@@ -5,6 +5,9 @@
 # ends with an exit status other than the one the tour expects.
 set -uo pipefail
 build=${1:-build}
+# The plug-in to install: this build's, or another program that stands for
+# it (the Windows tour installs one that starts offerkeep.exe under Wine).
+plugin=${OFFERKEEP_PLUGIN:-$build/offerkeep}
 work=$(mktemp -d)
 sandbox_pid=
 cleanup() {
@@ -55,7 +58,7 @@ echo
 echo "== The host: target the platform, log in, install the plug-in"
 step 0 sk api "$SANDBOX_API"
 step 0 sk login -u "$SANDBOX_USER" -p "$SANDBOX_PASSWORD"
-step 0 sk plugin install "$build/offerkeep"
+step 0 sk plugin install "$plugin"
 step 0 sk help catalog
 
 echo

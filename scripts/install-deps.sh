@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   openssl gnuplot-nox time valgrind
   clang-16 libclang-rt-16-dev
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 python3
 )
 
 missing=()

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Windows build under Wine:
+#  1. the unit tests (offerkeep.exe's code without the network);
+#  2. the WinHTTP transport against loopback servers of this machine;
+#  3. the tour of every command with offerkeep.exe against this machine's
+#     sandbox platform, logged in by this machine's sk, compared byte for
+#     byte with the same tour of the native plug-in.
+#
+#   scripts/test-windows.sh <native-build-dir> <windows-build-dir>
+set -euo pipefail
+native=$(cd "$1" && pwd)
+windows=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+wine=${WINE:-/usr/lib/wine/wine64}
+[[ -x $wine ]] || { echo "test-windows: $wine is missing (Debian package wine64)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# One Wine prefix for every step: a new one takes a few seconds to make.
+export WINEPREFIX=$work/wine WINEDEBUG=-all
+# Wine reaches this machine's files through the drive Z:.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+echo "== Unit tests under Wine"
+# The transport's cases need the servers of the next step.
+(cd "$windows/tests" && "$wine" unit_tests.exe --gtest_brief=1 --gtest_filter=-WinHTTPTransport.*)
+
+echo
+echo "== The WinHTTP transport against loopback servers"
+bash "$here/../tests/windows/run_transport_checks.sh" "$windows"
+
+echo
+echo "== The tour with offerkeep.exe, compared with the native plug-in's"
+# What sk installs and starts: offerkeep.exe under Wine, with its home and
+# trusted certificates given as Windows paths (a space and letters outside
+# ASCII in the home's path, as a user's may have).
+cat >"$work/offerkeep-wine" <<WRAPPER
+#!/usr/bin/env bash
+export SKYLOFT_HOME="\$(printf 'Z:%s' "\${SKYLOFT_HOME//\\//\\\\}")"
+[[ -n \${SSL_CERT_FILE:-} ]] && export SSL_CERT_FILE="\$(printf 'Z:%s' "\${SSL_CERT_FILE//\\//\\\\}")"
+exec "$wine" "$windows/offerkeep.exe" "\$@"
+WRAPPER
+chmod +x "$work/offerkeep-wine"
+
+# What differs from run to run: the tour's temporary folder, the sandbox's
+# port and the path of the program installed as the plug-in.
+tour() {
+  local out=$1
+  shift
+  env "$@" TMPDIR="$tmp" bash "$here/demo.sh" "$native" >"$out" 2>&1
+  local status=$?
+  sed -i -e '/^Sandbox at /d' -e 's/127\.0\.0\.1:[0-9]*/127.0.0.1:PORT/g' \
+    -e 's|^\$ sk plugin install .*|$ sk plugin install PLUGIN|' -e 's|^Installing plugin .*|Installing plugin PLUGIN...|' "$out"
+  return $status
+}
+tmp=$work/$'Jos\xc3\xa9 tmp'
+mkdir -p "$tmp"
+linux_status=0 windows_status=0
+tour "$work/linux.txt" || linux_status=$?
+tour "$work/windows.txt" OFFERKEEP_PLUGIN="$work/offerkeep-wine" || windows_status=$?
+tail -1 "$work/windows.txt"
+if [[ $linux_status -ne 0 || $windows_status -ne 0 ]]; then
+  echo "test-windows: the tour failed (native: $linux_status, Windows: $windows_status)" >&2
+  cat "$work/windows.txt" >&2
+  exit 1
+fi
+if ! diff -u "$work/linux.txt" "$work/windows.txt"; then
+  echo "test-windows: offerkeep.exe's output differs from the native plug-in's (above)" >&2
+  exit 1
+fi
+echo "The Windows tour's output is byte-identical to the native one ($(wc -l <"$work/windows.txt") lines, 13 commands)."
