@@ -30,6 +30,9 @@ class ScopedEnv {
   void Restore();
 
  private:
+  // Sets the process's variable (nullopt: removes it); one per system.
+  static void Put(const std::string& name, const Value& value);
+
   std::vector<std::pair<std::string, Value>> saved_;
 };
 

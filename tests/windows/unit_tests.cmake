@@ -15,7 +15,8 @@ endforeach()
 add_library(offerkeep_test_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/recording_transport.cpp
                                           ${CMAKE_CURRENT_SOURCE_DIR}/support/stubs.cpp
                                           ${CMAKE_CURRENT_SOURCE_DIR}/support/windows/temp_dir.cpp
-                                          ${CMAKE_CURRENT_SOURCE_DIR}/support/windows/scoped_env.cpp)
+                                          ${CMAKE_CURRENT_SOURCE_DIR}/support/scoped_env.cpp
+                                          ${CMAKE_CURRENT_SOURCE_DIR}/support/windows/put_env.cpp)
 target_include_directories(offerkeep_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(offerkeep_test_support PUBLIC offerkeep_plugin gtest gmock)
 target_compile_options(offerkeep_test_support PRIVATE -O0 -g1)
