@@ -16,6 +16,10 @@
 
 # Debian's RE2 is compiled against libstdc++ too: while the product links it,
 # the whole build stays on libstdc++.
+option(OFFERKEEP_SANITIZE_LIBCXX "Compile the clang sanitizer build's product against libc++" ON)
+if(NOT OFFERKEEP_SANITIZE_LIBCXX)
+  return()
+endif()
 if(TARGET PkgConfig::RE2)
   message(STATUS "Sanitizer build on libstdc++ alone: the product links RE2, which is built against it")
   return()
@@ -64,7 +68,9 @@ function(offerkeep_use_libstdcxx)
   endforeach()
 endfunction()
 
-# A libstdc++ copy of a product library: the same sources and settings.
+# A libstdc++ copy of a product library: the same sources and settings, but
+# compiled as the tests are (no optimisation, line tables only) and without
+# the fuzzer's coverage, which only the libc++ side links.
 function(offerkeep_libstdcxx_copy original)
   get_target_property(sources ${original} SOURCES)
   add_library(${original}_libstdcxx STATIC ${sources})
@@ -75,6 +81,9 @@ function(offerkeep_libstdcxx_copy original)
       set_property(TARGET ${original}_libstdcxx PROPERTY ${property} ${values})
     endif()
   endforeach()
+  get_target_property(options ${original}_libstdcxx COMPILE_OPTIONS)
+  list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
+  set_property(TARGET ${original}_libstdcxx PROPERTY COMPILE_OPTIONS ${options} -O0 -g1)
   offerkeep_use_libstdcxx(${original}_libstdcxx)
 endfunction()
 

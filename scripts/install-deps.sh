@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   openssl gnuplot-nox time valgrind
   clang-16 libclang-rt-16-dev
+  libc++-16-dev libc++abi-16-dev googletest
 )
 
 missing=()
