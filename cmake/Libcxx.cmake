@@ -1,29 +1,19 @@
 # The clang sanitizer build compiles the product against libc++, the C++
 # library of Apple's toolchain, so that code only libstdc++ accepts fails here
 # and not first on a Mac: the two libraries, the plug-in and the host
-# stand-in, the fuzz targets and the unit tests that need no HTTP server.
+# stand-in, and the unit tests that need no HTTP server.
 #
-# Debian ships cpp-httplib and GoogleTest compiled against libstdc++, and the
-# two libraries cannot meet in one program. What links cpp-httplib (the
-# sandbox, the test support's fake server, the tests that use them) stays on
-# libstdc++ with copies of the two product libraries; the end-to-end tests
-# among them start the libc++ plug-in and host stand-in as processes. The
-# libc++ unit tests use GoogleTest compiled from Debian's sources.
+# Debian ships cpp-httplib, GoogleTest and libFuzzer compiled against
+# libstdc++, and the two libraries cannot meet in one program. What links
+# them (the sandbox, the test support's fake server, the tests that use them,
+# the fuzz targets) stays on libstdc++ with copies of the two product
+# libraries; the end-to-end tests among them start the libc++ plug-in and
+# host stand-in as processes. The libc++ unit tests use GoogleTest compiled
+# from Debian's sources. Only the copies carry the fuzzer's coverage.
 #
 # Included before any product target: the directory-wide options below reach
 # every target, and offerkeep_libcxx_split() later moves the libstdc++ side
 # back.
-
-# Debian's RE2 is compiled against libstdc++ too: while the product links it,
-# the whole build stays on libstdc++.
-option(OFFERKEEP_SANITIZE_LIBCXX "Compile the clang sanitizer build's product against libc++" ON)
-if(NOT OFFERKEEP_SANITIZE_LIBCXX)
-  return()
-endif()
-if(TARGET PkgConfig::RE2)
-  message(STATUS "Sanitizer build on libstdc++ alone: the product links RE2, which is built against it")
-  return()
-endif()
 
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_FLAGS -stdlib=libc++)
@@ -43,6 +33,9 @@ endif()
 set(OFFERKEEP_LIBCXX ON)
 add_compile_options(-stdlib=libc++)
 add_link_options(-stdlib=libc++)
+get_directory_property(options COMPILE_OPTIONS)
+list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
 
 # Moves targets to libstdc++; links to the product libraries go to their
 # libstdc++ copies.
@@ -68,9 +61,8 @@ function(offerkeep_use_libstdcxx)
   endforeach()
 endfunction()
 
-# A libstdc++ copy of a product library: the same sources and settings, but
-# compiled as the tests are (no optimisation, line tables only) and without
-# the fuzzer's coverage, which only the libc++ side links.
+# A libstdc++ copy of a product library: the same sources and settings,
+# with the fuzzer's coverage.
 function(offerkeep_libstdcxx_copy original)
   get_target_property(sources ${original} SOURCES)
   add_library(${original}_libstdcxx STATIC ${sources})
@@ -81,9 +73,7 @@ function(offerkeep_libstdcxx_copy original)
       set_property(TARGET ${original}_libstdcxx PROPERTY ${property} ${values})
     endif()
   endforeach()
-  get_target_property(options ${original}_libstdcxx COMPILE_OPTIONS)
-  list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
-  set_property(TARGET ${original}_libstdcxx PROPERTY COMPILE_OPTIONS ${options} -O0 -g1)
+  target_compile_options(${original}_libstdcxx PRIVATE -fsanitize=fuzzer-no-link)
   offerkeep_use_libstdcxx(${original}_libstdcxx)
 endfunction()
 
@@ -93,6 +83,13 @@ function(offerkeep_libcxx_split)
   offerkeep_libstdcxx_copy(offerkeep_plugin)
   offerkeep_use_libstdcxx(sandbox_platform offerkeep-sandbox offerkeep_test_support unit_tests_libstdcxx e2e_tests
                           stress_tests rest_bench verify_bench output_bench decode_bench)
+  if(TARGET fuzz_targets)
+    get_target_property(fuzz_targets fuzz_targets MANUALLY_ADDED_DEPENDENCIES)
+    foreach(target ${fuzz_targets})
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endforeach()
+    offerkeep_use_libstdcxx(${fuzz_targets})
+  endif()
 endfunction()
 
 # Called at the end of tests/CMakeLists.txt, in its scope (its source file

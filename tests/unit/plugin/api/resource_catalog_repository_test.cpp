@@ -40,7 +40,7 @@ std::vector<std::string> ids(const std::vector<models::Entry>& entries) {
   return out;
 }
 
-std::string requestLine(const RecordedRequest& r) { return r.Method + " " + r.Path + "?" + r.Query; }
+std::string recordedLine(const RecordedRequest& r) { return r.Method + " " + r.Path + "?" + r.Query; }
 
 TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
   RecordingTransport server{/*strict=*/true};
@@ -67,7 +67,7 @@ TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
   ASSERT_EQ(repo->ReloadFromCF({"cf-name", "e1"}, false), nullptr);
 
   std::vector<std::string> lines;
-  for (const RecordedRequest& r : server.Requests()) lines.push_back(requestLine(r));
+  for (const RecordedRequest& r : server.Requests()) lines.push_back(recordedLine(r));
   EXPECT_EQ(
       lines,
       (std::vector<std::string>{
@@ -162,7 +162,7 @@ TEST(ResourceCatalogRepository, WalksPagesThroughRelativeAndAbsoluteNextUntilAnE
   ASSERT_TRUE(children) << children.error()->Error();
   EXPECT_EQ(ids(*children), (std::vector<std::string>{"a", "b", "c", "d"}));
   std::vector<std::string> lines;
-  for (const RecordedRequest& r : server.Requests()) lines.push_back(requestLine(r));
+  for (const RecordedRequest& r : server.Requests()) lines.push_back(recordedLine(r));
   EXPECT_EQ(lines, (std::vector<std::string>{"GET /api/v1/s1/*?include=%2A", "GET /api/v1/s1/page2?start=2",
                                              "GET /api/v1/page3?start=3", "GET /api/v1/page4?"}));
 }

@@ -23,7 +23,7 @@ struct ReloadOutcome {
   std::vector<std::string> calls;
 };
 
-ReloadOutcome run(FakeCatalog& catalog, FakeContext& context, std::vector<std::string> args, bool global) {
+ReloadOutcome reload(FakeCatalog& catalog, FakeContext& context, std::vector<std::string> args, bool global) {
   std::istringstream in;
   std::ostringstream out;
   auto ui = sdk::skyloft::terminal::NewUI(in, out);
@@ -64,7 +64,7 @@ TEST(ReloadCFService, ReloadsUnderTheOriginalNameOrTheName) {
     FakeCatalog catalog;
     FakeContext context;
     catalog.entries[c.entry.ID] = c.entry;
-    ReloadOutcome o = run(catalog, context, {c.entry.ID}, c.global);
+    ReloadOutcome o = reload(catalog, context, {c.entry.ID}, c.global);
     EXPECT_EQ(o.error, "");
     EXPECT_EQ(o.out, "Refreshing service details...\nOK\nUpdate is successful\n");
     EXPECT_EQ(o.calls, c.calls);
@@ -97,7 +97,7 @@ TEST(ReloadCFService, FailuresAndTheirOrder) {
     context.uaa_token = c.loggedIn ? "bearer uaa" : "";
     catalog.entries["e1"] = entry("e1", "n", "");
     if (c.reloadFails) catalog.reloadError = sdk::common::NewError("[409] busy");
-    ReloadOutcome o = run(catalog, context, c.args, false);
+    ReloadOutcome o = reload(catalog, context, c.args, false);
     EXPECT_EQ(o.out, c.out) << c.name;
     EXPECT_EQ(o.error, c.error) << c.name;
     EXPECT_EQ(o.calls.size(), c.calls) << c.name;
