@@ -61,18 +61,23 @@ function(offerkeep_use_libstdcxx)
   endforeach()
 endfunction()
 
+function(offerkeep_copy_properties from to)
+  foreach(property ${ARGN})
+    get_target_property(values ${from} ${property})
+    if(values)
+      set_property(TARGET ${to} PROPERTY ${property} ${values})
+    endif()
+  endforeach()
+endfunction()
+
 # A libstdc++ copy of a product library: the same sources and settings,
 # with the fuzzer's coverage.
 function(offerkeep_libstdcxx_copy original)
   get_target_property(sources ${original} SOURCES)
   add_library(${original}_libstdcxx STATIC ${sources})
-  foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES
-                   COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-    get_target_property(values ${original} ${property})
-    if(values)
-      set_property(TARGET ${original}_libstdcxx PROPERTY ${property} ${values})
-    endif()
-  endforeach()
+  offerkeep_copy_properties(${original} ${original}_libstdcxx INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES
+                            INTERFACE_SYSTEM_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES
+                            INTERFACE_LINK_LIBRARIES)
   target_compile_options(${original}_libstdcxx PRIVATE -fsanitize=fuzzer-no-link)
   offerkeep_use_libstdcxx(${original}_libstdcxx)
 endfunction()
@@ -114,13 +119,12 @@ function(offerkeep_libcxx_tests)
   get_target_property(support offerkeep_test_support SOURCES)
   list(FILTER support EXCLUDE REGEX "/fake_server\\.cpp$")
   add_library(offerkeep_test_support_libcxx STATIC ${support})
-  target_include_directories(offerkeep_test_support_libcxx PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  offerkeep_copy_properties(offerkeep_test_support offerkeep_test_support_libcxx INCLUDE_DIRECTORIES
+                            INTERFACE_INCLUDE_DIRECTORIES COMPILE_OPTIONS PRECOMPILE_HEADERS)
   target_link_libraries(offerkeep_test_support_libcxx PUBLIC offerkeep_plugin offerkeep_gtest_libcxx util)
-  target_compile_options(offerkeep_test_support_libcxx PRIVATE ${OFFERKEEP_TEST_COMPILE_OPTIONS})
-  target_precompile_headers(offerkeep_test_support_libcxx PRIVATE <gtest/gtest.h> <gmock/gmock.h>
-                            <nlohmann/json.hpp>)
 
-  # Unit tests that start a fake server link cpp-httplib: they stay on libstdc++.
+  # Unit tests that start a fake server link cpp-httplib: they move to an
+  # executable set up as unit_tests was, on libstdc++.
   get_target_property(sources unit_tests SOURCES)
   set(served)
   foreach(source ${sources})
@@ -130,14 +134,12 @@ function(offerkeep_libcxx_tests)
     endif()
   endforeach()
   list(REMOVE_ITEM sources ${served})
+  add_executable(unit_tests_libstdcxx ${served})
+  offerkeep_copy_properties(unit_tests unit_tests_libstdcxx COMPILE_OPTIONS LINK_LIBRARIES
+                            PRECOMPILE_HEADERS_REUSE_FROM RUNTIME_OUTPUT_DIRECTORY)
+  gtest_discover_tests(unit_tests_libstdcxx DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
   set_target_properties(unit_tests PROPERTIES SOURCES "${sources}" PRECOMPILE_HEADERS_REUSE_FROM
                                                                    offerkeep_test_support_libcxx)
   set_property(TARGET unit_tests PROPERTY LINK_LIBRARIES offerkeep_test_support_libcxx offerkeep_gtest_main_libcxx)
-
-  add_executable(unit_tests_libstdcxx ${served})
-  target_compile_options(unit_tests_libstdcxx PRIVATE ${OFFERKEEP_TEST_COMPILE_OPTIONS})
-  target_precompile_headers(unit_tests_libstdcxx REUSE_FROM offerkeep_test_support)
-  target_link_libraries(unit_tests_libstdcxx PRIVATE offerkeep_test_support GTest::gtest_main)
-  set_target_properties(unit_tests_libstdcxx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  gtest_discover_tests(unit_tests_libstdcxx DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -116,6 +116,9 @@ std::string Demangle(const char* name) {
   char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
   std::string out = status == 0 && readable ? readable : name;
   std::free(readable);
+  // libc++ keeps its names in an inline namespace: "std::__1::vector" is std::vector.
+  for (size_t at = out.find("std::__1::"); at != std::string::npos; at = out.find("std::__1::", at))
+    out.erase(at + 5, 5);
   return out;
 }
 
