@@ -15,6 +15,17 @@
 # every target, and offerkeep_libcxx_split() later moves the libstdc++ side
 # back.
 
+option(OFFERKEEP_SANITIZE_LIBCXX "Compile the clang sanitizer build's product against libc++" ON)
+if(NOT OFFERKEEP_SANITIZE_LIBCXX)
+  return()
+endif()
+# Debian's RE2 is compiled against libstdc++ too: while the product links it,
+# the whole build stays on libstdc++.
+if(TARGET PkgConfig::RE2)
+  message(STATUS "Sanitizer build on libstdc++ alone: the product links RE2, which is built against it")
+  return()
+endif()
+
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_FLAGS -stdlib=libc++)
 set(CMAKE_REQUIRED_LINK_OPTIONS -stdlib=libc++)
