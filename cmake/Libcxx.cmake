@@ -44,9 +44,9 @@ endif()
 set(OFFERKEEP_LIBCXX ON)
 add_compile_options(-stdlib=libc++)
 add_link_options(-stdlib=libc++)
-get_directory_property(options COMPILE_OPTIONS)
-list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
-set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
+get_directory_property(offerkeep_options COMPILE_OPTIONS)
+list(REMOVE_ITEM offerkeep_options -fsanitize=fuzzer-no-link)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${offerkeep_options}")
 
 # Moves targets to libstdc++; links to the product libraries go to their
 # libstdc++ copies.
@@ -72,6 +72,7 @@ function(offerkeep_use_libstdcxx)
   endforeach()
 endfunction()
 
+# Gives target `to` the values that target `from` has for the properties listed.
 function(offerkeep_copy_properties from to)
   foreach(property ${ARGN})
     get_target_property(values ${from} ${property})
