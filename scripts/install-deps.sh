@@ -10,7 +10,8 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   openssl gnuplot-nox time valgrind
   clang-16 libclang-rt-16-dev
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 python3
+  libc++-16-dev libc++abi-16-dev googletest
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 python3
 )
 
 missing=()

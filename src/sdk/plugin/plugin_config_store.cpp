@@ -2,6 +2,7 @@
 
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/host_json.h"
+#include "sdk/common/strings/from_chars.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/configuration/disk_persistor.h"
@@ -167,7 +168,7 @@ std::optional<double> ParseFloat(std::string_view s) {
   if (i != body.size()) return std::nullopt;
 
   double value = 0;
-  auto res = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
+  auto res = common::strings::FromChars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (res.ec == std::errc::result_out_of_range) {
     // Overflow fails; underflow reads as zero. The decimal order of the
     // first significant digit tells which one happened.

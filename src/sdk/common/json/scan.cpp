@@ -1,6 +1,7 @@
 #include "sdk/common/json/scan.h"
 
 #include "sdk/common/json/host_json.h"
+#include "sdk/common/strings/from_chars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -210,7 +211,7 @@ bool NumberSurvives(std::string_view literal) {
     // Beyond 64 bits the number is read as a real, like the others.
   }
   double d = 0;
-  auto [end, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), d);
+  auto [end, ec] = strings::FromChars(literal.data(), literal.data() + literal.size(), d);
   if (ec != std::errc() || end != literal.data() + literal.size() || !std::isfinite(d)) return false;
   return ToDecimal(literal) == ToDecimal(FormatNumber(d));
 }

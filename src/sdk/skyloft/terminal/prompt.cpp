@@ -1,5 +1,6 @@
 #include "sdk/skyloft/terminal/prompt.h"
 
+#include "sdk/common/strings/from_chars.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/terminal/color.h"
@@ -80,6 +81,9 @@ std::string Demangle(const char* name) {
   char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
   std::string out = status == 0 && readable ? readable : name;
   std::free(readable);
+  // libc++ keeps its names in an inline namespace: "std::__1::vector" is std::vector.
+  for (size_t at = out.find("std::__1::"); at != std::string::npos; at = out.find("std::__1::", at))
+    out.erase(at + 5, 5);
   return out;
 }
 
@@ -159,7 +163,7 @@ common::Error ConvertInto(const std::string& answer, V& value) {
     std::string_view text = answer;
     if (text.starts_with('+')) text.remove_prefix(1);
     double parsed = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    auto r = common::strings::FromChars(text.data(), text.data() + text.size(), parsed);
     if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
       return ErrInputNotFloatNumber;
     value = static_cast<V>(parsed);

@@ -2,8 +2,8 @@
 
 #include <curl/curl.h>
 
-#include <compare>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace sdk::common::rest {
@@ -14,7 +14,10 @@ namespace sdk::common::rest {
 struct TrustSettings {
   std::vector<std::string> Files;
   std::string Dir;
-  auto operator<=>(const TrustSettings&) const = default;
+  // Written out: libc++ 16 has no three-way comparison of vectors.
+  bool operator<(const TrustSettings& other) const {
+    return std::tie(Files, Dir) < std::tie(other.Files, other.Dir);
+  }
 };
 
 // One OpenSSL certificate store per set of settings for the whole process,
