@@ -19,13 +19,6 @@ option(OFFERKEEP_SANITIZE_LIBCXX "Compile the clang sanitizer build's product ag
 if(NOT OFFERKEEP_SANITIZE_LIBCXX)
   return()
 endif()
-# Debian's RE2 is compiled against libstdc++ too: while the product links it,
-# the whole build stays on libstdc++.
-if(TARGET PkgConfig::RE2)
-  message(STATUS "Sanitizer build on libstdc++ alone: the product links RE2, which is built against it")
-  return()
-endif()
-
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_FLAGS -stdlib=libc++)
 set(CMAKE_REQUIRED_LINK_OPTIONS -stdlib=libc++)
