@@ -48,12 +48,14 @@ bench: configure
 	@bash bench/run.sh $(BUILD)
 
 # The Windows build, cross-compiled with mingw-w64: offerkeep.exe (a
-# release build: no debugging tables in what users install) and the unit
+# release build: no debugging tables in what users install; -O2 as the
+# native build, since at -O3 GCC 12 reports impossible overlaps in
+# std::string's inlined copies) and the unit
 # tests in $(BUILD)-windows. The catalog packer comes from the native
 # build, which also serves the Windows tour (sandbox and host stand-in).
 windows: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs
-	@cmake -S . -B $(BUILD)-windows -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) \
+	@cmake -S . -B $(BUILD)-windows -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" $(CMAKE_FLAGS) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/windows-toolchain.cmake \
 	  -DOFFERKEEP_EMBED_CATALOGS=$(abspath $(BUILD))/build_tools/embed_catalogs >/dev/null
 	@cmake --build $(BUILD)-windows -j $(JOBS)
