@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace plugin::helpers {
 namespace {
@@ -112,7 +113,9 @@ TEST(FetchAhead, StopDropsTheJobsNotStartedAndCancelsTheRunningOnes) {
             started.insert(job);
           }
           startedOne.notify_all();
-          cancelled.wait(false);
+          // Not cancelled.wait(false): without futexes (Windows) GCC 12's
+          // atomic wait can miss the notify and hang.
+          while (!cancelled.load()) std::this_thread::yield();
           ++sawCancel;
           return job;
         },
