@@ -15,7 +15,8 @@ wine=${WINE:-/usr/lib/wine/wine64}
 [[ -x $wine ]] || { echo "test-windows: $wine is missing (Debian package wine64)" >&2; exit 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Ends what a stopped step left running in the prefix, then removes it.
+trap '"${wine%/*}/wineserver64" -k 2>/dev/null; rm -rf "$work"' EXIT
 # One Wine prefix for every step: a new one takes a few seconds to make.
 export WINEPREFIX=$work/wine WINEDEBUG=-all
 # Wine reaches this machine's files through the drive Z:.
@@ -23,11 +24,13 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 echo "== Unit tests under Wine"
 # The transport's cases need the servers of the next step.
-(cd "$windows/tests" && "$wine" unit_tests.exe --gtest_brief=1 --gtest_filter=-WinHTTPTransport.*)
+# Each step has a time limit, so that a hang fails the run instead of
+# holding it (the whole of this script takes under two minutes).
+(cd "$windows/tests" && timeout 600 "$wine" unit_tests.exe --gtest_brief=1 --gtest_filter=-WinHTTPTransport.* </dev/null)
 
 echo
 echo "== The WinHTTP transport against loopback servers"
-bash "$here/../tests/windows/run_transport_checks.sh" "$windows"
+timeout 600 bash "$here/../tests/windows/run_transport_checks.sh" "$windows" </dev/null
 
 echo
 echo "== The tour with offerkeep.exe, compared with the native plug-in's"
@@ -47,7 +50,7 @@ chmod +x "$work/offerkeep-wine"
 tour() {
   local out=$1
   shift
-  env "$@" TMPDIR="$tmp" bash "$here/demo.sh" "$native" >"$out" 2>&1
+  timeout 600 env "$@" TMPDIR="$tmp" bash "$here/demo.sh" "$native" >"$out" 2>&1 </dev/null
   local status=$?
   sed -i -e '/^Sandbox at /d' -e 's/127\.0\.0\.1:[0-9]*/127.0.0.1:PORT/g' \
     -e 's|^\$ sk plugin install .*|$ sk plugin install PLUGIN|' -e 's|^Installing plugin .*|Installing plugin PLUGIN...|' "$out"
