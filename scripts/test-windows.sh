@@ -16,7 +16,7 @@ wine=${WINE:-/usr/lib/wine/wine64}
 
 work=$(mktemp -d)
 # Ends what a stopped step left running in the prefix, then removes it.
-trap '"${wine%/*}/wineserver64" -k 2>/dev/null; rm -rf "$work"' EXIT
+trap '"${wine%/*}/wineserver64" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 # One Wine prefix for every step: a new one takes a few seconds to make.
 export WINEPREFIX=$work/wine WINEDEBUG=-all
 # Wine reaches this machine's files through the drive Z:.
