@@ -28,6 +28,11 @@ struct FileError {
 // Windows also "\\".
 std::string_view PathSeparators();
 
+// The directory part of a path, as the path's own writer sees it: "." for
+// a bare name, the root itself for a file at the root. Repeated separators
+// before the name count as one.
+std::string DirName(const std::string& path);
+
 // True when the path's status can be read (directories included).
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -90,15 +90,6 @@ Result<std::string> ReadFileOrStream(const std::string& path) { return Read(path
 
 bool IsRefused(const common::Error& err) { return As<refusedError>(err) != nullptr; }
 
-std::string DirName(const std::string& path) {
-  const std::string_view separators = platform::PathSeparators();
-  size_t slash = path.find_last_of(separators);
-  if (slash == std::string::npos) return ".";
-  size_t end = slash;
-  while (end > 0 && IsSeparator(path[end - 1])) --end;
-  return end == 0 ? path.substr(0, 1) : path.substr(0, end);
-}
-
 common::Error MkdirAll(const std::string& dir, unsigned mode) {
   if (dir.empty()) return nullptr;
   if (platform::Exists(dir)) {

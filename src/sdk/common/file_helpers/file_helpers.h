@@ -65,10 +65,6 @@ bool IsRefused(const common::Error& err);
 // refusals that IsRefused tells); null for success.
 common::Error PlatformError(const platform::FileError& err, const std::string& path);
 
-// The directory part of a path: "." for a bare name, the root itself for a
-// file at the root.
-std::string DirName(const std::string& path);
-
 // Creates dir and every missing parent, each with the given permission bits
 // (less the process's umask). An existing directory is no error.
 common::Error MkdirAll(const std::string& dir, unsigned mode);

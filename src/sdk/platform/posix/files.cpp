@@ -44,16 +44,6 @@ FileError ReadAll(int fd, std::size_t max, std::size_t expected, std::string& ou
   return {};
 }
 
-// The directory part of a path, as the path's own writer sees it: "." for a
-// bare name, "/" for a file at the root.
-std::string DirName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  size_t end = slash;
-  while (end > 0 && path[end - 1] == '/') --end;
-  return end == 0 ? "/" : path.substr(0, end);
-}
-
 std::string BaseName(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);

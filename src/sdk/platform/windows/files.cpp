@@ -92,11 +92,6 @@ DWORD WriteHandle(HANDLE h, std::string_view bytes) {
 
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
-std::string DirName(const std::string& path) {
-  const size_t slash = LastSeparator(path);
-  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 std::string BaseName(const std::string& path) {
   const size_t slash = LastSeparator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -62,7 +62,7 @@ common::Error DiskPersistor::decode(DataInterface& data, const std::string& byte
 common::Error DiskPersistor::Save(DataInterface& data) { return write(data); }
 
 common::Result<std::string> DiskPersistor::read() {
-  if (common::Error err = fh::MkdirAll(fh::DirName(filePath_), 0700)) return common::Fail(err);
+  if (common::Error err = fh::MkdirAll(platform::DirName(filePath_), 0700)) return common::Fail(err);
   return fh::ReadRegularFile(filePath_);
 }
 

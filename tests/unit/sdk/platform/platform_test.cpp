@@ -95,11 +95,12 @@ TEST(PlatformFiles, ReadWholeReadsRegularFilesAndRefusesTheRest) {
 }
 
 TEST(PlatformFiles, PathsSplitAtTheSystemsSeparators) {
-  EXPECT_EQ(fh::DirName("a/b/c.json"), "a/b");
-  EXPECT_EQ(fh::DirName("c.json"), ".");
-  EXPECT_EQ(fh::DirName("/c.json"), "/");
+  EXPECT_EQ(DirName("a/b/c.json"), "a/b");
+  EXPECT_EQ(DirName("c.json"), ".");
+  EXPECT_EQ(DirName("/c.json"), "/");
+  EXPECT_EQ(DirName("a//b.json"), "a");
   const bool backslash = PathSeparators().find('\\') != std::string_view::npos;
-  EXPECT_EQ(fh::DirName("C:\\Users\\me\\c.json"), backslash ? "C:\\Users\\me" : ".");
+  EXPECT_EQ(DirName("C:\\Users\\me\\c.json"), backslash ? "C:\\Users\\me" : ".");
   EXPECT_EQ(OSName() == "windows", backslash);
 }
 
