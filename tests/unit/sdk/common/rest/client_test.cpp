@@ -271,8 +271,15 @@ TEST(RestClient, BuildErrorsSendNothing) {
   r = client.Do(NewRequest("BAD METHOD", server.URL() + "/a"));
   EXPECT_EQ(ErrorText(ErrorOf(r)), "net/http: invalid method \"BAD METHOD\"");
 
-  r = client.Do(NewRequest("GET", server.URL() + "/a").Add("X-Injected", "v\r\nEvil: 1"));
-  EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("invalid header field value"));
+  // A line break would start another header; a NUL would end the value
+  // early, so that a token or locale read from a file went out cut short.
+  for (const std::string value : {std::string("v\r\nEvil: 1"), std::string("bearer abc\0def", 15),
+                                  std::string("\0", 1)}) {
+    r = client.Do(NewRequest("GET", server.URL() + "/a").Add("Authorization", value));
+    EXPECT_EQ(ErrorText(ErrorOf(r)), "net/http: invalid header field value for \"Authorization\"");
+  }
+  r = client.Do(NewRequest("GET", server.URL() + "/a").Add(std::string("X-A\0B", 5), "v"));
+  EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("invalid header field name"));
 
   r = client.Do(NewRequest("GET", "ftp://127.0.0.1/x"));
   EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("unsupported protocol scheme"));
