@@ -13,6 +13,7 @@
 #include <curl/curl.h>
 
 #include <dlfcn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -251,23 +252,37 @@ struct Transfer {
 
   explicit Transfer(std::size_t limit) : exchange(limit) {}
   // A request with a body or credentials goes to the origin asked and
-  // nowhere else: a redirect that leads elsewhere is refused before it is
-  // sent, and its address kept here.
+  // nowhere else: a redirect that leads elsewhere is refused before a
+  // connection is made for it (or, on a connection kept from an earlier
+  // request, before it is sent), and its address kept here.
   const CurlAPI* api = nullptr;
   CURL* handle = nullptr;
   std::string origin;
   std::string refused;
 
+  // libcurl's call for the socket of each new connection, with the URL it
+  // is for already in place after a redirect; a bad socket ends the
+  // transfer before anything reaches the address.
+  static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
+    auto* t = static_cast<Transfer*>(self);
+    if (!t->OnOrigin()) return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype, address->protocol);
+  }
+
   // libcurl's last call before each request goes out, the first one and
   // each one after a redirect; returning abort ends the transfer.
   static int BeforeRequest(void* self, char*, char*, int, int) {
-    auto* t = static_cast<Transfer*>(self);
+    return static_cast<Transfer*>(self)->OnOrigin() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+  }
+
+  // Whether the URL libcurl is at has the origin asked; if not, it is kept as refused.
+  bool OnOrigin() {
     char* effective = nullptr;
-    t->api->easy_getinfo(t->handle, CURLINFO_EFFECTIVE_URL, &effective);
+    api->easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
     const std::string target = effective ? effective : "";
-    if (Result<URL> u = ParseURL(target); u && Origin(*u) == t->origin) return CURL_PREREQFUNC_OK;
-    t->refused = target;
-    return CURL_PREREQFUNC_ABORT;
+    if (Result<URL> u = ParseURL(target); u && Origin(*u) == origin) return true;
+    refused = target;
+    return false;
   }
 };
 
@@ -337,7 +352,7 @@ class CurlTransport : public Transport {
     if (transfer.exchange.reader.TooLarge()) {
       return Fail(rules::RequestError(request, rules::TooLargeReason(options_.MaxAnswerBytes)));
     }
-    if (rc == CURLE_ABORTED_BY_CALLBACK && !transfer.refused.empty()) {
+    if (rc != CURLE_OK && !transfer.refused.empty()) {
       return Fail(rules::RequestError(request, rules::OtherOriginReason(transfer.refused)));
     }
     if (rc != CURLE_OK) {
@@ -375,6 +390,8 @@ class CurlTransport : public Transport {
         transfer.api = &api;
         transfer.handle = h;
         transfer.origin = Origin(u);
+        api.easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OpenSocket);
+        api.easy_setopt(h, CURLOPT_OPENSOCKETDATA, &transfer);
         api.easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::BeforeRequest);
         api.easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
       }

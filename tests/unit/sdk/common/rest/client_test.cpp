@@ -273,7 +273,7 @@ TEST(RestClient, BuildErrorsSendNothing) {
 
   // A line break would start another header; a NUL would end the value
   // early, so that a token or locale read from a file went out cut short.
-  for (const std::string value : {std::string("v\r\nEvil: 1"), std::string("bearer abc\0def", 15),
+  for (const std::string& value : {std::string("v\r\nEvil: 1"), std::string("bearer abc\0def", 15),
                                   std::string("\0", 1)}) {
     r = client.Do(NewRequest("GET", server.URL() + "/a").Add("Authorization", value));
     EXPECT_EQ(ErrorText(ErrorOf(r)), "net/http: invalid header field value for \"Authorization\"");
@@ -386,8 +386,12 @@ TEST(RestClient, RedirectsLeaveTheOriginOnlyWithoutBodyOrCredentials) {
     if (!c.body.empty()) request.Body(c.body);
     if (c.header) request.Set(c.header, "secret");
     nlohmann::json out;
+    const int connections = other.Connections();
     Result<HTTPResponse> r = Client{}.Do(request, out);
     if (std::string(c.at).empty()) {
+      // Refused before a connection was made: the other origin sees no
+      // connection, let alone a TLS hello or a request.
+      EXPECT_EQ(other.Connections(), connections);
       std::string verb = c.method;
       for (size_t k = 1; k < verb.size(); ++k) verb[k] = static_cast<char>(std::tolower(verb[k]));
       EXPECT_EQ(ErrorText(ErrorOf(r)), verb + " \"" + server.URL() + c.path + "\": the answer redirects to " +
