@@ -55,7 +55,10 @@ Error LoadError(const std::string& soname, const std::string& why) {
 
 // Opens the library and resolves every function; on failure the library is closed again.
 Result<CurlAPI> OpenCurl(const std::string& soname) {
-  void* lib = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Functions of libcurl and of the thirty-odd libraries under it are bound
+  // when first called, as for a program linked with libcurl: binding them
+  // all now costs about a millisecond before the first connection.
+  void* lib = ::dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!lib) {
     const char* why = ::dlerror();
     return Fail(LoadError(soname, why ? why : "not found"));
@@ -313,7 +316,8 @@ void FillHeaders(HeaderList& headers, const Header& header) {
 // What a transport's TLS connections trust, beyond libcurl's defaults.
 struct ExtraTrust {
   // The process's store of the default bundle, SSL_CERT_FILE and the folder,
-  // when it could be loaded; otherwise libcurl loads them, as given below.
+  // filled while the first connection is made, when libcurl's TLS library
+  // is OpenSSL; otherwise libcurl loads them, as given below.
   void* store = nullptr;
   std::string pem;  // SSL_CERT_FILE's certificates, after the default bundle
   std::string dir;  // SSL_CERT_DIR
@@ -466,10 +470,12 @@ class CurlTransport : public Transport {
     return h && api.easy_getinfo(h, what, &value) == CURLE_OK && value ? value : "";
   }
 
-  // Read on the first request of this transport: libcurl's default bundle
-  // and folder, with SSL_CERT_FILE's certificates added and SSL_CERT_DIR in
-  // place of the folder. Certificates given as memory replace libcurl's
-  // bundle file, so there the bundle goes in first.
+  // Settled on the first request of this transport: libcurl's default
+  // bundle and folder, with SSL_CERT_FILE's certificates added and
+  // SSL_CERT_DIR in place of the folder. SSL_CERT_FILE is read here, so that
+  // a file that cannot be used fails the request before anything is sent;
+  // the store parses the files meanwhile. Certificates given as memory
+  // replace libcurl's bundle file, so there the bundle goes in first.
   const ExtraTrust& Trust(Curl& curl) {
     std::call_once(trust_once_, [&] {
       const CurlAPI& api = curl.api();
