@@ -162,6 +162,9 @@ if [[ $latency_n != 0 ]]; then
   sandbox_pid=
 fi
 
+# One request through a relay that delays every chunk 20 ms, against curl.
+"$here/single_request.sh" "$build" "$results"
+
 # --- Micro benchmarks -----------------------------------------------------
 if [[ ${BENCH_MICRO:-1} != 0 ]]; then
   for b in rest_bench verify_bench output_bench decode_bench; do

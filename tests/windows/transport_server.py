@@ -61,6 +61,10 @@ def route(conn, port, method, target, headers, body):
     elif path == "/away":
         answer(conn, "307 Temporary Redirect",
                [("Location", f"http://localhost:{port}/echo"), ("Content-Length", "0")])
+    elif path == "/away-far":
+        # Another origin on a port of its own, whose connections show in the log.
+        answer(conn, "307 Temporary Redirect",
+               [("Location", f"http://127.0.0.1:{ports[2]}/echo"), ("Content-Length", "0")])
     elif path == "/near":
         answer(conn, "308 Permanent Redirect", [("Location", "/echo"), ("Content-Length", "0")])
     elif target.startswith("http://"):

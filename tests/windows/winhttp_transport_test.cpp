@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -179,6 +180,18 @@ TEST(WinHTTPTransport, RedirectsToAnotherOriginOnlyWithoutBodyOrCredentials) {
   EXPECT_EQ(Text(r), "Post \"" + c.http + "/away\": the answer redirects to " + target +
                          ", another origin, where this request's body and credentials are not sent");
   EXPECT_THAT(LogLines(c, "requests.log", before), testing::ElementsAre(HasSubstr("POST /away")));
+
+  // The refusal comes before a connection to the other origin is made.
+  const std::string far_port = c.other_name.substr(c.other_name.rfind(':') + 1);
+  const auto far_connections = [&] {
+    std::vector<std::string> lines = LogLines(c, "connections.log");
+    return std::count(lines.begin(), lines.end(), far_port);
+  };
+  const auto far_before = far_connections();
+  r = NewHTTPTransport()->RoundTrip(Req("POST", c.http + "/away-far", "{}"));
+  EXPECT_EQ(Text(r), "Post \"" + c.http + "/away-far\": the answer redirects to http://127.0.0.1:" + far_port +
+                         "/echo, another origin, where this request's body and credentials are not sent");
+  EXPECT_EQ(far_connections(), far_before);
 
   r = NewHTTPTransport()->RoundTrip(Req("GET", c.http + "/away"));
   ASSERT_TRUE(r) << Text(r);

@@ -21,13 +21,13 @@ namespace {
 using skyloft::configuration::core_config::ReadWriter;
 
 // Token refreshes use a client of their own: certificates verified, no
-// tracing, no default headers. It has the host's time limit when one is set,
-// and follows no redirect, which would carry the form with its refresh token
-// and client secret to another address.
+// tracing, no default headers. It has the host's time limit when one is set.
+// Redirects are followed as for any request with a body: on the token
+// service's origin only, so the form with its refresh token and client
+// secret goes nowhere else.
 common::rest::Client RefreshClient(std::int64_t timeout_seconds) {
   common::rest::TransportOptions options;
   options.Timeout = common::rest::TimeLimit(timeout_seconds);
-  options.FollowRedirects = false;
   return common::rest::Client{common::rest::NewHTTPTransport(options), {}};
 }
 

@@ -192,12 +192,16 @@ Error Validate(const HTTPRequest& request) {
     return NewError("unsupported protocol scheme \"" + u.Scheme + "\"");
   }
   if (u.Host.empty()) return NewError("http: no Host in request URL");
+  // A line break would start another header line; a NUL would end the
+  // line early in a system library that takes C strings.
+  constexpr std::string_view kNameStops(" :\t\r\n\0", 6);
+  constexpr std::string_view kValueStops("\r\n\0", 3);
   for (const auto& [name, values] : request.Header) {
-    if (name.empty() || name.find_first_of(" :\t\r\n") != std::string::npos) {
+    if (name.empty() || name.find_first_of(kNameStops) != std::string::npos) {
       return NewError("net/http: invalid header field name \"" + name + "\"");
     }
     for (const std::string& v : values) {
-      if (v.find_first_of("\r\n") != std::string::npos) {
+      if (v.find_first_of(kValueStops) != std::string::npos) {
         return NewError("net/http: invalid header field value for \"" + name + "\"");
       }
     }

@@ -138,11 +138,6 @@ TEST_F(PluginContextTest, AnswerWithoutRefreshTokenKeepsTheStoredOne) {
 }
 
 TEST_F(PluginContextTest, BadTokenAnswersAreRefusedAndNothingIsStored) {
-  support::FakeServer elsewhere;
-  elsewhere.On("POST", "/steal",
-               Reply(200, R"({"access_token":"evil","refresh_token":"evil-r","token_type":"bearer"})"));
-  support::ScriptedResponse redirect = Reply(307, "{}");
-  redirect.Headers = {{"Location", elsewhere.URL() + "/steal"}};
   struct Case {
     std::string name;
     support::ScriptedResponse answer;
@@ -152,7 +147,6 @@ TEST_F(PluginContextTest, BadTokenAnswersAreRefusedAndNothingIsStored) {
       {"failing status, no error code", Reply(500, "{}"), 500},
       {"success without access token", Reply(200, R"({"refresh_token":"n-r","token_type":"bearer"})"), 200},
       {"token with a line break", Reply(200, R"({"access_token":"a\r\nb","refresh_token":"n-r"})"), 200},
-      {"redirect to another host", redirect, 307},
   };
   config_->SetIAMEndpoint(server_.URL());
   config_->SetAuthenticationEndpoint(server_.URL());
@@ -177,7 +171,55 @@ TEST_F(PluginContextTest, BadTokenAnswersAreRefusedAndNothingIsStored) {
     EXPECT_EQ(reread->UAAToken(), "bearer uold");
     EXPECT_EQ(reread->UAARefreshToken(), "uold-r");
   }
-  EXPECT_TRUE(elsewhere.Requests().empty());
+}
+
+// A refresh follows a redirect on the token service's own origin, form and
+// all; one to another origin is refused before anything goes there, since
+// the form carries the refresh token and the client secret.
+TEST_F(PluginContextTest, RefreshFollowsRedirectsOnlyOnItsOrigin) {
+  support::FakeServer elsewhere{support::FakeServer::StrictOptions()};
+  config_->SetIAMEndpoint(server_.URL());
+  config_->SetAuthenticationEndpoint(server_.URL());
+  const auto redirect = [](int status, const std::string& to) {
+    support::ScriptedResponse r = Reply(status, "");
+    r.Headers = {{"Location", to}};
+    return r;
+  };
+  server_.On("POST", "/identity/token", redirect(307, "/v2/identity/token"));
+  server_.On("POST", "/oauth/token", redirect(308, server_.URL() + "/v2/oauth/token"));
+  server_.On("POST", "/v2/identity/token",
+             Reply(200, R"({"access_token":"new","refresh_token":"new-r","token_type":"bearer"})"));
+  server_.On("POST", "/v2/oauth/token",
+             Reply(200, R"({"access_token":"at","token_type":"bearer","refresh_token":"rt"})"));
+  config_->SetIAMRefreshToken("old-r");
+  config_->SetUAARefreshToken("uold-r");
+  common::Result<std::string> iam = context_->RefreshIAMToken();
+  ASSERT_TRUE(iam) << common::ErrorText(iam.error());
+  EXPECT_THAT(server_.LastRequest().Body, testing::HasSubstr("refresh_token=old-r"));
+  common::Result<std::string> uaa = context_->RefreshUAAToken();
+  ASSERT_TRUE(uaa) << common::ErrorText(uaa.error());
+  EXPECT_EQ(server_.LastRequest().Path, "/v2/oauth/token");
+  EXPECT_EQ(server_.LastRequest().Body, "grant_type=refresh_token&refresh_token=uold-r&scope=");
+  auto reread = Repository();
+  EXPECT_EQ(reread->IAMToken(), "bearer new");
+  EXPECT_EQ(reread->IAMRefreshToken(), "new-r");
+  EXPECT_EQ(reread->UAAToken(), "bearer at");
+  EXPECT_EQ(reread->UAARefreshToken(), "rt");
+
+  server_.On("POST", "/identity/token", redirect(307, elsewhere.URL() + "/steal"));
+  server_.On("POST", "/oauth/token", redirect(307, elsewhere.URL() + "/steal"));
+  const std::string refused = "\": the answer redirects to " + elsewhere.URL() +
+                              "/steal, another origin, where this request's body and credentials are not sent";
+  iam = context_->RefreshIAMToken();
+  ASSERT_FALSE(iam);
+  EXPECT_EQ(common::ErrorText(iam.error()), "Post \"" + server_.URL() + "/identity/token" + refused);
+  uaa = context_->RefreshUAAToken();
+  ASSERT_FALSE(uaa);
+  EXPECT_EQ(common::ErrorText(uaa.error()), "Post \"" + server_.URL() + "/oauth/token" + refused);
+  reread = Repository();
+  EXPECT_EQ(reread->IAMRefreshToken(), "new-r");
+  EXPECT_EQ(reread->UAARefreshToken(), "rt");
+  EXPECT_EQ(elsewhere.Connections(), 0);
 }
 
 TEST_F(PluginContextTest, RefreshHasTheHostTimeLimit) {

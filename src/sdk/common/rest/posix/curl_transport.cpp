@@ -13,6 +13,7 @@
 #include <curl/curl.h>
 
 #include <dlfcn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -54,7 +55,10 @@ Error LoadError(const std::string& soname, const std::string& why) {
 
 // Opens the library and resolves every function; on failure the library is closed again.
 Result<CurlAPI> OpenCurl(const std::string& soname) {
-  void* lib = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Functions of libcurl and of the thirty-odd libraries under it are bound
+  // when first called, as for a program linked with libcurl: binding them
+  // all now costs about a millisecond before the first connection.
+  void* lib = ::dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!lib) {
     const char* why = ::dlerror();
     return Fail(LoadError(soname, why ? why : "not found"));
@@ -251,23 +255,37 @@ struct Transfer {
 
   explicit Transfer(std::size_t limit) : exchange(limit) {}
   // A request with a body or credentials goes to the origin asked and
-  // nowhere else: a redirect that leads elsewhere is refused before it is
-  // sent, and its address kept here.
+  // nowhere else: a redirect that leads elsewhere is refused before a
+  // connection is made for it (or, on a connection kept from an earlier
+  // request, before it is sent), and its address kept here.
   const CurlAPI* api = nullptr;
   CURL* handle = nullptr;
   std::string origin;
   std::string refused;
 
+  // libcurl's call for the socket of each new connection, with the URL it
+  // is for already in place after a redirect; a bad socket ends the
+  // transfer before anything reaches the address.
+  static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
+    auto* t = static_cast<Transfer*>(self);
+    if (!t->OnOrigin()) return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype, address->protocol);
+  }
+
   // libcurl's last call before each request goes out, the first one and
   // each one after a redirect; returning abort ends the transfer.
   static int BeforeRequest(void* self, char*, char*, int, int) {
-    auto* t = static_cast<Transfer*>(self);
+    return static_cast<Transfer*>(self)->OnOrigin() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+  }
+
+  // Whether the URL libcurl is at has the origin asked; if not, it is kept as refused.
+  bool OnOrigin() {
     char* effective = nullptr;
-    t->api->easy_getinfo(t->handle, CURLINFO_EFFECTIVE_URL, &effective);
+    api->easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
     const std::string target = effective ? effective : "";
-    if (Result<URL> u = ParseURL(target); u && Origin(*u) == t->origin) return CURL_PREREQFUNC_OK;
-    t->refused = target;
-    return CURL_PREREQFUNC_ABORT;
+    if (Result<URL> u = ParseURL(target); u && Origin(*u) == origin) return true;
+    refused = target;
+    return false;
   }
 };
 
@@ -298,7 +316,8 @@ void FillHeaders(HeaderList& headers, const Header& header) {
 // What a transport's TLS connections trust, beyond libcurl's defaults.
 struct ExtraTrust {
   // The process's store of the default bundle, SSL_CERT_FILE and the folder,
-  // when it could be loaded; otherwise libcurl loads them, as given below.
+  // filled while the first connection is made, when libcurl's TLS library
+  // is OpenSSL; otherwise libcurl loads them, as given below.
   void* store = nullptr;
   std::string pem;  // SSL_CERT_FILE's certificates, after the default bundle
   std::string dir;  // SSL_CERT_DIR
@@ -337,7 +356,7 @@ class CurlTransport : public Transport {
     if (transfer.exchange.reader.TooLarge()) {
       return Fail(rules::RequestError(request, rules::TooLargeReason(options_.MaxAnswerBytes)));
     }
-    if (rc == CURLE_ABORTED_BY_CALLBACK && !transfer.refused.empty()) {
+    if (rc != CURLE_OK && !transfer.refused.empty()) {
       return Fail(rules::RequestError(request, rules::OtherOriginReason(transfer.refused)));
     }
     if (rc != CURLE_OK) {
@@ -375,6 +394,8 @@ class CurlTransport : public Transport {
         transfer.api = &api;
         transfer.handle = h;
         transfer.origin = Origin(u);
+        api.easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OpenSocket);
+        api.easy_setopt(h, CURLOPT_OPENSOCKETDATA, &transfer);
         api.easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::BeforeRequest);
         api.easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
       }
@@ -449,10 +470,12 @@ class CurlTransport : public Transport {
     return h && api.easy_getinfo(h, what, &value) == CURLE_OK && value ? value : "";
   }
 
-  // Read on the first request of this transport: libcurl's default bundle
-  // and folder, with SSL_CERT_FILE's certificates added and SSL_CERT_DIR in
-  // place of the folder. Certificates given as memory replace libcurl's
-  // bundle file, so there the bundle goes in first.
+  // Settled on the first request of this transport: libcurl's default
+  // bundle and folder, with SSL_CERT_FILE's certificates added and
+  // SSL_CERT_DIR in place of the folder. SSL_CERT_FILE is read here, so that
+  // a file that cannot be used fails the request before anything is sent;
+  // the store parses the files meanwhile. Certificates given as memory
+  // replace libcurl's bundle file, so there the bundle goes in first.
   const ExtraTrust& Trust(Curl& curl) {
     std::call_once(trust_once_, [&] {
       const CurlAPI& api = curl.api();

@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -271,8 +275,15 @@ TEST(RestClient, BuildErrorsSendNothing) {
   r = client.Do(NewRequest("BAD METHOD", server.URL() + "/a"));
   EXPECT_EQ(ErrorText(ErrorOf(r)), "net/http: invalid method \"BAD METHOD\"");
 
-  r = client.Do(NewRequest("GET", server.URL() + "/a").Add("X-Injected", "v\r\nEvil: 1"));
-  EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("invalid header field value"));
+  // A line break would start another header; a NUL would end the value
+  // early, so that a token or locale read from a file went out cut short.
+  for (const std::string& value : {std::string("v\r\nEvil: 1"), std::string("bearer abc\0def", 15),
+                                  std::string("\0", 1)}) {
+    r = client.Do(NewRequest("GET", server.URL() + "/a").Add("Authorization", value));
+    EXPECT_EQ(ErrorText(ErrorOf(r)), "net/http: invalid header field value for \"Authorization\"");
+  }
+  r = client.Do(NewRequest("GET", server.URL() + "/a").Add(std::string("X-A\0B", 5), "v"));
+  EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("invalid header field name"));
 
   r = client.Do(NewRequest("GET", "ftp://127.0.0.1/x"));
   EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("unsupported protocol scheme"));
@@ -379,8 +390,12 @@ TEST(RestClient, RedirectsLeaveTheOriginOnlyWithoutBodyOrCredentials) {
     if (!c.body.empty()) request.Body(c.body);
     if (c.header) request.Set(c.header, "secret");
     nlohmann::json out;
+    const int connections = other.Connections();
     Result<HTTPResponse> r = Client{}.Do(request, out);
     if (std::string(c.at).empty()) {
+      // Refused before a connection was made: the other origin sees no
+      // connection, let alone a TLS hello or a request.
+      EXPECT_EQ(other.Connections(), connections);
       std::string verb = c.method;
       for (size_t k = 1; k < verb.size(); ++k) verb[k] = static_cast<char>(std::tolower(verb[k]));
       EXPECT_EQ(ErrorText(ErrorOf(r)), verb + " \"" + server.URL() + c.path + "\": the answer redirects to " +
@@ -519,6 +534,60 @@ TEST(RestClient, TrustFileThatIsNotARegularFileOfASaneSizeIsAClearError) {
     EXPECT_EQ(ErrorText(ErrorOf(r)), "Get \"" + server.URL() + "/secure\": SSL_CERT_FILE: " + c.why);
   }
   EXPECT_TRUE(server.Requests().empty());
+}
+
+// A folder of certificates is read by hashed name as chains are verified,
+// and only where the name is a regular file of at most 64 MB: anything else
+// there is passed over (the authority's next name is still looked at)
+// instead of blocking the verification or reading without end.
+TEST(RestClient, TrustFolderReadsOnlyRegularFilesOfASaneSize) {
+  auto certificates = std::make_shared<support::TestCertificates>();
+  FakeServer server(FakeServer::Options{true, certificates});
+  server.On("GET", "/secure", Reply(200, "{}"));
+  const std::vector<std::string> hashed = support::ListDir(certificates->CACertDir());
+  ASSERT_EQ(hashed.size(), 1u);
+  ASSERT_TRUE(hashed[0].ends_with(".0"));
+  const std::string stem = hashed[0].substr(0, hashed[0].size() - 1);  // "<hash>."
+  const std::string authority = *support::ReadFile(certificates->CACertFile());
+  const struct {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+  } cases[] = {
+      {"named pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+      {"device", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; }},
+      {"folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }},
+      {"file larger than 64 MB",
+       [](const std::string& p) {
+         std::ofstream out(p);
+         out.seekp(static_cast<std::streamoff>(65 << 20));
+         out << "\n";  // sparse
+         return out.good();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::TempDir dir;
+    const std::string first = dir.Path(stem + "0");
+    ASSERT_TRUE(c.make(first));
+    support::WriteFile(dir.Path(stem + "1"), authority);
+    support::ScopedEnv env{{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", dir.path()}};
+    // On a thread of its own, so that a request that blocks fails the test
+    // rather than hanging it.
+    auto sent = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> got = sent->get_future();
+    std::thread([sent, url = server.URL() + "/secure"] {
+      sent->set_value(ErrorText(ErrorOf(Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", url)))));
+    }).detach();
+    if (got.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "the request is still running after 20 seconds";
+      // A writer that comes and goes lets a reader blocked on the pipe go on.
+      if (int fd = ::open(first.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+      got.wait_for(std::chrono::seconds(5));
+      continue;
+    }
+    EXPECT_EQ(got.get(), "");
+  }
+  EXPECT_EQ(server.Requests().size(), std::size(cases));
 }
 
 // Eight threads side by side, each with its own transport, as a pooled run

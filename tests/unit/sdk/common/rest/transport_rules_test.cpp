@@ -87,4 +87,30 @@ TEST(TransportRules, ProxyChoiceByScheme) {
   }
 }
 
+// Checked by every transport before anything is sent: a line break would
+// start another header, a NUL would cut the header short in a library that
+// takes C strings.
+TEST(TransportRules, HeaderFieldsWithLineBreaksOrNULAreRefused) {
+  using namespace std::string_literals;
+  const struct {
+    std::string name, value, error;  // "" for none
+  } cases[] = {
+      {"Authorization", "bearer abc", ""},
+      {"Accept-Language", "", ""},
+      {"Authorization", "bearer a\r\nX-Evil: 1", "net/http: invalid header field value for \"Authorization\""},
+      {"Authorization", "bearer a\nb", "net/http: invalid header field value for \"Authorization\""},
+      {"Accept-Language", "en\0US"s, "net/http: invalid header field value for \"Accept-Language\""},
+      {"X-A\0B"s, "v", "net/http: invalid header field name \"X-A\0B\""s},
+      {"X A", "v", "net/http: invalid header field name \"X A\""},
+  };
+  for (const auto& c : cases) {
+    HTTPRequest r;
+    r.Method = "GET";
+    r.URL = *ParseURL("https://127.0.0.1/x");
+    r.Header.Add(c.name, c.value);
+    sdk::common::Error err = rules::Validate(r);
+    EXPECT_EQ(err ? err->Error() : "", c.error) << c.name;
+  }
+}
+
 }  // namespace
