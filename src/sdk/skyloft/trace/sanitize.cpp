@@ -118,8 +118,17 @@ size_t LiteralName(std::string_view text, size_t from, size_t eq) {
   return eq - kName.size();
 }
 
-constexpr std::string_view kPassword = "password";
 constexpr std::string_view kRefreshToken = "refresh_token";
+
+// password, passwd, pass and pwd, alone or at the end of a longer name.
+size_t PasswordName(std::string_view text, size_t from, size_t eq) {
+  static constexpr std::array<std::string_view, 4> kWords = {"password", "passwd", "pass", "pwd"};
+  for (std::string_view word : kWords) {
+    if (eq - from >= word.size() && text.substr(eq - word.size(), word.size()) == word)
+      return eq - word.size();
+  }
+  return npos;
+}
 
 // apikey, api_key and api-key.
 size_t APIKeyName(std::string_view text, size_t from, size_t eq) {
@@ -142,11 +151,54 @@ size_t SecretName(std::string_view text, size_t from, size_t eq) {
   return begin;
 }
 
-// Whether a JSON key names a secret: it holds token, password, apikey (also
-// api_key, api-key), passcode or secret in any letter case.
-bool SecretKey(std::string_view key) {
-  static constexpr std::array<std::string_view, 7> kWords = {"token",   "password", "apikey", "api_key",
-                                                             "api-key", "passcode", "secret"};
+// The key as its JSON escapes spell it: \uXXXX becomes the character in
+// UTF-8 (a lone surrogate as its three bytes), any other escaped byte stands
+// for itself. Only what the secret words can match matters here.
+std::string Unescaped(std::string_view key) {
+  std::string out;
+  out.reserve(key.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (key[i] != '\\' || i + 1 == key.size()) {
+      out.push_back(key[i]);
+      continue;
+    }
+    ++i;
+    unsigned code = 0;
+    bool unicode = key[i] == 'u' && i + 4 < key.size();
+    for (size_t k = 1; unicode && k <= 4; ++k) {
+      const int d = hex(key[i + k]);
+      unicode = d >= 0;
+      code = code << 4 | static_cast<unsigned>(d);
+    }
+    if (!unicode) {
+      out.push_back(key[i]);
+      continue;
+    }
+    i += 4;
+    if (code < 0x80) {
+      out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | code >> 6));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | code >> 12));
+      out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Whether a key holds token, pass (password, passcode, passwd), pwd, apikey
+// (also api_key, api-key) or secret in any letter case.
+bool SecretWord(std::string_view key) {
+  static constexpr std::array<std::string_view, 7> kWords = {"token",   "pass",    "pwd",   "apikey",
+                                                             "api_key", "api-key", "secret"};
   for (size_t i = 0; i < key.size(); ++i) {
     // Most bytes cannot start any of the words.
     const char first = static_cast<char>(key[i] | 0x20);
@@ -156,6 +208,12 @@ bool SecretKey(std::string_view key) {
     }
   }
   return false;
+}
+
+// Whether a JSON key names a secret: SecretWord of the key with its escapes
+// read as what they stand for (auth_p\u0061ssword is auth_password).
+bool SecretKey(std::string_view key) {
+  return key.find('\\') == npos ? SecretWord(key) : SecretWord(Unescaped(key));
 }
 
 // The end of a JSON string value whose first byte after the opening quote is
@@ -196,16 +254,146 @@ bool JSONRule(std::string_view text, std::string* out) {
   });
 }
 
+// JSON held in a JSON string (a service's message that quotes the request it
+// refused) writes its quotes as \" and its backslashes as \\. A quote of that
+// JSON is a '"' after exactly one backslash; this is where the next one's
+// backslash is, from `pos` on, or npos.
+size_t NestedQuote(std::string_view text, size_t pos) {
+  for (size_t q = text.find('"', pos + 1); q != npos; q = text.find('"', q + 1)) {
+    if (text[q - 1] == '\\' && (q < 2 || text[q - 2] != '\\')) return q - 1;
+  }
+  return npos;
+}
+
+// The end of a string value of JSON held in a JSON string whose first byte
+// after the opening \" is text[i], just past the closing \", or npos when
+// the string that holds it ends first (a bare quote or line feed). An escaped
+// backslash of the held JSON (\\) takes the character after it, written
+// escaped (two bytes) or not (one).
+size_t NestedStringEnd(std::string_view text, size_t i) {
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"' || c == '\n') return npos;
+    if (c != '\\') {
+      ++i;
+      continue;
+    }
+    if (i + 1 == text.size()) return npos;
+    const char escaped = text[i + 1];
+    if (escaped == '"') return i + 2;
+    i += 2;
+    if (escaped != '\\' || i == text.size()) continue;
+    if (text[i] == '"' || text[i] == '\n') return npos;
+    i += text[i] == '\\' ? size_t{2} : size_t{1};
+  }
+  return npos;
+}
+
+// JSONRule for JSON held in a JSON string: \"key\": \"value\" with a key
+// that names a secret becomes \"key\":\"[mask]\".
+bool NestedJSONRule(std::string_view text, std::string* out) {
+  return ReplaceAll(text, out, [text](size_t from) -> std::optional<Match> {
+    size_t open = NestedQuote(text, from);
+    while (open != npos) {
+      const size_t close = NestedQuote(text, open + 2);
+      if (close == npos) return std::nullopt;
+      size_t i = close + 2;
+      while (i < text.size() && IsSpace(text[i])) ++i;
+      if (i < text.size() && text[i] == ':') {
+        ++i;
+        while (i < text.size() && IsSpace(text[i])) ++i;
+        const std::string_view key = text.substr(open + 2, close - open - 2);
+        if (text.substr(i, 2) == "\\\"" && SecretKey(Unescaped(key))) {
+          const size_t end = NestedStringEnd(text, i + 2);
+          if (end != npos) {
+            return Match{open, end, "\\\"" + std::string(key) + "\\\":\\\"" + Mask() + "\\\""};
+          }
+        }
+      }
+      open = close;
+    }
+    return std::nullopt;
+  });
+}
+
+// Whether the byte ends the authority of a URL as the URL rule reads it:
+// white space and other controls, '/', and the quotes, backslash and angle
+// brackets around a URL in text, JSON or markup.
+bool EndsAuthority(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b <= 0x20 || b == 0x7F || c == '/' || c == '\\' || c == '"' || c == '\'' || c == '<' || c == '>' ||
+         c == '`';
+}
+
+// The password of a URL's user part: in scheme://user:password@host (also
+// with the slashes JSON-escaped, :\/\/) what lies between the first ':' after
+// the slashes and the last '@' before the authority ends is masked; the user
+// stays. An authority never holds "//", so each byte is looked at in one
+// authority at most.
+bool URLRule(std::string_view text, std::string* out) {
+  return ReplaceAll(text, out, [text](size_t from) -> std::optional<Match> {
+    for (size_t at = text.find(':', from); at != npos; at = text.find(':', at + 1)) {
+      size_t i = at + 1;
+      if (text.substr(i, 2) == "//") {
+        i += 2;
+      } else if (text.substr(i, 4) == "\\/\\/") {
+        i += 4;
+      } else {
+        continue;
+      }
+      size_t colon = npos;
+      size_t user_end = npos;
+      for (; i < text.size() && !EndsAuthority(text[i]); ++i) {
+        if (text[i] == ':' && colon == npos) colon = i;
+        if (text[i] == '@') user_end = i;
+      }
+      if (user_end != npos && colon < user_end && colon + 1 < user_end)
+        return Match{colon + 1, user_end, Mask()};
+      // The next URL's scheme ends at this authority's end at the earliest
+      // (a ':' right before the byte that ended it).
+      at = i - 2;
+    }
+    return std::nullopt;
+  });
+}
+
+// A decoder's error that shows the number it could not store in a field
+// ("cannot decode number 12345678 into field Params.auth_password of type
+// string"): the number is masked when the field's name (after the record's)
+// names a secret. The decoder shows at most a few dozen bytes of a number.
+bool DecodedNumberRule(std::string_view text, std::string* out) {
+  static constexpr std::string_view kBefore = "cannot decode number ";
+  static constexpr std::string_view kAfter = " into field ";
+  static constexpr size_t kLongest = 64;
+  return ReplaceAll(text, out, [text](size_t from) -> std::optional<Match> {
+    for (size_t at = text.find(kBefore, from); at != npos; at = text.find(kBefore, at + 1)) {
+      const size_t value = at + kBefore.size();
+      const size_t after = text.substr(value, kLongest + kAfter.size()).find(kAfter);
+      if (after == npos || after == 0) continue;
+      const size_t name = value + after + kAfter.size();
+      size_t end = name;
+      while (end < text.size() && !IsSpace(text[end]) && text[end] != ':') ++end;
+      std::string_view field = text.substr(name, end - name);
+      if (const size_t dot = field.rfind('.'); dot != npos) field.remove_prefix(dot + 1);
+      if (SecretKey(field)) return Match{value, value + after, Mask()};
+    }
+    return std::nullopt;
+  });
+}
+
 using Rule = bool (*)(std::string_view, std::string*);
 
 // Applied in this order, each to the result of the one before.
-constexpr std::array<Rule, 6> kRules = {
+constexpr std::array<Rule, 9> kRules = {
     HeaderRule,
-    [](std::string_view text, std::string* out) { return FormRule(text, out, LiteralName<kPassword>); },
+    [](std::string_view text, std::string* out) { return FormRule(text, out, PasswordName); },
     [](std::string_view text, std::string* out) { return FormRule(text, out, LiteralName<kRefreshToken>); },
     [](std::string_view text, std::string* out) { return FormRule(text, out, APIKeyName); },
     [](std::string_view text, std::string* out) { return FormRule(text, out, SecretName); },
     JSONRule,
+    NestedJSONRule,
+    URLRule,
+    DecodedNumberRule,
 };
 
 }  // namespace
@@ -224,6 +412,11 @@ bool HasPrivateData(std::string_view text) {
     if (rule(text, nullptr)) return true;
   }
   return false;
+}
+
+std::string MaskURLPasswords(std::string_view text) {
+  std::string out;
+  return URLRule(text, &out) ? out : std::string(text);
 }
 
 }  // namespace sdk::skyloft::trace
