@@ -205,6 +205,28 @@ TEST_F(ServiceBrokerE2E, ARefusedCreateShowsNoSecretInTheTrace) {
   }
 }
 
+// Traced to a terminal, a service's control characters show in the visible
+// form of the rest of the output, in its headers and bodies alike.
+TEST_F(ServiceBrokerE2E, ATraceOnATerminalShowsControlCharactersNotObeys) {
+  ScriptedResponse down = reply(500,
+                                "down \x1b]52;c;aGk=\x07 \x1b[2J \xc2\x9b"
+                                "31m\r");
+  down.ContentType = "text/plain";
+  down.Headers = {{"X-Note", "\x1b]0;title\x07"}};
+  server.On("DELETE", kBSS + "/b1", down);
+  trace = "true";
+  output = support::Run::Output::Terminal;
+  support::ProcessResult r = Run({"service-broker-delete", "b1", "-f"}, "BSS");
+  EXPECT_EQ(r.status, 1) << r.out;
+  // The terminal turns each line feed into CR LF.
+  EXPECT_NE(r.out.find("X-Note: \\x1b]0;title\\x07\r\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\r\r\n\r\r\ndown \\x1b]52;c;aGk=\\x07 \\x1b[2J \\u009b31m\\x0d\r\n"),
+            std::string::npos)
+      << r.out;
+  for (std::string_view raw : {"\x1b", "\x07", "\xc2\x9b"})
+    EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
+}
+
 TEST_F(ServiceBrokerE2E, BadInputSendsNothing) {
   const std::string latin1 = home.Path() + "/latin1.json";
   support::WriteFile(latin1, "{\"name\":\"caf\xE9\"}");

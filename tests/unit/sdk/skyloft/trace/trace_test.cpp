@@ -1,10 +1,12 @@
 #include "sdk/skyloft/trace/printer.h"
 #include "sdk/skyloft/trace/sanitize.h"
+#include "sdk/skyloft/trace/visible.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +146,43 @@ TEST(TraceLogger, FileReachedThroughADescriptorKeepsItsMode) {
   ASSERT_EQ(::fstat(STDERR_FILENO, &st), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "to the shared log\n");
   EXPECT_EQ(st.st_mode & 0777, 0644);
+}
+
+// Standard error or a file named like /dev/tty on a terminal: the callers
+// show traced data in a visible form there, and only there.
+TEST(TraceLogger, KnowsWhetherItWritesToATerminal) {
+  int leader = -1, follower = -1;
+  ASSERT_EQ(::openpty(&leader, &follower, nullptr, nullptr, nullptr), 0);
+  const std::string tty = ::ttyname(follower);
+  std::shared_ptr<PrinterCloser> on_tty = NewFileLogger(tty);
+  EXPECT_TRUE(on_tty->Terminal());
+  on_tty->Print("x");
+  char got[8] = {};
+  EXPECT_GT(::read(leader, got, sizeof got - 1), 0);
+  EXPECT_EQ(got[0], 'x');
+  EXPECT_EQ(on_tty->Close(), nullptr);
+  ::close(follower);
+  ::close(leader);
+
+  support::TempDir dir;
+  EXPECT_FALSE(NewFileLogger((fs::path(dir.path()) / "t.log").string())->Terminal());
+  EXPECT_FALSE(NullLogger().Terminal());
+}
+
+TEST(TraceVisible, ControlCharactersShowAndLineEndsStay) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nX-Note: \x1b]52;c;QQ==\x07\r\n\r\n{}",
+       "HTTP/1.1 200 OK\r\nX-Note: \\x1b]52;c;QQ==\\x07\r\n\r\n{}"},
+      // Only a carriage return that ends a line stays; tab and line feed stay.
+      {"a\rb\r\r\nc\td\n\r", "a\\x0db\\x0d\r\nc\td\n\\x0d"},
+      {"\x1b[2J\x7f \xc2\x9b"
+       "31m \x9b \xc3\xa9",
+       "\\x1b[2J\\x7f \\u009b31m \\x9b \xc3\xa9"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Visible(c.in), c.want) << c.in;
 }
 
 TEST(TraceSanitize, MasksSecrets) {
