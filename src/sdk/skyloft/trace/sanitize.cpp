@@ -1,5 +1,6 @@
 #include "sdk/skyloft/trace/sanitize.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -259,8 +260,9 @@ bool JSONRule(std::string_view text, std::string* out) {
 // JSON is a '"' after exactly one backslash; this is where the next one's
 // backslash is, from `pos` on, or npos.
 size_t NestedQuote(std::string_view text, size_t pos) {
-  for (size_t q = text.find('"', pos + 1); q != npos; q = text.find('"', q + 1)) {
-    if (text[q - 1] == '\\' && (q < 2 || text[q - 2] != '\\')) return q - 1;
+  // Backslashes are rarer than quotes: they are what is looked for.
+  for (size_t b = text.find('\\', pos); b != npos; b = text.find('\\', b + 1)) {
+    if (b + 1 < text.size() && text[b + 1] == '"' && (b == 0 || text[b - 1] != '\\')) return b;
   }
   return npos;
 }
@@ -328,30 +330,25 @@ bool EndsAuthority(char c) {
 // The password of a URL's user part: in scheme://user:password@host (also
 // with the slashes JSON-escaped, :\/\/) what lies between the first ':' after
 // the slashes and the last '@' before the authority ends is masked; the user
-// stays. An authority never holds "//", so each byte is looked at in one
-// authority at most.
+// stays. An '@' (rare in most texts) is what is looked for; from it the
+// authority is found back to its start and on to its end, and the next '@'
+// looked for after that end, so each byte is looked at a few times at most.
 bool URLRule(std::string_view text, std::string* out) {
-  return ReplaceAll(text, out, [text](size_t from) -> std::optional<Match> {
-    for (size_t at = text.find(':', from); at != npos; at = text.find(':', at + 1)) {
-      size_t i = at + 1;
-      if (text.substr(i, 2) == "//") {
-        i += 2;
-      } else if (text.substr(i, 4) == "\\/\\/") {
-        i += 4;
-      } else {
-        continue;
-      }
-      size_t colon = npos;
-      size_t user_end = npos;
-      for (; i < text.size() && !EndsAuthority(text[i]); ++i) {
-        if (text[i] == ':' && colon == npos) colon = i;
-        if (text[i] == '@') user_end = i;
-      }
-      if (user_end != npos && colon < user_end && colon + 1 < user_end)
-        return Match{colon + 1, user_end, Mask()};
-      // The next URL's scheme ends at this authority's end at the earliest
-      // (a ':' right before the byte that ended it).
-      at = i - 2;
+  size_t floor = 0;  // where the last authority looked at ended
+  return ReplaceAll(text, out, [text, &floor](size_t from) -> std::optional<Match> {
+    for (size_t at = text.find('@', std::max(from, floor)); at != npos; at = text.find('@', floor)) {
+      size_t start = at;
+      while (start > floor && !EndsAuthority(text[start - 1])) --start;
+      size_t end = at;
+      while (end < text.size() && !EndsAuthority(text[end])) ++end;
+      floor = end;
+      const bool slashes = (start >= 3 && text.substr(start - 3, 3) == "://") ||
+                           (start >= 5 && text.substr(start - 5, 5) == ":\\/\\/");
+      if (!slashes) continue;
+      const std::string_view authority = text.substr(start, end - start);
+      const size_t colon = authority.find(':');
+      const size_t user_end = authority.rfind('@');
+      if (colon < user_end && colon + 1 < user_end) return Match{start + colon + 1, start + user_end, Mask()};
     }
     return std::nullopt;
   });
@@ -365,8 +362,16 @@ bool DecodedNumberRule(std::string_view text, std::string* out) {
   static constexpr std::string_view kBefore = "cannot decode number ";
   static constexpr std::string_view kAfter = " into field ";
   static constexpr size_t kLongest = 64;
-  return ReplaceAll(text, out, [text](size_t from) -> std::optional<Match> {
-    for (size_t at = text.find(kBefore, from); at != npos; at = text.find(kBefore, at + 1)) {
+  // Its 'b' is rarer than its first letter: that is what is looked for.
+  static constexpr size_t kB = kBefore.find('b');
+  auto find = [text](size_t from) {
+    for (size_t b = text.find('b', from + kB); b != npos; b = text.find('b', b + 1)) {
+      if (text.substr(b - kB, kBefore.size()) == kBefore) return b - kB;
+    }
+    return npos;
+  };
+  return ReplaceAll(text, out, [text, &find](size_t from) -> std::optional<Match> {
+    for (size_t at = find(from); at != npos; at = find(at + 1)) {
       const size_t value = at + kBefore.size();
       const size_t after = text.substr(value, kLongest + kAfter.size()).find(kAfter);
       if (after == npos || after == 0) continue;
