@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 // Every rule is a hand-written matcher that finds the leftmost match from a
 // position on and never looks at a byte twice more than a constant number of
@@ -196,15 +197,36 @@ std::string Unescaped(std::string_view key) {
 }
 
 // Whether a key holds token, pass (password, passcode, passwd), pwd, apikey
-// (also api_key, api-key) or secret in any letter case.
-bool SecretWord(std::string_view key) {
-  static constexpr std::array<std::string_view, 7> kWords = {"token",   "pass",    "pwd",   "apikey",
-                                                             "api_key", "api-key", "secret"};
+// (also api_key, api-key) or secret in any letter case. `escaped` tells
+// whether the key holds a backslash.
+bool SecretWord(std::string_view key, bool& escaped) {
+  static constexpr std::array<std::string_view, 1> kT = {"token"};
+  static constexpr std::array<std::string_view, 2> kP = {"pass", "pwd"};
+  static constexpr std::array<std::string_view, 3> kA = {"apikey", "api_key", "api-key"};
+  static constexpr std::array<std::string_view, 1> kS = {"secret"};
+  escaped = false;
   for (size_t i = 0; i < key.size(); ++i) {
-    // Most bytes cannot start any of the words.
-    const char first = static_cast<char>(key[i] | 0x20);
-    if (first != 't' && first != 'p' && first != 'a' && first != 's' && key[i] != '\xC5') continue;
-    for (std::string_view word : kWords) {
+    // Only the words that start with this letter (s also as LONG S, U+017F).
+    std::span<const std::string_view> words;
+    switch (key[i] | 0x20) {
+      case 't':
+        words = kT;
+        break;
+      case 'p':
+        words = kP;
+        break;
+      case 'a':
+        words = kA;
+        break;
+      case 's':
+        words = kS;
+        break;
+      default:
+        if (key[i] == '\xC5') words = kS;
+        escaped = escaped || key[i] == '\\';
+        break;
+    }
+    for (std::string_view word : words) {
       if (MatchFolded(key, i, word) != npos) return true;
     }
   }
@@ -214,7 +236,9 @@ bool SecretWord(std::string_view key) {
 // Whether a JSON key names a secret: SecretWord of the key with its escapes
 // read as what they stand for (auth_p\u0061ssword is auth_password).
 bool SecretKey(std::string_view key) {
-  return key.find('\\') == npos ? SecretWord(key) : SecretWord(Unescaped(key));
+  bool escaped = false;
+  if (SecretWord(key, escaped)) return true;
+  return escaped && SecretWord(Unescaped(key), escaped);
 }
 
 // The end of a JSON string value whose first byte after the opening quote is
