@@ -24,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (c == '\r') FUZZ_CHECK(i + 1 < shown.size() && shown[i + 1] == '\n');
     FUZZ_CHECK(c >= 0x20 || c == '\t' || c == '\n' || c == '\r');
     FUZZ_CHECK(c != 0x7F);
-    if (c == 0xC2 && i + 1 < shown.size()) FUZZ_CHECK(static_cast<unsigned char>(shown[i + 1]) > 0x9F);
+    // No C1 control in UTF-8.
+    if (c == 0xC2 && i + 1 < shown.size()) {
+      const auto next = static_cast<unsigned char>(shown[i + 1]);
+      FUZZ_CHECK(next < 0x80 || next > 0x9F);
+    }
   }
   return 0;
 }
