@@ -32,10 +32,9 @@ class ServiceBrokerE2E : public ::testing::Test {
     env["BSS_CATALOG_API_ENDPOINT"] = server.URL();
     if (backEnd) env["SERVICE_BROKER_ENDPOINT"] = *backEnd;
     if (colors) env["SKYLOFT_COLOR"] = "true";
-    return support::RunPlugin({.args = std::move(args),
-                               .env = std::move(env),
-                               .input = input,
-                               .output = support::Run::Output::Merged});
+    if (!trace.empty()) env["SKYLOFT_TRACE"] = trace;
+    return support::RunPlugin(
+        {.args = std::move(args), .env = std::move(env), .input = input, .output = output});
   }
 
   // The paths of the requests received since the last call, with the method.
@@ -50,6 +49,8 @@ class ServiceBrokerE2E : public ::testing::Test {
   FakeServer server{FakeServer::StrictOptions()};
   Home home;
   bool colors = false;
+  std::string trace;  // SKYLOFT_TRACE when not empty
+  support::Run::Output output = support::Run::Output::Merged;
 };
 
 // Without the plug-in's own colour sequences, the output holds no control
@@ -169,6 +170,61 @@ TEST_F(ServiceBrokerE2E, ControlCharactersOfTheServiceAreShownNotObeyed) {
             "Deleting service broker '\x1b[1;36mb\\x1b[2J\x1b[0m'...\n"
             "Service broker 'b\\x1b[2J' was not found.\n");
   for (const auto* r : {&create, &failed, &missing}) ExpectNoControls(r->out);
+}
+
+// A traced create that the service refuses, echoing what it was sent: no
+// secret of the broker shows in the trace, the FAILED line at its end
+// included, and the broker_url's password shows nowhere.
+TEST_F(ServiceBrokerE2E, ARefusedCreateShowsNoSecretInTheTrace) {
+  const std::string broker =
+      R"({"name":"b1","broker_url":"https://ops:url-pw-1@b.test/v2","ignoreVisibilities":true,)"
+      R"("auth_username":"ops","auth_password":"auth-pw-2","pwd":"pwd-3","pass":"pass-4","x_p\u0061ssword":"esc-5"})";
+  server.On(
+      "POST", kBSS,
+      reply(500, R"({"statusCode":500,"message":"refused {\"broker_url\":\"https://ops:url-pw-1@b.test/v2\",)"
+                 R"(\"auth_password\":\"auth-pw-2\"}","auth_password":"auth-pw-2","access_token":"at-6"})"));
+  trace = home.Path() + "/trace.log";
+  support::ProcessResult r = Run({"service-broker-create", broker}, "BSS");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out,
+            "Creating service broker 'b1'...\nFAILED\nError response from server.\nStatus code: 500\n"
+            "Description: refused {\"broker_url\":\"https://ops:[PRIVATE DATA HIDDEN]@b.test/v2\","
+            "\"auth_password\":\"auth-pw-2\"}.\n\n");
+  EXPECT_EQ(server.LastRequest().Body, broker);
+
+  // A password the decoder could not take as a string: the request is never sent.
+  const std::string numeric =
+      R"({"name":"b1","broker_url":"u","ignoreVisibilities":true,"auth_password":12345678})";
+  EXPECT_EQ(Run({"service-broker-create", numeric}, "BSS").status, 1);
+
+  const std::string traced = support::ReadFile(trace).value_or("");
+  EXPECT_NE(traced.find("\nFAILED\nError response from server."), std::string::npos) << traced;
+  EXPECT_NE(traced.find("\nFAILED\nInvalid service broker JSON: "), std::string::npos) << traced;
+  for (const char* secret : {"url-pw-1", "auth-pw-2", "pwd-3", "pass-4", "esc-5", "at-6", "12345678"}) {
+    EXPECT_EQ(traced.find(secret), std::string::npos) << secret << " in\n" << traced;
+  }
+}
+
+// Traced to a terminal, a service's control characters show in the visible
+// form of the rest of the output, in its headers and bodies alike.
+TEST_F(ServiceBrokerE2E, ATraceOnATerminalShowsControlCharactersNotObeys) {
+  ScriptedResponse down = reply(500,
+                                "down \x1b]52;c;aGk=\x07 \x1b[2J \xc2\x9b"
+                                "31m\r");
+  down.ContentType = "text/plain";
+  down.Headers = {{"X-Note", "\x1b]0;title\x07"}};
+  server.On("DELETE", kBSS + "/b1", down);
+  trace = "true";
+  output = support::Run::Output::Terminal;
+  support::ProcessResult r = Run({"service-broker-delete", "b1", "-f"}, "BSS");
+  EXPECT_EQ(r.status, 1) << r.out;
+  // The terminal turns each line feed into CR LF.
+  EXPECT_NE(r.out.find("X-Note: \\x1b]0;title\\x07\r\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\r\r\n\r\r\ndown \\x1b]52;c;aGk=\\x07 \\x1b[2J \\u009b31m\\x0d\r\n"),
+            std::string::npos)
+      << r.out;
+  for (std::string_view raw : {"\x1b", "\x07", "\xc2\x9b"})
+    EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
 }
 
 TEST_F(ServiceBrokerE2E, BadInputSendsNothing) {

@@ -2,6 +2,7 @@
 
 #include "plugin/errors/model_not_found_error.h"
 #include "sdk/common/strings/strings.h"
+#include "sdk/skyloft/trace/sanitize.h"
 
 #include <memory>
 
@@ -30,8 +31,11 @@ sdk::common::Error NewComposedModelNotFoundError(std::string message) {
 
 std::string ShownText(const sdk::common::Error& err) {
   if (!err) return {};
-  if (sdk::common::As<Composed>(err)) return err->Error();
-  return sdk::common::strings::Printable(err->Error());
+  // A URL's password (a broker_url echoed by a service, an endpoint in a
+  // transport's error) is never shown.
+  std::string text = sdk::skyloft::trace::MaskURLPasswords(err->Error());
+  if (sdk::common::As<Composed>(err)) return text;
+  return sdk::common::strings::Printable(text);
 }
 
 }  // namespace plugin::errors

@@ -26,6 +26,7 @@ sdk::common::Error NewComposedModelNotFoundError(std::string message);
 
 // The error's text as the terminal shows it: a composed text as it is, any
 // other with its control characters in a visible form (strings::Printable).
+// In both, the password of a URL's user part is masked.
 std::string ShownText(const sdk::common::Error& err);
 
 }  // namespace plugin::errors

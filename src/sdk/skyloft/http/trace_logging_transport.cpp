@@ -6,6 +6,7 @@
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
 #include "sdk/skyloft/trace/sanitize.h"
+#include "sdk/skyloft/trace/visible.h"
 
 #include <cstdio>
 #include <ctime>
@@ -50,6 +51,11 @@ common::Result<HTTPResponse> TraceLoggingTransport::RoundTrip(const HTTPRequest&
   // With tracing off nothing is dumped: the bodies are neither copied nor masked.
   if (!logger.Enabled()) return rt_->RoundTrip(request);
 
+  // On a terminal the traced data shows its control characters in a visible
+  // form; the trace's own colours stay.
+  const bool terminal = logger.Terminal();
+  auto shown = [terminal](std::string text) { return terminal ? trace::Visible(text) : text; };
+
   auto start = clock_();
   bool multipart = request.Header.Get("Content-Type").find("multipart/form-data") != std::string::npos;
   common::Result<std::string> dump = DumpRequest(request, !multipart);
@@ -57,11 +63,11 @@ common::Result<HTTPResponse> TraceLoggingTransport::RoundTrip(const HTTPRequest&
   std::string requestText;
   std::string_view hidden;
   if (!dump) {
-    requestText =
-        T("An error occurred while dumping request:\n{{.Error}}\n", {{"Error", dump.error()->Error()}});
+    requestText = T("An error occurred while dumping request:\n{{.Error}}\n",
+                    {{"Error", shown(trace::Sanitize(dump.error()->Error()))}});
   } else {
     requestText = "\n" + HeaderColor(T("REQUEST:")) + " [" + FormatRFC3339(start) + "]\n" +
-                  trace::Sanitize(*dump) + "\n";
+                  shown(trace::Sanitize(*dump)) + "\n";
     if (multipart) hidden = "[MULTIPART/FORM-DATA CONTENT HIDDEN]";
   }
   // Print adds the line feed that a text lacks; in one piece the parts get theirs here.
@@ -88,8 +94,10 @@ common::Result<HTTPResponse> TraceLoggingTransport::RoundTrip(const HTTPRequest&
   std::string masked;
   std::string_view body = answer.Body;
   if (trace::HasPrivateData(body)) body = masked = trace::Sanitize(body);
+  if (terminal) body = masked = trace::Visible(body);
   const std::string head = "\n" + HeaderColor(T("RESPONSE:")) + " [" + FormatRFC3339(end) + "] " +
-                           HeaderColor(T("Elapsed:")) + " " + ms + "ms\n" + trace::Sanitize(answer.Head);
+                           HeaderColor(T("Elapsed:")) + " " + ms + "ms\n" +
+                           shown(trace::Sanitize(answer.Head));
   const std::string tail = answer.Tail + "\n";
   if (wholeExchanges_) {
     logger.PrintParts({requestText, hidden, hiddenEnd, head, body, tail});

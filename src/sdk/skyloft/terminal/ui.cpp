@@ -4,7 +4,7 @@
 #include "sdk/platform/console.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
-
+#include "sdk/skyloft/trace/sanitize.h"
 
 #include <iostream>
 #include <string>
@@ -56,8 +56,12 @@ class terminalUI : public UI {
     Say(message);
     Say("");
     out_.flush();
-    trace::Logger().Print("FAILED");
-    trace::Logger().Println(message);
+    // The trace masks what it records; the message's data is already in the
+    // visible form its caller gave it for the terminal.
+    trace::Printer& logger = trace::Logger();
+    if (!logger.Enabled()) return;
+    logger.Print("FAILED");
+    logger.Println(trace::Sanitize(message));
   }
 
   void Ok() override {

@@ -37,7 +37,7 @@ class loggerImpl : public PrinterCloser {
  public:
   // `path`: the file's path, for the warning; "" for standard error.
   loggerImpl(int fd, bool owns_fd, std::string path = "")
-      : fd_(fd), owns_fd_(owns_fd), path_(std::move(path)) {}
+      : fd_(fd), owns_fd_(owns_fd), terminal_(platform::IsTerminal(fd)), path_(std::move(path)) {}
   ~loggerImpl() override {
     if (owns_fd_ && fd_ >= 0) platform::Close(fd_);
   }
@@ -68,6 +68,8 @@ class loggerImpl : public PrinterCloser {
     }
     if (line_feed) WriteLocked("\n");
   }
+
+  bool Terminal() const override { return terminal_; }
 
   common::Error Close() override {
     std::lock_guard lock(mu_);
@@ -106,6 +108,7 @@ class loggerImpl : public PrinterCloser {
   std::mutex mu_;
   int fd_;
   bool owns_fd_;
+  bool terminal_;
   std::string path_;
 };
 

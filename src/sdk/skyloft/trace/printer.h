@@ -24,6 +24,10 @@ class Printer {
   virtual void PrintParts(std::initializer_list<std::string_view> parts);
   // Whether this printer writes anything at all (callers skip building dumps otherwise).
   virtual bool Enabled() const { return true; }
+  // Whether this printer writes to a terminal, where a caller shows the data
+  // it traces (dumps, server texts) with their control characters in a
+  // visible form (Visible) so that they cannot act on the terminal.
+  virtual bool Terminal() const { return false; }
 };
 
 // A printer whose destination can be closed.

@@ -1,7 +1,9 @@
 #include "sdk/skyloft/trace/sanitize.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 // Every rule is a hand-written matcher that finds the leftmost match from a
 // position on and never looks at a byte twice more than a constant number of
@@ -118,8 +120,17 @@ size_t LiteralName(std::string_view text, size_t from, size_t eq) {
   return eq - kName.size();
 }
 
-constexpr std::string_view kPassword = "password";
 constexpr std::string_view kRefreshToken = "refresh_token";
+
+// password, passwd, pass and pwd, alone or at the end of a longer name.
+size_t PasswordName(std::string_view text, size_t from, size_t eq) {
+  static constexpr std::array<std::string_view, 4> kWords = {"password", "passwd", "pass", "pwd"};
+  for (std::string_view word : kWords) {
+    if (eq - from >= word.size() && text.substr(eq - word.size(), word.size()) == word)
+      return eq - word.size();
+  }
+  return npos;
+}
 
 // apikey, api_key and api-key.
 size_t APIKeyName(std::string_view text, size_t from, size_t eq) {
@@ -142,20 +153,92 @@ size_t SecretName(std::string_view text, size_t from, size_t eq) {
   return begin;
 }
 
-// Whether a JSON key names a secret: it holds token, password, apikey (also
-// api_key, api-key), passcode or secret in any letter case.
-bool SecretKey(std::string_view key) {
-  static constexpr std::array<std::string_view, 7> kWords = {"token",   "password", "apikey", "api_key",
-                                                             "api-key", "passcode", "secret"};
+// The key as its JSON escapes spell it: \uXXXX becomes the character in
+// UTF-8 (a lone surrogate as its three bytes), any other escaped byte stands
+// for itself. Only what the secret words can match matters here.
+std::string Unescaped(std::string_view key) {
+  std::string out;
+  out.reserve(key.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
   for (size_t i = 0; i < key.size(); ++i) {
-    // Most bytes cannot start any of the words.
-    const char first = static_cast<char>(key[i] | 0x20);
-    if (first != 't' && first != 'p' && first != 'a' && first != 's' && key[i] != '\xC5') continue;
-    for (std::string_view word : kWords) {
+    if (key[i] != '\\' || i + 1 == key.size()) {
+      out.push_back(key[i]);
+      continue;
+    }
+    ++i;
+    unsigned code = 0;
+    bool unicode = key[i] == 'u' && i + 4 < key.size();
+    for (size_t k = 1; unicode && k <= 4; ++k) {
+      const int d = hex(key[i + k]);
+      unicode = d >= 0;
+      code = code << 4 | static_cast<unsigned>(d);
+    }
+    if (!unicode) {
+      out.push_back(key[i]);
+      continue;
+    }
+    i += 4;
+    if (code < 0x80) {
+      out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | code >> 6));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | code >> 12));
+      out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Whether a key holds token, pass (password, passcode, passwd), pwd, apikey
+// (also api_key, api-key) or secret in any letter case. `escaped` tells
+// whether the key holds a backslash.
+bool SecretWord(std::string_view key, bool& escaped) {
+  static constexpr std::array<std::string_view, 1> kT = {"token"};
+  static constexpr std::array<std::string_view, 2> kP = {"pass", "pwd"};
+  static constexpr std::array<std::string_view, 3> kA = {"apikey", "api_key", "api-key"};
+  static constexpr std::array<std::string_view, 1> kS = {"secret"};
+  escaped = false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    // Only the words that start with this letter (s also as LONG S, U+017F).
+    std::span<const std::string_view> words;
+    switch (key[i] | 0x20) {
+      case 't':
+        words = kT;
+        break;
+      case 'p':
+        words = kP;
+        break;
+      case 'a':
+        words = kA;
+        break;
+      case 's':
+        words = kS;
+        break;
+      default:
+        if (key[i] == '\xC5') words = kS;
+        escaped = escaped || key[i] == '\\';
+        break;
+    }
+    for (std::string_view word : words) {
       if (MatchFolded(key, i, word) != npos) return true;
     }
   }
   return false;
+}
+
+// Whether a JSON key names a secret: SecretWord of the key with its escapes
+// read as what they stand for (auth_p\u0061ssword is auth_password).
+bool SecretKey(std::string_view key) {
+  bool escaped = false;
+  if (SecretWord(key, escaped)) return true;
+  return escaped && SecretWord(Unescaped(key), escaped);
 }
 
 // The end of a JSON string value whose first byte after the opening quote is
@@ -196,16 +279,150 @@ bool JSONRule(std::string_view text, std::string* out) {
   });
 }
 
+// JSON held in a JSON string (a service's message that quotes the request it
+// refused) writes its quotes as \" and its backslashes as \\. A quote of that
+// JSON is a '"' after exactly one backslash; this is where the next one's
+// backslash is, from `pos` on, or npos.
+size_t NestedQuote(std::string_view text, size_t pos) {
+  // Backslashes are rarer than quotes: they are what is looked for.
+  for (size_t b = text.find('\\', pos); b != npos; b = text.find('\\', b + 1)) {
+    if (b + 1 < text.size() && text[b + 1] == '"' && (b == 0 || text[b - 1] != '\\')) return b;
+  }
+  return npos;
+}
+
+// The end of a string value of JSON held in a JSON string whose first byte
+// after the opening \" is text[i], just past the closing \", or npos when
+// the string that holds it ends first (a bare quote or line feed). An escaped
+// backslash of the held JSON (\\) takes the character after it, written
+// escaped (two bytes) or not (one).
+size_t NestedStringEnd(std::string_view text, size_t i) {
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"' || c == '\n') return npos;
+    if (c != '\\') {
+      ++i;
+      continue;
+    }
+    if (i + 1 == text.size()) return npos;
+    const char escaped = text[i + 1];
+    if (escaped == '"') return i + 2;
+    i += 2;
+    if (escaped != '\\' || i == text.size()) continue;
+    if (text[i] == '"' || text[i] == '\n') return npos;
+    i += text[i] == '\\' ? size_t{2} : size_t{1};
+  }
+  return npos;
+}
+
+// JSONRule for JSON held in a JSON string: \"key\": \"value\" with a key
+// that names a secret becomes \"key\":\"[mask]\".
+bool NestedJSONRule(std::string_view text, std::string* out) {
+  return ReplaceAll(text, out, [text](size_t from) -> std::optional<Match> {
+    size_t open = NestedQuote(text, from);
+    while (open != npos) {
+      const size_t close = NestedQuote(text, open + 2);
+      if (close == npos) return std::nullopt;
+      size_t i = close + 2;
+      while (i < text.size() && IsSpace(text[i])) ++i;
+      if (i < text.size() && text[i] == ':') {
+        ++i;
+        while (i < text.size() && IsSpace(text[i])) ++i;
+        const std::string_view key = text.substr(open + 2, close - open - 2);
+        if (text.substr(i, 2) == "\\\"" && SecretKey(Unescaped(key))) {
+          const size_t end = NestedStringEnd(text, i + 2);
+          if (end != npos) {
+            return Match{open, end, "\\\"" + std::string(key) + "\\\":\\\"" + Mask() + "\\\""};
+          }
+        }
+      }
+      open = close;
+    }
+    return std::nullopt;
+  });
+}
+
+// Whether the byte ends the authority of a URL as the URL rule reads it:
+// white space and other controls, '/', and the quotes, backslash and angle
+// brackets around a URL in text, JSON or markup.
+bool EndsAuthority(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b <= 0x20 || b == 0x7F || c == '/' || c == '\\' || c == '"' || c == '\'' || c == '<' || c == '>' ||
+         c == '`';
+}
+
+// The password of a URL's user part: in scheme://user:password@host (also
+// with the slashes JSON-escaped, :\/\/) what lies between the first ':' after
+// the slashes and the last '@' before the authority ends is masked; the user
+// stays. An '@' (rare in most texts) is what is looked for; from it the
+// authority is found back to its start and on to its end, and the next '@'
+// looked for after that end, so each byte is looked at a few times at most.
+bool URLRule(std::string_view text, std::string* out) {
+  size_t floor = 0;  // where the last authority looked at ended
+  return ReplaceAll(text, out, [text, &floor](size_t from) -> std::optional<Match> {
+    for (size_t at = text.find('@', std::max(from, floor)); at != npos; at = text.find('@', floor)) {
+      size_t start = at;
+      while (start > floor && !EndsAuthority(text[start - 1])) --start;
+      size_t end = at;
+      while (end < text.size() && !EndsAuthority(text[end])) ++end;
+      floor = end;
+      const bool slashes = (start >= 3 && text.substr(start - 3, 3) == "://") ||
+                           (start >= 5 && text.substr(start - 5, 5) == ":\\/\\/");
+      if (!slashes) continue;
+      const std::string_view authority = text.substr(start, end - start);
+      const size_t colon = authority.find(':');
+      const size_t user_end = authority.rfind('@');
+      if (colon < user_end && colon + 1 < user_end) return Match{start + colon + 1, start + user_end, Mask()};
+    }
+    return std::nullopt;
+  });
+}
+
+// A decoder's error that shows the number it could not store in a field
+// ("cannot decode number 12345678 into field Params.auth_password of type
+// string"): the number is masked when the field's name (after the record's)
+// names a secret. The decoder shows at most a few dozen bytes of a number.
+bool DecodedNumberRule(std::string_view text, std::string* out) {
+  static constexpr std::string_view kBefore = "cannot decode number ";
+  static constexpr std::string_view kAfter = " into field ";
+  static constexpr size_t kLongest = 64;
+  // Its 'b' is rarer than its first letter: that is what is looked for.
+  static constexpr size_t kB = kBefore.find('b');
+  auto find = [text](size_t from) {
+    for (size_t b = text.find('b', from + kB); b != npos; b = text.find('b', b + 1)) {
+      if (text.substr(b - kB, kBefore.size()) == kBefore) return b - kB;
+    }
+    return npos;
+  };
+  return ReplaceAll(text, out, [text, &find](size_t from) -> std::optional<Match> {
+    for (size_t at = find(from); at != npos; at = find(at + 1)) {
+      const size_t value = at + kBefore.size();
+      const size_t after = text.substr(value, kLongest + kAfter.size()).find(kAfter);
+      if (after == npos || after == 0) continue;
+      const size_t name = value + after + kAfter.size();
+      size_t end = name;
+      while (end < text.size() && !IsSpace(text[end]) && text[end] != ':') ++end;
+      std::string_view field = text.substr(name, end - name);
+      if (const size_t dot = field.rfind('.'); dot != npos) field.remove_prefix(dot + 1);
+      if (SecretKey(field)) return Match{value, value + after, Mask()};
+    }
+    return std::nullopt;
+  });
+}
+
 using Rule = bool (*)(std::string_view, std::string*);
 
 // Applied in this order, each to the result of the one before.
-constexpr std::array<Rule, 6> kRules = {
+constexpr std::array<Rule, 9> kRules = {
     HeaderRule,
-    [](std::string_view text, std::string* out) { return FormRule(text, out, LiteralName<kPassword>); },
+    [](std::string_view text, std::string* out) { return FormRule(text, out, PasswordName); },
     [](std::string_view text, std::string* out) { return FormRule(text, out, LiteralName<kRefreshToken>); },
     [](std::string_view text, std::string* out) { return FormRule(text, out, APIKeyName); },
     [](std::string_view text, std::string* out) { return FormRule(text, out, SecretName); },
     JSONRule,
+    NestedJSONRule,
+    URLRule,
+    DecodedNumberRule,
 };
 
 }  // namespace
@@ -224,6 +441,11 @@ bool HasPrivateData(std::string_view text) {
     if (rule(text, nullptr)) return true;
   }
   return false;
+}
+
+std::string MaskURLPasswords(std::string_view text) {
+  std::string out;
+  return URLRule(text, &out) ? out : std::string(text);
 }
 
 }  // namespace sdk::skyloft::trace

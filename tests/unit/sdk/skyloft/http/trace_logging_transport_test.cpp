@@ -5,6 +5,7 @@
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
 #include "support/fake_server.h"
+#include "support/scoped_colors.h"
 #include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
@@ -29,10 +30,13 @@ class CapturingPrinter : public trace::Printer {
     calls_.emplace_back(text);
   }
   void Println(std::string_view text) override { Print(std::string(text) + "\n"); }
+  bool Terminal() const override { return terminal; }
   std::vector<std::string> calls() const {
     std::lock_guard lock(mu_);
     return calls_;
   }
+
+  bool terminal = false;
 
  private:
   mutable std::mutex mu_;
@@ -123,6 +127,57 @@ TEST_F(TraceTransportTest, WritesMaskedRequestAndResponseDumps) {
                            "\r\n"
                            R"({"access_token":"[PRIVATE DATA HIDDEN]","token_type":"[PRIVATE DATA HIDDEN]"})"
                            "\n"));
+}
+
+// Control characters from the server (and in the request) show in a visible
+// form when the trace is on a terminal; the trace's own colours stay, and a
+// trace elsewhere gets the bytes as they came.
+TEST_F(TraceTransportTest, DataShowsItsControlCharactersOnATerminalOnly) {
+  support::ScopedColors colors(true);
+  auto inner = std::make_shared<CannedTransport>();
+  HTTPResponse answer{500, "500 Internal Server Error", "HTTP/1.1", {}, "", false};
+  answer.Header.Add("X-Note", "\x1b]52;c;QQ==\x07");
+  answer.Body =
+      "{\"message\":\"\x1b[2J\xc2\x9b"
+      "31m\",\"access_token\":\"a\x1b\"}\r\nend\r";
+  inner->answer = answer;
+  HTTPRequest req{"GET", *common::rest::ParseURL("http://h/x"), {}, ""};
+  req.Header.Add("X-Name", "b\x1b[2Jc");
+  const std::string request_color = "\x1b[1;39mREQUEST:\x1b[0m",
+                    response_color = "\x1b[1;39mRESPONSE:\x1b[0m";
+  const std::string M = "[PRIVATE DATA HIDDEN]";
+  for (bool on_terminal : {true, false}) {
+    SCOPED_TRACE(on_terminal);
+    printer_ = std::make_shared<CapturingPrinter>();
+    printer_->terminal = on_terminal;
+    trace::SetLogger(printer_);
+    TraceLoggingTransport transport(inner, SteppingClock());
+    ASSERT_TRUE(transport.RoundTrip(req));
+    const std::vector<std::string> calls = printer_->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_THAT(calls[0], testing::StartsWith("\n" + request_color + " ["));
+    EXPECT_THAT(calls[1], testing::StartsWith("\n" + response_color + " ["));
+    if (on_terminal) {
+      EXPECT_THAT(calls[0], HasSubstr("\r\nX-Name: b\\x1b[2Jc\r\n\r\n\n"));
+      EXPECT_THAT(calls[1], HasSubstr("\r\nX-Note: \\x1b]52;c;QQ==\\x07\r\n\r\n"
+                                      "{\"message\":\"\\x1b[2J\\u009b31m\",\"access_token\":\"" +
+                                      M + "\"}\r\nend\\x0d\n"));
+    } else {
+      EXPECT_THAT(calls[0], HasSubstr("\r\nX-Name: b\x1b[2Jc\r\n\r\n\n"));
+      EXPECT_THAT(calls[1], HasSubstr("\r\nX-Note: \x1b]52;c;QQ==\x07\r\n\r\n"
+                                      "{\"message\":\"\x1b[2J\xc2\x9b"
+                                      "31m\",\"access_token\":\"" +
+                                      M + "\"}\r\nend\r\n"));
+    }
+  }
+  // A body with nothing to mask is shown too.
+  answer.Body = "\x07";
+  inner->answer = answer;
+  printer_ = std::make_shared<CapturingPrinter>();
+  printer_->terminal = true;
+  trace::SetLogger(printer_);
+  ASSERT_TRUE(TraceLoggingTransport(inner, SteppingClock()).RoundTrip(req));
+  EXPECT_THAT(printer_->calls().at(1), testing::EndsWith("\r\n\r\n\\x07\n"));
 }
 
 TEST_F(TraceTransportTest, MultipartBodyIsHidden) {

@@ -43,6 +43,22 @@ TEST_F(UITest, FailedWritesBannerMessageAndEmptyLineAndTracesThem) {
   EXPECT_EQ(printer->log, "FAILEDdisk 100% full: %s\n");
 }
 
+// The trace masks the FAILED message as it masks the dumps before it; the
+// terminal gets the message as the caller gave it.
+TEST_F(UITest, FailedMessageIsMaskedInTheTrace) {
+  support::ScopedColors off(false);
+  auto printer = std::make_shared<RecordingPrinter>();
+  trace::SetLogger(printer);
+  const std::string message =
+      "Description: {\"auth_password\":\"pw-1\",\"access_token\": \"at-2\"} at https://u:pw-3@b.test.";
+  ui_->Failed(message);
+  EXPECT_EQ(out_.str(), "FAILED\n" + message + "\n\n");
+  EXPECT_EQ(
+      printer->log,
+      "FAILEDDescription: {\"auth_password\":\"[PRIVATE DATA HIDDEN]\",\"access_token\":\"[PRIVATE DATA "
+      "HIDDEN]\"} at https://u:[PRIVATE DATA HIDDEN]@b.test.\n");
+}
+
 TEST_F(UITest, OkSayWarnAndWriter) {
   support::ScopedColors on(true);
   ui_->Ok();

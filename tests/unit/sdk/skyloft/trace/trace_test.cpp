@@ -1,10 +1,12 @@
 #include "sdk/skyloft/trace/printer.h"
 #include "sdk/skyloft/trace/sanitize.h"
+#include "sdk/skyloft/trace/visible.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +148,43 @@ TEST(TraceLogger, FileReachedThroughADescriptorKeepsItsMode) {
   EXPECT_EQ(st.st_mode & 0777, 0644);
 }
 
+// Standard error or a file named like /dev/tty on a terminal: the callers
+// show traced data in a visible form there, and only there.
+TEST(TraceLogger, KnowsWhetherItWritesToATerminal) {
+  int leader = -1, follower = -1;
+  ASSERT_EQ(::openpty(&leader, &follower, nullptr, nullptr, nullptr), 0);
+  const std::string tty = ::ttyname(follower);
+  std::shared_ptr<PrinterCloser> on_tty = NewFileLogger(tty);
+  EXPECT_TRUE(on_tty->Terminal());
+  on_tty->Print("x");
+  char got[8] = {};
+  EXPECT_GT(::read(leader, got, sizeof got - 1), 0);
+  EXPECT_EQ(got[0], 'x');
+  EXPECT_EQ(on_tty->Close(), nullptr);
+  ::close(follower);
+  ::close(leader);
+
+  support::TempDir dir;
+  EXPECT_FALSE(NewFileLogger((fs::path(dir.path()) / "t.log").string())->Terminal());
+  EXPECT_FALSE(NullLogger().Terminal());
+}
+
+TEST(TraceVisible, ControlCharactersShowAndLineEndsStay) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nX-Note: \x1b]52;c;QQ==\x07\r\n\r\n{}",
+       "HTTP/1.1 200 OK\r\nX-Note: \\x1b]52;c;QQ==\\x07\r\n\r\n{}"},
+      // Only a carriage return that ends a line stays; tab and line feed stay.
+      {"a\rb\r\r\nc\td\n\r", "a\\x0db\\x0d\r\nc\td\n\\x0d"},
+      {"\x1b[2J\x7f \xc2\x9b"
+       "31m \x9b \xc3\xa9",
+       "\\x1b[2J\\x7f \\u009b31m \\x9b \xc3\xa9"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Visible(c.in), c.want) << c.in;
+}
+
 TEST(TraceSanitize, MasksSecrets) {
   const std::string M = "[PRIVATE DATA HIDDEN]";
   struct Case {
@@ -205,6 +244,60 @@ TEST(TraceSanitize, MasksSecrets) {
       {R"("x"token": "v")", R"("x"token":")" + M + R"(")"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sanitize(c.in), c.want) << c.in;
+}
+
+// Secrets in the other forms a trace meets: a URL's user part, short
+// password names, keys spelled with escapes, JSON quoted inside a JSON
+// string, and a decoder's error that shows the number it could not store.
+TEST(TraceSanitize, MasksURLPasswordsShortNamesEscapedKeysAndNestedJSON) {
+  const std::string M = "[PRIVATE DATA HIDDEN]";
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {R"({"broker_url":"https://u:PW@b.example.test/v2"})",
+       R"({"broker_url":"https://u:)" + M + R"(@b.example.test/v2"})"},
+      // The password runs to the last '@' of the authority; JSON-escaped slashes.
+      {"Get \"http://admin:p@ss:w@h:8080/x\": refused", "Get \"http://admin:" + M + "@h:8080/x\": refused"},
+      {R"({"u":"https:\/\/u:PW@h\/x"})", R"({"u":"https:\/\/u:)" + M + R"(@h\/x"})"},
+      {"Location: ftp://u:PW@h\r\n", "Location: ftp://u:" + M + "@h\r\n"},
+      // A user without a password, a port, an e-mail address after a URL and a
+      // mask already in place stay.
+      {"https://token@h https://h:8443/a@b mailto:a:b@c https://u:" + M + "@h",
+       "https://token@h https://h:8443/a@b mailto:a:b@c https://u:" + M + "@h"},
+      {"x=https://a@b:c/ y=://:@h", "x=https://a@b:c/ y=://:@h"},
+      {R"({"pwd":"a","db_pass":"b","Passwd":"c","passphrase":"d","pass_count":7})",
+       R"({"pwd":")" + M + R"(","db_pass":")" + M + R"(","Passwd":")" + M + R"(","passphrase":")" + M +
+           R"(","pass_count":7})"},
+      {"pwd=a&pass=b&db_passwd=c&x=1", "pwd=" + M + "&pass=" + M + "&db_passwd=" + M + "&x=1"},
+      // Escapes in a key read as what they stand for.
+      {R"({"auth_p\u0061ssword":"a","\u0074oken":"b","p\u0077d":"c","name\u005f":"keep"})",
+       R"({"auth_p\u0061ssword":")" + M + R"(","\u0074oken":")" + M + R"(","p\u0077d":")" + M +
+           R"(","name\u005f":"keep"})"},
+      {R"({"auth_p\u00":"keep","x\":"keep"})", R"({"auth_p\u00":"keep","x\":"keep"})"},
+      // JSON quoted in a service's message.
+      {R"({"message":"refused {\"auth_password\":\"PW\",\"name\":\"b\",\"access_token\": \"a\\\"b\\\\\"}"})",
+       R"({"message":"refused {\"auth_password\":\")" + M + R"(\",\"name\":\"b\",\"access_token\":\")" + M +
+           R"(\"}"})"},
+      {R"({"m":"{\"p\\u0061ss\":\"PW\"}"})", R"({"m":"{\"p\\u0061ss\":\")" + M + R"(\"}"})"},
+      // A held value that the string holding it ends first stays.
+      {R"({"m":"{\"token\":\"abc"})", R"({"m":"{\"token\":\"abc"})"},
+      {R"({"m":"{\"token\":\"a\\"})", R"({"m":"{\"token\":\"a\\"})"},
+      {"Invalid service broker JSON: cannot decode number 12345678 into field "
+       "ServiceBrokerParams.auth_password "
+       "of type string",
+       "Invalid service broker JSON: cannot decode number " + M +
+           " into field ServiceBrokerParams.auth_password of type string"},
+      {"cannot decode number 1e999 into field Config.SSHPass: out of the range of a 64-bit real",
+       "cannot decode number " + M + " into field Config.SSHPass: out of the range of a 64-bit real"},
+      {"cannot decode number 3 into field TokenInfo.expires_in of type string",
+       "cannot decode number 3 into field TokenInfo.expires_in of type string"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sanitize(c.in), c.want) << c.in;
+    EXPECT_EQ(HasPrivateData(c.in), c.in != c.want) << c.in;
+  }
+  EXPECT_EQ(MaskURLPasswords("parse \"https://u:PW@h/%zz\": invalid URL escape \"%zz\"; password=x"),
+            "parse \"https://u:" + M + "@h/%zz\": invalid URL escape \"%zz\"; password=x");
 }
 
 // A byte that is not part of valid UTF-8 (a binary or Latin-1 body) neither
