@@ -108,9 +108,9 @@ TEST(PlatformFiles, TheTraceFileIsAppendedTo) {
   support::TempDir dir;
   const std::string path = dir.Path(std::string(kAwkwardName) + ".log");
   for (const char* line : {"one\n", "two\n"}) {
-    int error = 0;
+    FileError error;
     const int fd = OpenTraceFile(path, error);
-    ASSERT_GE(fd, 0) << error;
+    ASSERT_GE(fd, 0) << error.Code;
     EXPECT_FALSE(IsTerminal(fd));
     EXPECT_EQ(WriteAll(fd, line), 0);
     EXPECT_EQ(Close(fd), 0);
@@ -120,9 +120,10 @@ TEST(PlatformFiles, TheTraceFileIsAppendedTo) {
     EXPECT_EQ(support::FileMode(path), 0600);
   }
 
-  int error = 0;
+  FileError error;
   EXPECT_EQ(OpenTraceFile(dir.Path("no/such/folder/trace.log"), error), -1);
-  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(error.Op, "open");
+  EXPECT_EQ(error.Code, ENOENT);
 }
 
 TEST(PlatformProcess, EnvironmentAndLocalTime) {
