@@ -37,6 +37,8 @@ struct FileError {
 // The characters that end a directory's name in a path: "/", and on
 // Windows also "\\".
 std::string_view PathSeparators();
+// The separator that paths made here are written with: '/', or '\\' on Windows.
+char PathSeparator();
 
 // The directory part of a path, as the path's own writer sees it: "." for
 // a bare name, the root itself for a file at the root. Repeated separators

@@ -234,6 +234,8 @@ class PipeSignalHeld {
 
 }  // namespace
 
+char PathSeparator() { return '/'; }
+
 std::string_view PathSeparators() { return "/"; }
 
 FileError CheckLinks(const std::string& path) {

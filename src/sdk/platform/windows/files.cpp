@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cwchar>
 #include <utility>
 
 namespace sdk::platform {
@@ -212,12 +211,14 @@ std::wstring WriterLockName(const std::string& path) {
     if (c == L'/') c = L'\\';
     hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ULL;
   }
-  wchar_t name[64];
-  ::swprintf(name, 64, L"Local\\offerkeep-writer-%016llx", static_cast<unsigned long long>(hash));
+  std::wstring name = L"Local\\offerkeep-writer-";
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(L"0123456789abcdef"[(hash >> shift) & 0xF]);
   return name;
 }
 
 }  // namespace
+
+char PathSeparator() { return '\\'; }
 
 std::string_view PathSeparators() { return "/\\"; }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,30 @@ TEST(PlatformFiles, ConcurrentWritersEachLeaveAWholeFile) {
   const std::optional<std::string> last = support::ReadFile(path);
   EXPECT_TRUE(last == a || last == b);
   EXPECT_EQ(support::ListDir(dir.path()), std::vector<std::string>{"shared.json"});
+}
+
+TEST(PlatformFiles, AWriterWaitsWhileAnotherHoldsTheFile) {
+  support::TempDir dir;
+  const std::string path = dir.Path("config.json");
+  ASSERT_FALSE(ReplaceContents(path, "first", std::nullopt));
+  WriteLock hold;
+  ASSERT_FALSE(LockForWriting(path, hold));
+  ASSERT_TRUE(hold.Held());
+  std::atomic<bool> replaced = false;
+  std::thread other([&] {
+    EXPECT_FALSE(ReplaceContents(path, "the other writer's", std::nullopt));
+    replaced = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(replaced);
+  // The holder's own replace goes through its hold.
+  EXPECT_FALSE(ReplaceContents(path, "the holder's", std::nullopt, &hold));
+  EXPECT_EQ(support::ReadFile(path), "the holder's");
+  EXPECT_FALSE(replaced);
+  hold.Release();
+  other.join();
+  EXPECT_EQ(support::ReadFile(path), "the other writer's");
+  EXPECT_EQ(support::ListDir(dir.path()), std::vector<std::string>{"config.json"});
 }
 
 TEST(PlatformFiles, StaleTemporariesOfKilledWritersAreRemoved) {
