@@ -285,9 +285,10 @@ FileError LockForWriting(const std::string& path, WriteLock& lock) {
     }
     for (int pause_us = 200;;) {
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-        const bool busy = errno == EWOULDBLOCK;
+      const int code = errno;
+      if (code == EINTR) continue;
+      if (code != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        const bool busy = code == EWOULDBLOCK;
         ::close(fd);
         // A file system without locks has no other writer to wait for.
         return busy ? FileError{"lock", EWOULDBLOCK, FileError::Refusal::Locked} : FileError{};
