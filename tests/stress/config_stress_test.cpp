@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,13 +38,13 @@ struct Writer {
   int out = -1;
 };
 
-Writer StartWriter(const std::string& path, long count) {
+Writer StartHelper(std::vector<std::string> args) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  std::vector<std::string> args = {kHelper, "write", path, std::to_string(count)};
+  args.insert(args.begin(), kHelper);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -54,6 +55,10 @@ Writer StartWriter(const std::string& path, long count) {
   if (rc != 0) throw std::runtime_error("cannot start " + kHelper);
   w.out = fds[0];
   return w;
+}
+
+Writer StartWriter(const std::string& path, long count) {
+  return StartHelper({"write", path, std::to_string(count)});
 }
 
 // Whether the text is one whole version that the helper writes.
@@ -139,7 +144,8 @@ TEST(StressConfig, TwoWritersAtOnceAlwaysLeaveCompleteJSON) {
 // The plug-in run the way the host runs it, in a home of its own, under
 // `exec` options of the helper.
 support::ProcessResult RunPluginUnder(const std::vector<std::string>& limits, const std::string& home,
-                                      const std::vector<std::string>& args) {
+                                      const std::vector<std::string>& args,
+                                      const std::map<std::string, std::string>& extraEnv = {}) {
   std::vector<std::string> argv = {kHelper, "exec"};
   argv.insert(argv.end(), limits.begin(), limits.end());
   argv.push_back("--");
@@ -150,7 +156,94 @@ support::ProcessResult RunPluginUnder(const std::vector<std::string>& limits, co
                                             {"LANG", "en_US.UTF-8"},
                                             {"SKYLOFT_COLOR", "false"},
                                             {"SKYLOFT_PLUGIN_NAMESPACE", "catalog"}};
+  env.insert(extraEnv.begin(), extraEnv.end());
   return support::RunProgram(argv, {.env = env, .output = support::Run::Output::Merged});
+}
+
+// The host file of a logged-in user, as the host writes it.
+const std::string kLoggedIn = R"({
+  "ConsoleEndpoint": "https://console.example",
+  "Region": "north",
+  "RegionID": "arkwell:yp:north",
+  "RegionType": "public",
+  "IAMEndpoint": "https://iam.example",
+  "IAMID": "",
+  "IAMToken": "bearer eyJhbGciOiJub25lIn0.eyJpYW1faWQiOiJ1c2VyIn0.c2ln",
+  "IAMRefreshToken": "refresh-token-of-the-user",
+  "Account": {
+    "GUID": "account-guid",
+    "Name": "Account",
+    "Owner": "owner"
+  },
+  "Locale": "",
+  "Trace": "",
+  "ColorEnabled": "",
+  "HTTPTimeout": 0
+})";
+
+// The host writes its file in place: truncated, then filled. A plug-in run
+// that reads it in between must wait for the rest rather than take it for
+// damaged and replace it with defaults (and the login with them).
+TEST(StressConfig, AHostFileRewrittenInPlaceIsNeverTakenForDamaged) {
+  support::TempDir home;
+  const std::string host = home.Path(".skyloft/config.json");
+  support::WriteFile(host, kLoggedIn);
+  support::WriteFile(home.Path(".skyloft/.cf/config.json"), "{}");
+  Writer w = StartHelper({"rewrite", host});
+  char ready[6];
+  ASSERT_EQ(::read(w.out, ready, sizeof ready), 6);
+  int replaced = 0;
+  const int runs = 100;
+  for (int i = 0; i < runs; ++i) {
+    struct stat before, after;
+    ASSERT_EQ(::stat(host.c_str(), &before), 0);
+    support::ProcessResult r = RunPluginUnder({}, home.path(), {i % 2 ? "console-api" : "SendMetadata"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(::stat(host.c_str(), &after), 0);
+    if (before.st_ino != after.st_ino) ++replaced;
+  }
+  ::kill(w.pid, SIGKILL);
+  ::waitpid(w.pid, nullptr, 0);
+  ::close(w.out);
+  EXPECT_EQ(replaced, 0) << "of " << runs << " runs";
+  EXPECT_FALSE(support::ReadFile(host + ".bak"));
+}
+
+// A home that another user prepared, with links from the places where the
+// plug-in keeps settings, backups and the trace into files of root's, the
+// user who runs it here: none of them is followed, and nothing is written.
+TEST(StressConfig, LinksOfAnotherUserAtSettingsAndTracePathsAreNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of another user can only be made by root";
+  support::TempDir home, root;
+  const std::vector<std::string> targets = {root.Path("a"), root.Path("b"), root.Path("c")};
+  for (const std::string& t : targets) support::WriteFile(t, "root's own " + t, 0644);
+  const std::string host = home.Path(".skyloft/config.json"), trace = home.Path("trace.log");
+  support::WriteFile(home.Path(".skyloft/.cf/config.json"), "{}");
+  const std::string links[] = {host, host + ".bak", trace};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(::symlink(targets[i].c_str(), links[i].c_str()), 0);
+    ASSERT_EQ(::lchown(links[i].c_str(), 4242, 4242), 0);
+  }
+  auto refusal = [](const std::string& link) {
+    return "open " + link + ": not following the symbolic link " + link +
+           ": it belongs to uid 4242, neither to this user (uid 0) nor to the owner of the file it leads to (uid 0)";
+  };
+  support::ProcessResult r = RunPluginUnder({}, home.path(), {"console-api"}, {{"SKYLOFT_TRACE", trace}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "configuration error: " + refusal(host) + "\n");
+
+  // With a host file of its own, the run goes on, tracing to standard error.
+  ASSERT_EQ(::unlink(host.c_str()), 0);
+  support::WriteFile(host, kLoggedIn);
+  r = RunPluginUnder({}, home.path(), {"console-api"}, {{"SKYLOFT_TRACE", trace}});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.out.starts_with("An error occurred when creating log file '" + trace + "':\n" + refusal(trace) +
+                                "\n\n"))
+      << r.out;
+  for (const std::string& t : targets) {
+    EXPECT_EQ(support::ReadFile(t), "root's own " + t);
+    EXPECT_EQ(support::FileMode(t), 0644);
+  }
 }
 
 const std::string kSettings = R"({

@@ -5,6 +5,11 @@
 //     rewrites the plug-in settings file PATH COUNT times (0: until killed)
 //     through the settings store; each version holds {"n": i, "pad": ...}
 //     with a pad that PadFor(i) fixes. Prints "ready" after the first write.
+//   stress_helper rewrite PATH
+//     rewrites the file PATH in place with the bytes it holds at the start,
+//     the way a writer that truncates and then fills a file does, until
+//     killed: truncated, a pause, half of it, a pause, the rest, then 5 to
+//     15 ms left whole. Prints "ready" after the first round.
 //   stress_helper exec [--fsize BYTES] [--uid ID] -- PROGRAM [ARGS...]
 //     runs PROGRAM with a file size limit (SIGXFSZ ignored, so that a write
 //     past the limit fails with EFBIG) and/or as another user and group.
@@ -13,6 +18,7 @@
 #include "sdk/plugin/plugin_config_store.h"
 #include "stress/pad.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -22,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,6 +48,34 @@ int Write(const std::string& path, long count) {
     }
   }
   return 0;
+}
+
+int Rewrite(const std::string& path) {
+  std::string bytes;
+  {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 1;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  const size_t half = bytes.size() / 2;
+  std::mt19937 rng(static_cast<unsigned>(::getpid()));
+  std::uniform_int_distribution<int> idle_us(5000, 15000);
+  for (long round = 0;; ++round) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return 1;
+    ::usleep(1000);
+    if (::write(fd, bytes.data(), half) != static_cast<ssize_t>(half)) return 1;
+    ::usleep(1000);
+    if (::write(fd, bytes.data() + half, bytes.size() - half) != static_cast<ssize_t>(bytes.size() - half)) return 1;
+    ::close(fd);
+    if (round == 0) {
+      std::fputs("ready\n", stdout);
+      std::fflush(stdout);
+    }
+    ::usleep(static_cast<useconds_t>(idle_us(rng)));
+  }
 }
 
 int Exec(std::vector<std::string> args) {
@@ -75,7 +110,8 @@ int Exec(std::vector<std::string> args) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "write") return Write(args[1], std::stol(args[2]));
+  if (args.size() == 2 && args[0] == "rewrite") return Rewrite(args[1]);
   if (!args.empty() && args[0] == "exec") return Exec({args.begin() + 1, args.end()});
-  std::fputs("usage: stress_helper write PATH COUNT | exec [--fsize N] [--uid N] -- PROGRAM [ARGS...]\n", stderr);
+  std::fputs("usage: stress_helper write PATH COUNT | rewrite PATH | exec [--fsize N] [--uid N] -- PROGRAM [ARGS...]\n", stderr);
   return 2;
 }

@@ -6,6 +6,7 @@
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/skyloft/configuration/disk_persistor.h"
+#include "sdk/skyloft/configuration/kept_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +56,7 @@ class pluginData : public skyloft::configuration::DataInterface {
       return common::NewError("cannot decode JSON " + common::json::KindName(*parsed) +
                               " into plugin config");
     }
+    skyloft::configuration::KeepGrowingValuesAsText(*parsed, bytes);
     for (auto it = parsed->begin(); it != parsed->end(); ++it) map_[it.key()] = Normalize(it.value());
     return nullptr;
   }

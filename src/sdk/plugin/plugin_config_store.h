@@ -42,7 +42,8 @@ class PluginConfigTypeError : public common::ErrorValue {
 // whole file with its keys sorted. Numbers are kept as 64-bit reals. A
 // setting whose value the JSON reader does not hold exactly (nested too
 // deep, or a number that a 64-bit real would change) keeps its text, which
-// every rewrite writes back as it was; it reads as the value the reader makes
+// every rewrite writes back as it was (as it does the text of a value that
+// re-indenting would make much larger, KeepGrowingValuesAsText); it reads as the value the reader makes
 // of that text, or, where there is none, as a value of no kind a getter
 // converts.
 class pluginConfig : public PluginConfig {

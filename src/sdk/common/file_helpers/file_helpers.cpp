@@ -65,6 +65,19 @@ common::Error FromPlatform(const platform::FileError& err, const std::string& pa
     case Refusal::NotStream:
       return std::make_shared<refusedError>("read", path, err.Code,
                                             "not a regular file, a pipe or a character device");
+    case Refusal::ForeignLink: {
+      std::string reason = "not following the symbolic link " + err.Link + ": it belongs to uid " +
+                           std::to_string(err.LinkOwner) + ", neither to this user (uid " + std::to_string(err.Follower) +
+                           ") nor to the owner of ";
+      reason += err.TargetOwner < 0 ? "a file it leads to (there is none)"
+                                    : "the file it leads to (uid " + std::to_string(err.TargetOwner) + ")";
+      return std::make_shared<refusedError>(err.Op, path, err.Code, reason);
+    }
+    case Refusal::Locked:
+      return std::make_shared<refusedError>(err.Op, path, err.Code,
+                                            "another writer has held the file for 10 seconds");
+    case Refusal::DeviceName:
+      return std::make_shared<refusedError>(err.Op, path, err.Code, "the name of a device, not a file");
     case Refusal::None:
       break;
   }
@@ -85,6 +98,11 @@ common::Error PlatformError(const platform::FileError& err, const std::string& p
 }
 
 Result<std::string> ReadRegularFile(const std::string& path) { return Read(path, false); }
+
+Result<std::string> ReadSettingsFile(const std::string& path) {
+  if (platform::FileError err = platform::CheckLinks(path)) return Fail(FromPlatform(err, path));
+  return Read(path, false);
+}
 
 Result<std::string> ReadFileOrStream(const std::string& path) { return Read(path, true); }
 

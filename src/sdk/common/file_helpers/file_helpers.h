@@ -50,6 +50,11 @@ inline constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 // which IsRefused holds. A directory gives the system's error EISDIR.
 Result<std::string> ReadRegularFile(const std::string& path);
 
+// As ReadRegularFile, for a file that holds settings: a symbolic link that
+// platform::CheckLinks does not follow is refused (IsRefused and
+// IsPermission hold) before anything is read.
+Result<std::string> ReadSettingsFile(const std::string& path);
+
 // The whole contents of a file given by a user: a regular file as
 // ReadRegularFile reads it, or a pipe (an anonymous one such as /dev/stdin
 // or <(...), or a named one, whose writer is waited for) or a character

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace sdk::platform {
@@ -62,8 +64,34 @@ int WriteFd(int fd, std::string_view bytes) {
   return 0;
 }
 
+// The link at `at` read, as a path: relative targets are relative to the
+// link's folder. False when it cannot be read.
+bool NextHop(const std::string& at, const struct stat& st, std::string& next) {
+  std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+  ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+  if (n < 0) return false;
+  std::string link(buf.data(), static_cast<size_t>(n));
+  next = (!link.empty() && link[0] == '/') ? link : DirName(at) + "/" + link;
+  return true;
+}
+
+// Whether the link (lstat'ed into st) may be followed: see CheckLinks.
+FileError CheckLink(const std::string& at, const struct stat& st) {
+  if (st.st_uid == ::geteuid() || st.st_uid == 0) return {};
+  struct stat to;
+  const bool leads = ::stat(at.c_str(), &to) == 0;
+  if (leads && to.st_uid == st.st_uid) return {};
+  FileError err{"open", EACCES, FileError::Refusal::ForeignLink};
+  err.Link = at;
+  err.LinkOwner = static_cast<long>(st.st_uid);
+  err.TargetOwner = leads ? static_cast<long>(to.st_uid) : -1;
+  err.Follower = static_cast<long>(::geteuid());
+  return err;
+}
+
 // The file that a write of path really changes: path itself, or the final
-// target of the symbolic links at path (which may not exist yet).
+// target of the symbolic links at path (which may not exist yet), each link
+// checked as CheckLinks does.
 FileError ResolveLinks(const std::string& path, std::string& target) {
   target = path;
   for (int hops = 0; hops < 40; ++hops) {
@@ -73,11 +101,8 @@ FileError ResolveLinks(const std::string& path, std::string& target) {
       return Failed("open", errno);
     }
     if (!S_ISLNK(st.st_mode)) return {};
-    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    ssize_t n = ::readlink(target.c_str(), buf.data(), buf.size());
-    if (n < 0) return Failed("open", errno);
-    std::string link(buf.data(), static_cast<size_t>(n));
-    target = (!link.empty() && link[0] == '/') ? link : DirName(target) + "/" + link;
+    if (FileError err = CheckLink(target, st)) return err;
+    if (!NextHop(target, st, target)) return Failed("open", errno);
   }
   return Failed("open", ELOOP);
 }
@@ -209,7 +234,76 @@ class PipeSignalHeld {
 
 }  // namespace
 
+char PathSeparator() { return '/'; }
+
 std::string_view PathSeparators() { return "/"; }
+
+FileError CheckLinks(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    if (FileError err = CheckLink(at, st)) return err;
+    // A link that names no path (/proc/self/fd/N of a pipe) ends the walk.
+    if (!NextHop(at, st, at)) return {};
+  }
+  return {};  // a loop is the open's to report
+}
+
+WriteLock::~WriteLock() { Release(); }
+WriteLock::WriteLock(WriteLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+WriteLock& WriteLock::operator=(WriteLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+bool WriteLock::Held() const { return handle_ >= 0; }
+void WriteLock::Release() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+FileError LockForWriting(const std::string& path, WriteLock& lock) {
+  lock.Release();
+  std::string target;
+  if (FileError err = ResolveLinks(path, target)) return err;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The lock is on the file that has the name: a writer that renamed a new
+  // file over it while this one waited leaves this one holding a file that
+  // no longer counts, so the new one is taken instead.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    // A file that cannot be opened for reading, or is no regular file, has
+    // no hold to take; the write itself tells what is wrong with it.
+    int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return {};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return {};
+    }
+    for (int pause_us = 200;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+      const int code = errno;
+      if (code == EINTR) continue;
+      if (code != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        const bool busy = code == EWOULDBLOCK;
+        ::close(fd);
+        // A file system without locks has no other writer to wait for.
+        return busy ? FileError{"lock", EWOULDBLOCK, FileError::Refusal::Locked} : FileError{};
+      }
+      ::usleep(static_cast<useconds_t>(pause_us));
+      pause_us = pause_us < 10000 ? pause_us * 2 : 10000;
+    }
+    if (StillNamed(fd, target)) {
+      lock.handle_ = fd;
+      return {};
+    }
+    ::close(fd);
+  }
+  return {};
+}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -250,9 +344,15 @@ FileError MakeDirectory(const std::string& path, unsigned mode) {
   return {};
 }
 
-FileError ReplaceContents(const std::string& path, std::string_view contents, std::optional<unsigned> mode) {
+FileError ReplaceContents(const std::string& path, std::string_view contents, std::optional<unsigned> mode,
+                          WriteLock* held) {
   std::string target;
   if (FileError err = ResolveLinks(path, target)) return err;
+  // No other writer replaces the file between here and the rename.
+  WriteLock own;
+  if (!held || !held->Held() || !StillNamed(static_cast<int>(held->handle_), target)) {
+    if (FileError err = LockForWriting(target, own)) return err;
+  }
 
   struct stat old;
   bool exists = ::stat(target.c_str(), &old) == 0;
@@ -304,13 +404,18 @@ FileError ReplaceContents(const std::string& path, std::string_view contents, st
   return {};
 }
 
-int OpenTraceFile(const std::string& path, int& error) {
+int OpenTraceFile(const std::string& path, FileError& error) {
+  error = {};
+  if (FileError err = CheckLinks(path)) {
+    error = err;
+    return -1;
+  }
   // 0600: a trace holds request and response bodies. Never for reading: a
   // named pipe with no reader fails to open here instead of taking this
   // process for its reader, and blocking it once full.
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
-    error = errno;
+    error = Failed("open", errno);
     return -1;
   }
   // A reader that is slow is waited for, as any writer of a pipe does.

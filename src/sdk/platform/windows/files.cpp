@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 namespace sdk::platform {
 namespace {
@@ -172,9 +173,91 @@ bool MoveOver(const std::string& from, const std::string& to) {
   }
 }
 
+// Whether the last name of the path is one that Windows gives to a device
+// in every folder (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, also
+// with an extension or trailing spaces and dots), or the path is in the
+// device namespace (\\.\).
+bool NamesADevice(const std::string& path) {
+  if (path.starts_with("\\\\.\\") || path.starts_with("//./")) return true;
+  std::string name = BaseName(path);
+  if (name.size() == 2 && name[1] == ':') return false;
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos) name.resize(dot);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+  // A drive letter before the name ("C:aux") still names the device.
+  if (name.size() > 2 && name[1] == ':') name.erase(0, 2);
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL" || name == "CONIN$" || name == "CONOUT$")
+    return true;
+  if (name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")))
+    return name[3] >= '1' && name[3] <= '9';
+  // COM and LPT with a superscript digit (UTF-8 of U+00B9, U+00B2, U+00B3).
+  if (name.size() == 5 && (name.starts_with("COM") || name.starts_with("LPT")) && name[3] == '\xC2')
+    return name[4] == '\xB9' || name[4] == '\xB2' || name[4] == '\xB3';
+  return false;
+}
+
+// The name of the lock that writers of a file share: the file's full path
+// in capitals, hashed (FNV-1a) into a name in this session's namespace.
+std::wstring WriterLockName(const std::string& path) {
+  const std::wstring wide = windows::Widen(path);
+  std::wstring full(32768, L'\0');
+  DWORD n = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  full.resize(n > 0 && n < full.size() ? n : 0);
+  if (full.empty()) full = wide;
+  ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (wchar_t c : full) {
+    if (c == L'/') c = L'\\';
+    hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ULL;
+  }
+  std::wstring name = L"Local\\offerkeep-writer-";
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(L"0123456789abcdef"[(hash >> shift) & 0xF]);
+  return name;
+}
+
 }  // namespace
 
+char PathSeparator() { return '\\'; }
+
 std::string_view PathSeparators() { return "/\\"; }
+
+// Windows replaces a symbolic link at a settings path instead of following it.
+FileError CheckLinks(const std::string&) { return {}; }
+
+// The hold is a named mutex rather than a lock on the file: Windows refuses
+// to rename a file over one that is open, the holder's own handle included.
+WriteLock::~WriteLock() { Release(); }
+WriteLock::WriteLock(WriteLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+WriteLock& WriteLock::operator=(WriteLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+bool WriteLock::Held() const { return handle_ != -1; }
+void WriteLock::Release() {
+  if (handle_ == -1) return;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  ::ReleaseMutex(h);
+  ::CloseHandle(h);
+  handle_ = -1;
+}
+
+FileError LockForWriting(const std::string& path, WriteLock& lock) {
+  lock.Release();
+  HANDLE h = ::CreateMutexW(nullptr, FALSE, WriterLockName(path).c_str());
+  if (!h) return {};  // no hold to take: the write goes on as before
+  const DWORD waited = ::WaitForSingleObject(h, 10000);
+  // An abandoned hold is one whose writer ended without letting it go.
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    ::CloseHandle(h);
+    return waited == WAIT_TIMEOUT ? FileError{"lock", EWOULDBLOCK, FileError::Refusal::Locked} : FileError{};
+  }
+  lock.handle_ = reinterpret_cast<std::intptr_t>(h);
+  return {};
+}
 
 bool Exists(const std::string& path) {
   return ::GetFileAttributesW(windows::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -187,6 +270,9 @@ bool IsDirectory(const std::string& path) {
 
 FileError ReadWhole(const std::string& path, bool streams, std::size_t max, std::string& out) {
   out.clear();
+  // A device is not a file, whatever folder it is named in: reading AUX or
+  // COM1 would wait for the device.
+  if (NamesADevice(path)) return Refused(FileError::Refusal::DeviceName, EINVAL);
   // Directories open only with backup semantics; they are refused below.
   Handle h(OpenExisting(path, GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS));
   if (!h.valid()) return Failed("open");
@@ -225,7 +311,16 @@ FileError MakeDirectory(const std::string& path, unsigned) {
   return {};
 }
 
-FileError ReplaceContents(const std::string& path, std::string_view contents, std::optional<unsigned>) {
+FileError ReplaceContents(const std::string& path, std::string_view contents, std::optional<unsigned>,
+                          WriteLock* held) {
+  if (NamesADevice(path)) return FileError{"open", EINVAL, FileError::Refusal::DeviceName};
+  // No other writer replaces the file between here and the rename. A mutex
+  // is held again by the thread that holds it, so one held for another path
+  // costs nothing but the wait.
+  WriteLock own;
+  if (!held || !held->Held()) {
+    if (FileError err = LockForWriting(path, own)) return err;
+  }
   // Windows has no permission bits to keep; the new file takes the access
   // rules that the folder gives its files, as the old one did.
   const DWORD attributes = ::GetFileAttributesW(windows::Widen(path).c_str());
@@ -261,10 +356,11 @@ FileError ReplaceContents(const std::string& path, std::string_view contents, st
   return {};
 }
 
-int OpenTraceFile(const std::string& path, int& error) {
+int OpenTraceFile(const std::string& path, FileError& error) {
+  error = {};
   const int fd = ::_wopen(windows::Widen(path).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                           _S_IREAD | _S_IWRITE);
-  if (fd < 0) error = errno;
+  if (fd < 0) error = FileError{"open", errno};
   return fd;
 }
 

@@ -3,7 +3,11 @@
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/platform/files.h"
 
+#include <cerrno>
+#include <chrono>
+#include <iterator>
 #include <optional>
+#include <thread>
 
 namespace sdk::skyloft::configuration {
 namespace fh = common::file_helpers;
@@ -27,28 +31,74 @@ common::Error WriteFileAtomic(const std::string& path, std::string_view contents
 
 bool DiskPersistor::Exists() { return fh::FileExists(filePath_); }
 
-common::Error DiskPersistor::Load(DataInterface& data) {
-  common::Result<std::string> bytes = read();
-  if (!bytes) {
-    // Neither a file we may not read nor one we refused to read is ours to replace.
-    if (fh::IsPermission(bytes.error()) || fh::IsRefused(bytes.error())) return bytes.error();
-    return write(data);
+namespace {
+
+// The pauses before a file that looks half written is read again: about
+// half a second in all.
+constexpr int kRereadPausesMs[] = {10, 20, 40, 80, 150, 200};
+
+// Whether bytes look like a JSON document whose writer has not finished:
+// nothing but white space yet, or text that stops inside a string or with
+// an object or array still open.
+bool Unfinished(std::string_view bytes) {
+  long open = 0;
+  bool inString = false, escaped = false, any = false;
+  for (char c : bytes) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+        continue;
+      case '"':
+        inString = true;
+        break;
+      case '{':
+      case '[':
+        ++open;
+        break;
+      case '}':
+      case ']':
+        --open;
+        break;
+      default:
+        break;
+    }
+    any = true;
   }
-  common::Error err = decode(data, *bytes);
-  if (!err || common::As<RecordValueError>(err) || common::As<fh::PathError>(err)) return err;
-  return write(data);
+  return !any || inString || open > 0;
 }
 
-common::Error DiskPersistor::Read(DataInterface& data) {
-  common::Result<std::string> bytes = fh::ReadRegularFile(filePath_);
-  if (!bytes) return bytes.error();
-  common::Error err = decode(data, *bytes);
-  if (!err || common::As<RecordValueError>(err) || common::As<fh::PathError>(err)) return err;
-  return std::make_shared<DamagedFileError>(err->Error());
+}  // namespace
+
+common::Error DiskPersistor::readDecoded(DataInterface& data, bool makeDir, std::string& bytes, bool& readFailed) {
+  readFailed = true;
+  if (makeDir) {
+    if (common::Error err = fh::MkdirAll(platform::DirName(filePath_), 0700)) return err;
+  }
+  for (size_t attempt = 0;; ++attempt) {
+    common::Result<std::string> read = fh::ReadSettingsFile(filePath_);
+    if (!read) return read.error();
+    readFailed = false;
+    bytes = std::move(*read);
+    common::Error err = data.Unmarshal(bytes);
+    if (!err || common::As<RecordValueError>(err) || attempt == std::size(kRereadPausesMs) || !Unfinished(bytes))
+      return err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRereadPausesMs[attempt]));
+  }
 }
 
-common::Error DiskPersistor::decode(DataInterface& data, const std::string& bytes) {
-  common::Error err = data.Unmarshal(bytes);
+common::Error DiskPersistor::judge(const common::Error& err, const std::string& bytes) {
   if (!err) return nullptr;
   if (common::As<RecordValueError>(err))
     return std::make_shared<RecordValueError>(filePath_ + ": " + err->Error());
@@ -59,17 +109,52 @@ common::Error DiskPersistor::decode(DataInterface& data, const std::string& byte
   return err;
 }
 
-common::Error DiskPersistor::Save(DataInterface& data) { return write(data); }
-
-common::Result<std::string> DiskPersistor::read() {
-  if (common::Error err = fh::MkdirAll(platform::DirName(filePath_), 0700)) return common::Fail(err);
-  return fh::ReadRegularFile(filePath_);
+common::Error DiskPersistor::Load(DataInterface& data) {
+  std::string bytes;
+  bool readFailed = false;
+  common::Error err = readDecoded(data, true, bytes, readFailed);
+  if (readFailed) {
+    // Neither a file we may not read nor one we refused to read is ours to replace.
+    if (fh::IsPermission(err) || fh::IsRefused(err)) return err;
+    return write(data);
+  }
+  err = judge(err, bytes);
+  if (!err || common::As<RecordValueError>(err) || common::As<fh::PathError>(err)) return err;
+  return write(data);
 }
 
-common::Error DiskPersistor::write(DataInterface& data) {
+common::Error DiskPersistor::Read(DataInterface& data) {
+  std::string bytes;
+  bool readFailed = false;
+  common::Error err = readDecoded(data, false, bytes, readFailed);
+  if (readFailed) return err;
+  err = judge(err, bytes);
+  if (!err || common::As<RecordValueError>(err) || common::As<fh::PathError>(err)) return err;
+  return std::make_shared<DamagedFileError>(err->Error());
+}
+
+common::Error DiskPersistor::Save(DataInterface& data) { return write(data); }
+
+common::Error DiskPersistor::Update(DataInterface& current,
+                                    const std::function<DataInterface*(const common::Error&)>& next) {
+  platform::WriteLock lock;
+  if (platform::FileError err = platform::LockForWriting(filePath_, lock)) return fh::PlatformError(err, filePath_);
+  common::Error readErr = Read(current);
+  DataInterface* out = next(readErr);
+  if (!out) return readErr;
+  return write(*out, &lock);
+}
+
+common::Error DiskPersistor::write(DataInterface& data, platform::WriteLock* held) {
   auto bytes = data.Marshal();
   if (!bytes) return bytes.error();
-  return WriteFileAtomic(filePath_, *bytes);
+  // A file that its reader would refuse is worse than the old one.
+  if (bytes->size() > fh::kMaxFileSize) {
+    return std::make_shared<fh::PathError>("write", filePath_, EFBIG,
+                                           "the new contents are larger than 64 MB, the most that is read back; "
+                                           "the file keeps what it held");
+  }
+  return fh::PlatformError(platform::ReplaceContents(filePath_, *bytes, std::nullopt, held), filePath_);
 }
 
 std::shared_ptr<Persistor> NewDiskPersistor(std::string filePath) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sdk/platform/files.h"
 #include "sdk/skyloft/configuration/persistor.h"
 
 #include <memory>
@@ -8,6 +9,13 @@
 namespace sdk::skyloft::configuration {
 
 // Keeps one record as one JSON file.
+//
+// A file that is empty, or holds JSON that stops before its end, is read
+// again after short pauses (about half a second in all) before it counts as
+// undecodable: a writer that truncates the file and then fills it leaves it
+// so for a moment. A symbolic link at the file's path (or its backup's) is
+// followed only as platform::CheckLinks allows; another is refused before
+// anything is read or written.
 //
 // Writes replace the file whole: the bytes go to a temporary file in the same
 // directory, which is flushed to disk and renamed over the file, so that a
@@ -37,17 +45,26 @@ class DiskPersistor : public Persistor {
   // Reads the file as it is; undecodable bytes are copied to <file>.bak as
   // Load does, and come back as a DamagedFileError.
   common::Error Read(DataInterface& data) override;
-  // Writes the record; does not create directories.
+  // Writes the record; does not create directories. Bytes larger than the
+  // reader takes (64 MB) are refused, and the file keeps what it held.
   common::Error Save(DataInterface& data) override;
+  // Holds the file against other writers (platform::LockForWriting) from
+  // the read to the rename.
+  common::Error Update(DataInterface& current,
+                       const std::function<DataInterface*(const common::Error&)>& next) override;
 
   const std::string& FilePath() const { return filePath_; }
 
  private:
-  common::Result<std::string> read();
-  // Decodes bytes read from the file into data; returns the record's error,
-  // its bytes set aside first unless it is a RecordValueError.
-  common::Error decode(DataInterface& data, const std::string& bytes);
-  common::Error write(DataInterface& data);
+  // Reads the file and decodes it into data (creating its folder first
+  // when `makeDir`); what looks like a write in progress is read again.
+  // Returns the read's error (`readFailed`) or the record's, with the
+  // bytes read.
+  common::Error readDecoded(DataInterface& data, bool makeDir, std::string& bytes, bool& readFailed);
+  // The record's error for bytes read from the file, prefixed with the path
+  // for a RecordValueError; undecodable bytes are set aside first.
+  common::Error judge(const common::Error& err, const std::string& bytes);
+  common::Error write(DataInterface& data, platform::WriteLock* held = nullptr);
 
   std::string filePath_;
 };

@@ -2,6 +2,7 @@
 
 #include "sdk/common/error.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,18 @@ class Persistor {
   virtual common::Error Read(DataInterface& data) = 0;
   // Writes the record.
   virtual common::Error Save(DataInterface& data) = 0;
+  // Reads the file into `current` as Read does and hands Read's error (or
+  // none) to `next`, which returns the record to save, or null to save
+  // nothing. Returns the save's error, or Read's when nothing was saved.
+  // A persistor that can keeps other writers of the file waiting from the
+  // read to the end of the save, so that no change of theirs lands in
+  // between and is lost; this one cannot.
+  virtual common::Error Update(DataInterface& current,
+                               const std::function<DataInterface*(const common::Error&)>& next) {
+    common::Error err = Read(current);
+    DataInterface* out = next(err);
+    return out ? Save(*out) : err;
+  }
 };
 
 }  // namespace sdk::skyloft::configuration

@@ -1,5 +1,6 @@
 #include "sdk/skyloft/trace/printer.h"
 
+#include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 
@@ -125,10 +126,12 @@ std::shared_ptr<PrinterCloser> NewStderrLogger() {
 }
 
 std::shared_ptr<PrinterCloser> NewFileLogger(const std::string& path) {
-  int err = 0;
+  platform::FileError err;
   const int fd = platform::OpenTraceFile(path, err);
   if (fd >= 0) return std::make_shared<loggerImpl>(fd, true, path);
-  std::string error = "open " + path + ": " + ErrnoText(err);
+  std::string error = err.Refused == platform::FileError::Refusal::None
+                          ? "open " + path + ": " + ErrnoText(err.Code)
+                          : common::ErrorText(common::file_helpers::PlatformError(err, path));
   std::shared_ptr<PrinterCloser> logger = NewStderrLogger();
   logger->Print(i18n::T("An error occurred when creating log file '{{.Path}}':\n{{.Error}}\n\n",
                         {{"Path", path}, {"Error", error}}));

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +65,30 @@ TEST(PlatformFiles, ConcurrentWritersEachLeaveAWholeFile) {
   EXPECT_EQ(support::ListDir(dir.path()), std::vector<std::string>{"shared.json"});
 }
 
+TEST(PlatformFiles, AWriterWaitsWhileAnotherHoldsTheFile) {
+  support::TempDir dir;
+  const std::string path = dir.Path("config.json");
+  ASSERT_FALSE(ReplaceContents(path, "first", std::nullopt));
+  WriteLock hold;
+  ASSERT_FALSE(LockForWriting(path, hold));
+  ASSERT_TRUE(hold.Held());
+  std::atomic<bool> replaced = false;
+  std::thread other([&] {
+    EXPECT_FALSE(ReplaceContents(path, "the other writer's", std::nullopt));
+    replaced = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(replaced);
+  // The holder's own replace goes through its hold.
+  EXPECT_FALSE(ReplaceContents(path, "the holder's", std::nullopt, &hold));
+  EXPECT_EQ(support::ReadFile(path), "the holder's");
+  EXPECT_FALSE(replaced);
+  hold.Release();
+  other.join();
+  EXPECT_EQ(support::ReadFile(path), "the other writer's");
+  EXPECT_EQ(support::ListDir(dir.path()), std::vector<std::string>{"config.json"});
+}
+
 TEST(PlatformFiles, StaleTemporariesOfKilledWritersAreRemoved) {
   support::TempDir dir;
   support::WriteFile(dir.Path(".config.json.tmp-AbC123"), "half a file");
@@ -108,9 +134,9 @@ TEST(PlatformFiles, TheTraceFileIsAppendedTo) {
   support::TempDir dir;
   const std::string path = dir.Path(std::string(kAwkwardName) + ".log");
   for (const char* line : {"one\n", "two\n"}) {
-    int error = 0;
+    FileError error;
     const int fd = OpenTraceFile(path, error);
-    ASSERT_GE(fd, 0) << error;
+    ASSERT_GE(fd, 0) << error.Code;
     EXPECT_FALSE(IsTerminal(fd));
     EXPECT_EQ(WriteAll(fd, line), 0);
     EXPECT_EQ(Close(fd), 0);
@@ -120,9 +146,10 @@ TEST(PlatformFiles, TheTraceFileIsAppendedTo) {
     EXPECT_EQ(support::FileMode(path), 0600);
   }
 
-  int error = 0;
+  FileError error;
   EXPECT_EQ(OpenTraceFile(dir.Path("no/such/folder/trace.log"), error), -1);
-  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(error.Op, "open");
+  EXPECT_EQ(error.Code, ENOENT);
 }
 
 TEST(PlatformProcess, EnvironmentAndLocalTime) {

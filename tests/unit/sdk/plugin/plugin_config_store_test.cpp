@@ -312,6 +312,24 @@ TEST_F(PluginConfigTest, SettingsBeyondTheReadersLimitsKeepTheirText) {
   EXPECT_FALSE(support::ReadFile(path() + ".bak"));
 }
 
+// A setting that re-indenting would make many times larger (nesting within
+// the reader's limits) is written back as its text, and still reads as its value.
+TEST_F(PluginConfigTest, RewritesKeepSettingsAboutAsLargeAsTheyCame) {
+  std::string nested = "[";
+  for (int i = 0; i < 140; ++i) nested += (i ? "," : "") + std::string(500, '[') + std::string(500, ']');
+  nested += "]";
+  const std::string file = R"({"ConsoleApiEndpoint": "x", "nested": )" + nested + "}";
+  support::WriteFile(path(), file);
+  auto store = NewPluginConfig(path());
+  ASSERT_EQ(store->Set("ConsoleApiSkipSSLValidation", true), nullptr);
+  EXPECT_TRUE(support::ReadFile(path()) ==
+              "{\n  \"ConsoleApiEndpoint\": \"x\",\n  \"ConsoleApiSkipSSLValidation\": true,\n  \"nested\": " +
+                  nested + "\n}");
+  auto again = NewPluginConfig(path());
+  EXPECT_EQ(again->Get("nested").size(), 140u);
+  EXPECT_TRUE(again->GetBool("ConsoleApiSkipSSLValidation").value());
+}
+
 TEST_F(PluginConfigTest, FailedSaveIsReportedAndTheChangeStays) {
   auto persistor = std::make_shared<FakePersistor>();
   persistor->saveError = common::NewError("no space left on device");

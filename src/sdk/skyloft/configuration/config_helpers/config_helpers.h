@@ -26,8 +26,12 @@ const std::string& SkyloftTmpDir();
 // (permission bits 0755); a failure to create it is ignored.
 std::string skyloftTmpDir();
 
-// Joins path elements with '/' and cleans the result (empty elements
-// skipped, duplicate separators, "." and ".." resolved).
+// Joins path elements with the system's separator and cleans the result
+// (empty elements skipped, duplicate separators, "." and ".." resolved). On
+// Windows every separator comes out as '\\', a drive or network share at
+// the start stays, and a bare drive ("Z:") is the folder it names, that
+// drive's current folder: "Z:" joined with ".skyloft" is "Z:.skyloft".
+std::string JoinPath(std::initializer_list<std::string> parts);
 std::string JoinPath(std::initializer_list<std::string> parts);
 
 }  // namespace sdk::skyloft::configuration::config_helpers

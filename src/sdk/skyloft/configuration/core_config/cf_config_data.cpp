@@ -66,7 +66,7 @@ common::Error CFConfigData::Unmarshal(std::string_view bytes) {
       return std::make_shared<RecordValueError>(err->Error());
     }
     KeyMap fresh;
-    if (common::Error kerr = fresh.UnmarshalParsed(std::move(*parsed))) return kerr;
+    if (common::Error kerr = fresh.UnmarshalParsed(std::move(*parsed), bytes)) return kerr;
     raw = std::move(fresh);
     return nullptr;
   }

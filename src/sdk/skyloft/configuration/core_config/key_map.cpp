@@ -2,6 +2,7 @@
 
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/host_json.h"
+#include "sdk/skyloft/configuration/kept_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,10 +34,10 @@ common::Result<std::string> KeyMap::Marshal() { return common::json::MarshalInde
 common::Error KeyMap::Unmarshal(std::string_view bytes) {
   auto parsed = common::json::ParseKeeping(bytes);
   if (!parsed) return parsed.error();
-  return UnmarshalParsed(std::move(*parsed));
+  return UnmarshalParsed(std::move(*parsed), bytes);
 }
 
-common::Error KeyMap::UnmarshalParsed(nlohmann::json parsed) {
+common::Error KeyMap::UnmarshalParsed(nlohmann::json parsed, std::string_view source) {
   if (parsed.is_null()) {
     *value_ = nlohmann::json::object();
     return nullptr;
@@ -44,6 +45,7 @@ common::Error KeyMap::UnmarshalParsed(nlohmann::json parsed) {
   if (!parsed.is_object()) {
     return common::NewError("cannot decode JSON " + common::json::KindName(parsed) + " into a key map");
   }
+  KeepGrowingValuesAsText(parsed, source);
   *value_ = std::move(parsed);
   return nullptr;
 }

@@ -15,7 +15,8 @@ namespace sdk::skyloft::configuration::core_config {
 // of every object in ascending byte order, so that a change of one value
 // keeps the keys that this version of the record does not know. A value
 // beyond what the JSON reader holds exactly (common::json::ParseKeeping) is
-// kept as its text and written back as it was.
+// kept as its text and written back as it was, and so is one that the
+// writer would make much larger (KeepGrowingValuesAsText).
 class KeyMap : public DataInterface {
  public:
   KeyMap();
@@ -36,8 +37,8 @@ class KeyMap : public DataInterface {
   // Replaces the contents by the object in bytes (null gives no key); any
   // other JSON value is an error and leaves the contents as they were.
   common::Error Unmarshal(std::string_view bytes) override;
-  // As Unmarshal, from a document already parsed.
-  common::Error UnmarshalParsed(nlohmann::json parsed);
+  // As Unmarshal, from a document already parsed from source.
+  common::Error UnmarshalParsed(nlohmann::json parsed, std::string_view source);
 
  private:
   std::unique_ptr<nlohmann::json> value_;

@@ -64,7 +64,8 @@ class repositoryBase {
   // instead; one that the load did not fill (missing, undecodable or
   // outdated file) is first rebuilt from the record, so that the file keeps
   // the record's values. A file that cannot be read or taken as it is, is
-  // left alone and the error reported.
+  // left alone and the error reported. Other processes' writers of the file
+  // wait from the read to the rename.
   void writeKeys(std::initializer_list<keyChange> changes) {
     std::unique_lock lock(lock_);
     init();
@@ -73,18 +74,20 @@ class repositoryBase {
       report(loadError_);
       return;
     }
+    // The persistor keeps other writers of the file waiting from the read to
+    // the save, so that nothing they write in between is lost.
     Data current;
-    common::Error err = persistor_->Read(current);
-    if (!err && current.KeyMapIsCurrent()) {
-      data_.raw = std::move(current.raw);
-    } else if (err && !common::file_helpers::IsNotExist(err) && !common::As<DamagedFileError>(err)) {
-      report(err);
-      return;
-    } else if (data_.raw.Empty()) {
-      data_.RebuildKeyMap();
-    }
-    for (const keyChange& c : changes) data_.raw.SetString(c.key, c.value);
-    report(persistor_->Save(data_.raw));
+    report(persistor_->Update(current, [&](const common::Error& err) -> DataInterface* {
+      if (!err && current.KeyMapIsCurrent()) {
+        data_.raw = std::move(current.raw);
+      } else if (err && !common::file_helpers::IsNotExist(err) && !common::As<DamagedFileError>(err)) {
+        return nullptr;
+      } else if (data_.raw.Empty()) {
+        data_.RebuildKeyMap();
+      }
+      for (const keyChange& c : changes) data_.raw.SetString(c.key, c.value);
+      return &data_.raw;
+    }));
   }
 
   void writeKey(const char* key, std::string Data::*field, const std::string& value) {

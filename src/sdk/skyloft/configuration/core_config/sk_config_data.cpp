@@ -46,7 +46,7 @@ common::Error SKConfigData::Unmarshal(std::string_view bytes) {
   if (err && parsed->is_object()) return std::make_shared<RecordValueError>(err->Error());
   if (err) return err;
   KeyMap fresh;
-  if (common::Error kerr = fresh.UnmarshalParsed(std::move(*parsed))) return kerr;
+  if (common::Error kerr = fresh.UnmarshalParsed(std::move(*parsed), bytes)) return kerr;
   raw = std::move(fresh);
   return nullptr;
 }

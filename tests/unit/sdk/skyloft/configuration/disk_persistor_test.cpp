@@ -13,7 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace sdk::skyloft::configuration {
 namespace {
@@ -282,6 +285,181 @@ TEST_F(DiskPersistorTest, SaveRemovesStaleTemporaryFilesOfItsOwnPattern) {
   EXPECT_EQ(support::ListDir(dir_.path()),
             (std::vector<std::string>{".config.json.tmp-aB3xY9z", ".other.json.tmp-aB3xY9", "config.json",
                                       "config.json.tmp-aB3xY9"}));
+}
+
+// Rewrites the file in place, as a writer that truncates it and then fills
+// it does: the file is empty, then holds `partial`, then `whole`, with a
+// pause after each step.
+void RewriteInPlace(const std::string& path, const std::string& partial, const std::string& whole,
+                    std::chrono::milliseconds pause) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::this_thread::sleep_for(pause);
+  ASSERT_EQ(::pwrite(fd, partial.data(), partial.size(), 0), static_cast<ssize_t>(partial.size()));
+  std::this_thread::sleep_for(pause);
+  ASSERT_EQ(::pwrite(fd, whole.data(), whole.size(), 0), static_cast<ssize_t>(whole.size()));
+  ::close(fd);
+}
+
+TEST_F(DiskPersistorTest, AFileBeingRewrittenInPlaceIsReadOnceItsWriterHasFinished) {
+  const std::string path = dir_.Path("config.json");
+  const std::string whole = Stored("bearer token of the host");
+  for (bool load : {true, false}) {
+    SCOPED_TRACE(load ? "Load" : "Read (before a token write)");
+    support::WriteFile(path, Stored("old"), 0600);
+    // The writer has truncated the file when the read comes, and is about
+    // to write it again; the read starts in its first pause.
+    std::thread writer(RewriteInPlace, path, whole.substr(0, 12), whole, std::chrono::milliseconds(120));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    Record r;
+    DiskPersistor p(path);
+    EXPECT_EQ(load ? p.Load(r) : p.Read(r), nullptr);
+    writer.join();
+    EXPECT_EQ(r.value, "bearer token of the host");
+    EXPECT_EQ(ReadFile(path), whole);
+    EXPECT_FALSE(fh::FileExists(path + ".bak"));
+  }
+
+  // One that stays empty or cut off is damaged, as before: set aside, then replaced.
+  for (const std::string& stuck : {std::string(), whole.substr(0, 12)}) {
+    support::WriteFile(path, stuck, 0600);
+    Record r;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DiskPersistor(path).Load(r), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(ReadFile(path), Stored("default"));
+    EXPECT_EQ(fh::FileExists(path + ".bak"), !stuck.empty());
+    ::unlink((path + ".bak").c_str());
+  }
+}
+
+// A record whose Unmarshal says so to the test while Update waits between
+// the read and the save.
+struct ChangeOfOneKey : DataInterface {
+  nlohmann::json object = nlohmann::json::object();
+  common::Result<std::string> Marshal() override { return object.dump(); }
+  common::Error Unmarshal(std::string_view bytes) override {
+    object = nlohmann::json::parse(bytes, nullptr, false);
+    return object.is_object() ? nullptr : common::NewError("bad record");
+  }
+};
+
+TEST_F(DiskPersistorTest, AnUpdateKeepsOtherWritersOutFromItsReadToItsRename) {
+  const std::string path = dir_.Path("config.json");
+  support::WriteFile(path, R"({"region":"old","token":"old"})", 0600);
+  std::atomic<bool> readDone = false, otherDone = false;
+  // A token write that takes its time between the read and the rename...
+  std::thread refresh([&] {
+    ChangeOfOneKey current;
+    common::Error err = DiskPersistor(path).Update(current, [&](const common::Error& readErr) -> DataInterface* {
+      EXPECT_EQ(readErr, nullptr);
+      readDone = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // ... during which the other writer has not written.
+      EXPECT_FALSE(otherDone);
+      current.object["token"] = "new";
+      return &current;
+    });
+    EXPECT_EQ(err, nullptr);
+  });
+  while (!readDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // ... and another writer that changes the region in that window, under the same lock.
+  ChangeOfOneKey other;
+  EXPECT_EQ(DiskPersistor(path).Update(other, [&](const common::Error&) -> DataInterface* {
+    other.object["region"] = "other";
+    return &other;
+  }), nullptr);
+  otherDone = true;
+  refresh.join();
+  EXPECT_EQ(ReadFile(path), R"({"region":"other","token":"new"})");
+}
+
+TEST_F(DiskPersistorTest, SaveRefusesWhatTheReaderWouldRefuse) {
+  const std::string path = dir_.Path("config.json");
+  support::WriteFile(path, Stored("old"), 0600);
+  struct Big : DataInterface {
+    common::Result<std::string> Marshal() override { return std::string(fh::kMaxFileSize + 1, ' '); }
+    common::Error Unmarshal(std::string_view) override { return nullptr; }
+  } big;
+  common::Error err = DiskPersistor(path).Save(big);
+  EXPECT_EQ(common::ErrorText(err), "write " + path +
+                                        ": the new contents are larger than 64 MB, the most that is read back; "
+                                        "the file keeps what it held");
+  EXPECT_TRUE(ReadFile(path) == Stored("old"));
+}
+
+// Links made by another user, as in a home that user prepared. The kernel
+// lets only the administrator give a link away.
+class ForeignLinks : public DiskPersistorTest {
+ protected:
+  void SetUp() override {
+    DiskPersistorTest::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "links of another user can only be made by root";
+  }
+  // A link at `at` to `to`, owned by uid 4242.
+  void ForeignLink(const std::string& to, const std::string& at) {
+    ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0);
+    ASSERT_EQ(::lchown(at.c_str(), 4242, 4242), 0);
+  }
+};
+
+TEST_F(ForeignLinks, AreNotFollowedToFilesOfOthersAndNothingIsWritten) {
+  // Files of root's, the user who runs the plug-in here.
+  const std::string secret = dir_.Path("root-owned"), other = dir_.Path("root-owned-too");
+  support::WriteFile(secret, "not JSON, and not the link owner's", 0644);
+  support::WriteFile(other, "root's own", 0644);
+  const std::string path = dir_.Path("home/config.json");
+  ASSERT_EQ(fh::MkdirAll(dir_.Path("home"), 0755), nullptr);
+  ForeignLink(secret, path);
+  ForeignLink(other, path + ".bak");
+
+  const std::string why = "open " + path + ": not following the symbolic link " + path +
+                          ": it belongs to uid 4242, neither to this user (uid 0) nor to the owner of the file it "
+                          "leads to (uid 0)";
+  Record r;
+  EXPECT_EQ(common::ErrorText(DiskPersistor(path).Load(r)), why);
+  EXPECT_EQ(common::ErrorText(DiskPersistor(path).Save(r)), why);
+  ChangeOfOneKey current;
+  EXPECT_EQ(common::ErrorText(DiskPersistor(path).Update(current, [&](const common::Error&) -> DataInterface* {
+    ADD_FAILURE() << "the update went on";
+    return &current;
+  })),
+            why);
+  EXPECT_TRUE(fh::IsRefused(DiskPersistor(path).Read(r)));
+  EXPECT_EQ(ReadFile(secret), "not JSON, and not the link owner's");
+  EXPECT_EQ(FileMode(secret), 0644);
+  EXPECT_EQ(ReadFile(other), "root's own");
+  EXPECT_EQ(FileMode(other), 0644);
+
+  // Nor is a link to nothing, where a write would make a file of root's.
+  ::unlink(path.c_str());
+  ForeignLink(dir_.Path("would-be-made"), path);
+  EXPECT_EQ(common::ErrorText(DiskPersistor(path).Save(r)),
+            "open " + path + ": not following the symbolic link " + path +
+                ": it belongs to uid 4242, neither to this user (uid 0) nor to the owner of a file it leads to "
+                "(there is none)");
+  EXPECT_FALSE(fh::FileExists(dir_.Path("would-be-made")));
+
+  // The backup's link is refused too, before the damaged file is replaced.
+  ::unlink(path.c_str());
+  support::WriteFile(path, "damaged", 0600);
+  EXPECT_TRUE(fh::IsRefused(DiskPersistor(path).Load(r)));
+  EXPECT_EQ(ReadFile(path), "damaged");
+  EXPECT_EQ(ReadFile(other), "root's own");
+}
+
+TEST_F(ForeignLinks, AreFollowedToTheLinkOwnersOwnFiles) {
+  const std::string theirs = dir_.Path("theirs.json");
+  support::WriteFile(theirs, Stored("their settings"), 0644);
+  ASSERT_EQ(::chown(theirs.c_str(), 4242, 4242), 0);
+  const std::string path = dir_.Path("config.json");
+  ForeignLink(theirs, path);
+  Record r;
+  ASSERT_EQ(DiskPersistor(path).Load(r), nullptr);
+  EXPECT_EQ(r.value, "their settings");
+  r.value = "changed";
+  ASSERT_EQ(DiskPersistor(path).Save(r), nullptr);
+  EXPECT_EQ(ReadFile(theirs), Stored("changed"));
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <optional>
 
 namespace sdk::skyloft::configuration::core_config {
@@ -253,6 +257,57 @@ TEST_F(SkConfigTest, TokenWriteAfterFallbackLoadKeepsTheRecord) {
   EXPECT_TRUE(errors().empty());
 }
 
+// A persistor over the file that takes its time between the read and the
+// save of an update, as a process that is slow to rename its file does.
+class SlowUpdates : public Persistor {
+ public:
+  SlowUpdates(const std::string& path, std::atomic<bool>& reading) : disk_(path), reading_(reading) {}
+  bool Exists() override { return disk_.Exists(); }
+  common::Error Load(DataInterface& data) override { return disk_.Load(data); }
+  common::Error Read(DataInterface& data) override { return disk_.Read(data); }
+  common::Error Save(DataInterface& data) override {
+    Pause();
+    return disk_.Save(data);
+  }
+  common::Error Update(DataInterface& current,
+                       const std::function<DataInterface*(const common::Error&)>& next) override {
+    return disk_.Update(current, [&](const common::Error& err) {
+      DataInterface* out = next(err);
+      Pause();
+      return out;
+    });
+  }
+
+ private:
+  void Pause() {
+    reading_ = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  DiskPersistor disk_;
+  std::atomic<bool>& reading_;
+};
+
+// Two processes' token writes one after the other: the second waits for the
+// first one's rename and starts from what it wrote.
+TEST_F(SkConfigTest, TokenWritesOfTwoProcessesDoNotUndoEachOther) {
+  support::WriteFile(skPath(), R"({"IAMToken": "bearer old", "IAMRefreshToken": "old"})");
+  std::atomic<bool> reading = false;
+  auto slow = createSkyloftConfigFromPersistor(std::make_shared<SlowUpdates>(skPath(), reading), nullptr);
+  auto other = Repo();
+  ASSERT_EQ(slow->IAMToken(), "bearer old");
+  ASSERT_EQ(other->IAMToken(), "bearer old");
+  std::thread refresh([&] { slow->SetIAMToken("bearer new"); });
+  for (int waited = 0; !reading && waited < 2000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(reading);
+  other->SetIAMRefreshToken("new");
+  refresh.join();
+  nlohmann::json stored = nlohmann::json::parse(skFile());
+  EXPECT_EQ(stored["IAMToken"], "bearer new");
+  EXPECT_EQ(stored["IAMRefreshToken"], "new");
+  EXPECT_TRUE(errors().empty());
+}
+
 // A broken character costs only itself: the login survives.
 TEST_F(SkConfigTest, BrokenTextInTheFileKeepsTheRest) {
   const std::string file =
@@ -290,6 +345,31 @@ TEST_F(SkConfigTest, UnknownKeysBeyondTheReadersLimitsKeepTheirText) {
     EXPECT_FALSE(support::ReadFile(skPath() + ".bak"));
   }
   EXPECT_TRUE(errors().empty());
+}
+
+// Re-indenting a value can make it many times larger (each level of nesting
+// adds two spaces to each of its lines): a value that would more than
+// double goes back as its text, so that rewrites leave a file its reader takes.
+TEST_F(SkConfigTest, TokenWritesKeepTheFileAboutAsLargeAsItCame) {
+  std::string deep = "[";
+  for (int i = 0; i < 140; ++i) deep += (i ? "," : "") + std::string(500, '[') + std::string(500, ']');
+  deep += "]";
+  const std::string escapes = "\"" + std::string(100000, '<') + "\"";  // each written as \u003c
+  const std::string file = R"({"IAMToken": "bearer old", "Region": "r", "Deep": )" + deep +
+                           R"(, "Escapes": )" + escapes + R"(, "Small": {"b": [1, 2], "a": true}})";
+  support::WriteFile(skPath(), file);
+  auto repo = Repo();
+  repo->SetIAMToken("bearer new");
+  repo->SetIAMRefreshToken("refresh");
+  // Compared as booleans: a failure should not print the whole file.
+  EXPECT_TRUE(skFile() == "{\n  \"Deep\": " + deep + ",\n  \"Escapes\": " + escapes +
+                          ",\n  \"IAMRefreshToken\": \"refresh\",\n  \"IAMToken\": \"bearer new\",\n  \"Region\": "
+                          "\"r\",\n  \"Small\": {\n    \"a\": true,\n    \"b\": [\n      1,\n      2\n    ]\n  }\n}")
+      << skFile().size() << " bytes";
+  auto again = Repo();
+  EXPECT_EQ(again->IAMToken(), "bearer new");
+  EXPECT_EQ(again->Region().Name, "r");
+  EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 // A file that is a JSON object is never replaced by a load: a value that a
