@@ -241,6 +241,98 @@ TEST(Parse, BuildsTheLibrarysValueOrError) {
   }
 }
 
+// Every reader stops at the value beyond the bound, whichever parser reads
+// the document (the quick one, or the library for reals), with one error;
+// a document within it reads as without a bound, and so does a syntax error
+// met before the bound.
+TEST(Parse, BoundsTheValuesOfADocument) {
+  struct Case {
+    std::string doc;
+    size_t values;  // values in the document, keys not counted
+  };
+  const Case cases[] = {
+      {"[{},{},{}]", 4},
+      {R"({"a":[1,"x",null,true,false],"b":{"c":-2}})", 9},
+      {R"({"a":[1.5,"x"],"b":1e3})", 5},  // reals: the library reads
+      {R"(["\ud83d\ude00",[[]]])", 4},    // a surrogate pair: the library reads
+      {"7", 1},
+  };
+  auto tooMany = [](size_t most) {
+    return "the JSON document holds more than " + std::to_string(most) +
+           " values, the most one document may hold; giving up";
+  };
+  auto text = [](const Result<nlohmann::json>& r) { return r ? r->dump() : r.error()->Error(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    const std::string whole = Parse(c.doc, kAnyNumberOfValues)->dump();
+    EXPECT_EQ(text(Parse(c.doc, c.values)), whole);
+    EXPECT_EQ(text(ParseFirst(c.doc + " tail", c.values)), whole);
+    for (size_t most : {c.values - 1, size_t{0}}) {
+      for (const Result<nlohmann::json>& r :
+           {Parse(c.doc, most), ParseStrict(c.doc, most), ParseFirst(c.doc, most),
+            detail::ParseWithLibrary(c.doc, true, most)}) {
+        ASSERT_FALSE(r) << most;
+        EXPECT_EQ(r.error()->Error(), tooMany(most));
+        EXPECT_TRUE(As<TooLargeError>(r.error()));
+      }
+    }
+  }
+  // A syntax error before the bound is reported as such; one after it is not reached.
+  EXPECT_EQ(text(Parse("[1,2,x]", 3)), text(Parse("[1,2,x]", kAnyNumberOfValues)));
+  EXPECT_EQ(text(Parse("[1,2,3,x]", 3)), tooMany(3));
+  EXPECT_EQ(text(Parse("[1,2,3,1.5,x]", 3)), tooMany(3));
+}
+
+// The default bound, and configuration files, which are read whole.
+TEST(Parse, AMillionValuesAtMostExceptInAFile) {
+  std::string doc = "[0";
+  for (size_t i = 1; i < kMaxValues; ++i) doc += ",0";
+  doc += "]";  // one more than kMaxValues with the array
+  Result<nlohmann::json> parsed = Parse(doc);
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error()->Error(),
+            "the JSON document holds more than 1000000 values, the most one document may hold; giving up");
+  EXPECT_FALSE(ParseFirst(doc));
+  const std::string file = "{\"big\":" + doc + "}";
+  Result<nlohmann::json> kept = ParseKeeping(file);
+  ASSERT_TRUE(kept) << ErrorText(kept.error());
+  EXPECT_EQ((*kept)["big"].size(), kMaxValues);
+  doc.erase(doc.size() - 3, 2);  // without its last ",0": kMaxValues in all
+  EXPECT_TRUE(Parse(doc));
+}
+
+// The lists of records decoded under a budget are charged to it, nested
+// lists included, before their items are built; without a budget lists
+// have no bound.
+TEST(RecordBudget, ChargesTheItemsOfListsOfRecords) {
+  const std::string doc = R"({"Repos":[{"Name":"a"},{"Name":"b"}],"Main":{"Name":"m"}})";
+  Record unbounded;
+  EXPECT_EQ(DecodeRecord(doc, unbounded), nullptr);
+  ASSERT_TRUE(unbounded.Repos);
+  EXPECT_EQ(unbounded.Repos->size(), 2u);
+  {
+    RecordBudget budget(2);
+    Record r;
+    EXPECT_EQ(DecodeRecord(doc, r), nullptr);
+    Record again;  // the budget is spent
+    Error err = DecodeRecord(doc, again);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(err->Error(),
+              "the answer decodes to more than 2 records, the most one answer may decode to; giving up");
+    EXPECT_TRUE(As<TooLargeError>(err));
+    EXPECT_FALSE(again.Repos);  // nothing built
+    EXPECT_EQ(again.Main.Name, "m");
+    {
+      RecordBudget inner(5);  // the inner budget counts while it lives
+      EXPECT_EQ(RecordBudget::Charge(5), nullptr);
+      EXPECT_NE(RecordBudget::Charge(1), nullptr);
+    }
+    EXPECT_NE(RecordBudget::Charge(1), nullptr);
+    EXPECT_EQ(RecordBudget::Charge(0), nullptr);
+  }
+  EXPECT_EQ(RecordBudget::Charge(kMaxRecords * 10), nullptr);
+}
+
 // A service answer: only its first value is read, with the same repairs and limits.
 TEST(ParseFirst, ReadsOneValueAsParseDoes) {
   struct Case {
