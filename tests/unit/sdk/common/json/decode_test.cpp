@@ -96,6 +96,36 @@ TEST(RecordDecoder, WrongKindsReportFirstErrorAndDecodeTheRest) {
   }
 }
 
+// A field that holds a secret is named in an error, its value is not; any
+// other number is shown.
+TEST(RecordDecoder, AnErrorShowsNoNumberOfAFieldThatHoldsASecret) {
+  struct Case {
+    std::string key, value, error;
+  };
+  const Case cases[] = {
+      {"auth_password", "12345678", "cannot decode JSON number into field R.auth_password of type string"},
+      {"AccessToken", "-12.5", "cannot decode JSON number into field R.AccessToken of type string"},
+      {"client_SECRET", "7", "cannot decode JSON number into field R.client_SECRET of type string"},
+      {"x-api-key", "7", "cannot decode JSON number into field R.x-api-key of type string"},
+      {"api_key", "7", "cannot decode JSON number into field R.api_key of type string"},
+      {"ApiKey", "7", "cannot decode JSON number into field R.ApiKey of type string"},
+      {"passcode", "7", "cannot decode JSON number into field R.passcode of type string"},
+      // Kept as text by ParseKeeping, then out of the reader's range.
+      {"RefreshToken", "1e400",
+       "cannot decode JSON number into field R.RefreshToken: out of the range of a 64-bit real"},
+      {"RefreshToken", "123456789012345678901234567890",
+       "cannot decode JSON number into field R.RefreshToken of type string"},
+      {"auth_username", "12345678", "cannot decode number 12345678 into field R.auth_username of type string"},
+      {"Name", "1e400", "cannot decode number 1e400 into field R.Name: out of the range of a 64-bit real"},
+  };
+  for (const Case& c : cases) {
+    Result<nlohmann::json> doc = ParseKeeping("{\"" + c.key + "\": " + c.value + "}");
+    ASSERT_TRUE(doc) << c.value;
+    std::string out;
+    EXPECT_EQ(ErrorText(RecordDecoder(*doc, "R").Str(c.key, out).error()), c.error);
+  }
+}
+
 TEST(RecordDecoder, MalformedDocumentAndNonObject) {
   Record r;
   Error err = DecodeRecord(R"({"Name":)", r);
