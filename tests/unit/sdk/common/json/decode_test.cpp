@@ -115,7 +115,8 @@ TEST(RecordDecoder, AnErrorShowsNoNumberOfAFieldThatHoldsASecret) {
        "cannot decode JSON number into field R.RefreshToken: out of the range of a 64-bit real"},
       {"RefreshToken", "123456789012345678901234567890",
        "cannot decode JSON number into field R.RefreshToken of type string"},
-      {"auth_username", "12345678", "cannot decode number 12345678 into field R.auth_username of type string"},
+      {"auth_username", "12345678",
+       "cannot decode number 12345678 into field R.auth_username of type string"},
       {"Name", "1e400", "cannot decode number 1e400 into field R.Name: out of the range of a 64-bit real"},
   };
   for (const Case& c : cases) {
@@ -123,6 +124,31 @@ TEST(RecordDecoder, AnErrorShowsNoNumberOfAFieldThatHoldsASecret) {
     ASSERT_TRUE(doc) << c.value;
     std::string out;
     EXPECT_EQ(ErrorText(RecordDecoder(*doc, "R").Str(c.key, out).error()), c.error);
+  }
+}
+
+// The widest integer field of a configuration record takes INT64_MAX as it
+// is and refuses the next integer, read as a file is read.
+TEST(RecordDecoder, Int64FieldsTakeUpToInt64Max) {
+  struct Case {
+    std::string value;
+    std::int64_t want;  // the field after decoding; 5 where it is refused
+    std::string error;
+  };
+  const Case cases[] = {
+      {"9223372036854775807", INT64_MAX, ""},
+      {"-9223372036854775808", INT64_MIN, ""},
+      {"9223372036854775808", 5,
+       "cannot decode number 9223372036854775808 into field SKConfigData.HTTPTimeout of type int64"},
+      {"-9223372036854775809", 5,
+       "cannot decode number -9223372036854775809 into field SKConfigData.HTTPTimeout of type int64"},
+  };
+  for (const Case& c : cases) {
+    Result<nlohmann::json> doc = ParseKeeping(R"({"HTTPTimeout": )" + c.value + "}");
+    ASSERT_TRUE(doc) << c.value;
+    std::int64_t timeout = 5;
+    EXPECT_EQ(ErrorText(RecordDecoder(*doc, "SKConfigData").Int("HTTPTimeout", timeout).error()), c.error);
+    EXPECT_EQ(timeout, c.want) << c.value;
   }
 }
 
@@ -227,6 +253,10 @@ TEST(Parse, BuildsTheLibrarysValueOrError) {
       "7",
       // Numbers and escapes left to the library.
       "[1234567890123456789, 18446744073709551616, -9223372036854775809]",
+      // Each alone, so that no longer number sends the document to the library.
+      "-9223372036854775809",
+      "-9999999999999999999",
+      "-999999999999999999",
       R"([1.5, 1e3, -0.0, 2E-2])",
       R"(["\ud83d\ude00"])",
       // Syntax errors, each reported in the library's words.
