@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // What was printed so far goes out first; the line itself needs no memory.
     std::cout.flush();
-    sdk::platform::WriteAll(sdk::platform::kStderr,
-                            "out of memory: the command needs more memory than it may have\n");
+    sdk::platform::WriteAll(sdk::platform::kStderr, sdk::common::kOutOfMemoryText);
+    sdk::platform::WriteAll(sdk::platform::kStderr, "\n");
     return 1;
   }
 }

@@ -4,6 +4,10 @@
 
 namespace sdk::common {
 
+// What a command that ran out of memory says.
+inline constexpr const char* kOutOfMemoryText =
+    "out of memory: the command needs more memory than it may have";
+
 // How much memory KeepMemoryInReserve sets aside by default.
 inline constexpr std::size_t kMemoryReserveBytes = 16 << 20;
 
