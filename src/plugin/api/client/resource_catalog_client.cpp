@@ -26,6 +26,7 @@ Error handleErrorResponse(int statusCode, const std::string& body) {
   std::int64_t code = 0;
   std::string message;
   if (Result<nlohmann::json> parsed = sdk::common::json::Parse(body); parsed && parsed->is_object()) {
+    sdk::common::json::ReleaseAtExit release(*parsed);
     sdk::common::json::RecordDecoder(*parsed, "APIError").Int("code", code).Str("message", message);
   }
   if (code != 0) {
