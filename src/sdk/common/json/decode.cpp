@@ -355,7 +355,7 @@ Result<nlohmann::json> LibraryParse(std::string_view t, bool strict, std::size_t
   BoundedDomParser sax(value, most);
   nlohmann::json::sax_parse(t.begin(), t.end(), &sax, nlohmann::json::input_format_t::json, strict);
   if (sax.overLimit()) return Fail(TooManyValues(most));
-  return std::move(value);
+  return value;
 }
 
 // Runs the library's parse on the prepared text; every exception of the
@@ -386,7 +386,7 @@ auto WholeParser(std::size_t most) {
     {
       ReleaseAtExit release(value);  // unless it is the result
       QuickParser quick(t, most);
-      if (quick.Document(value)) return std::move(value);
+      if (quick.Document(value)) return value;
       if (quick.overLimit()) return Fail(TooManyValues(most));
     }
     return LibraryParse(t, true, most);

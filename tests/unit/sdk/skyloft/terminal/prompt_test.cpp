@@ -235,7 +235,9 @@ TEST_F(PipedPromptTest, FloatingPointDefaultsAreShownInDecimal) {
     const std::string shown = shownDefault(&value);
     EXPECT_TRUE(decimal(shown)) << shown;
     EXPECT_EQ(std::strtod(shown.c_str(), nullptr), c.value) << shown;
-    if (c.shown) EXPECT_EQ(shown, c.shown);
+    if (c.shown) {
+      EXPECT_EQ(shown, c.shown);
+    }
     EXPECT_EQ(shownDefault(&holder), shown);
   }
   float single = 1e5f;
