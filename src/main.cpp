@@ -2,15 +2,22 @@
 
 #include "plugin/i18n/detection/detection.h"
 #include "plugin/i18n/i18n.h"
+#include "sdk/common/memory_reserve.h"
 #include "sdk/i18n/i18n.h"
+#include "sdk/platform/console.h"
+#include "sdk/platform/files.h"
 #include "sdk/platform/process.h"
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
 
+#include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   std::vector<std::string> args = sdk::platform::StartProcess(argc, argv);
   sdk::skyloft::configuration::config_helpers::SkyloftTmpDir();
 
@@ -29,4 +36,19 @@ int main(int argc, char** argv) {
 
   catalog::CatalogPlugin plugin;
   return sdk::plugin::Start(plugin, std::move(args), std::move(host));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sdk::common::KeepMemoryInReserve();
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // What was printed so far goes out first; the line itself needs no memory.
+    std::cout.flush();
+    sdk::platform::WriteAll(sdk::platform::kStderr, sdk::common::kOutOfMemoryText);
+    sdk::platform::WriteAll(sdk::platform::kStderr, "\n");
+    return 1;
+  }
 }

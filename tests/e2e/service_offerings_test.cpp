@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
 namespace {
 
 using namespace e2e;
@@ -154,6 +160,104 @@ TEST(ServiceOfferingsEndToEnd, DeleteForcedConfirmedDeclinedAndMissing) {
   }
   EXPECT_EQ(console.Requests()[0].Target(),
             "/rest/services/deleteServiceOffering/gone?env_id=arkwell%3Ayq%3Ar1");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPlainMemory = false;
+#elif defined(__has_feature)
+constexpr bool kPlainMemory = !__has_feature(address_sanitizer);
+#else
+constexpr bool kPlainMemory = true;
+#endif
+
+// The highest resident size of any child waited for so far, in bytes.
+long PeakChildMemory() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss * 1024L;
+}
+
+// `count` copies of `unit` between `head` and `tail`, with commas.
+std::string Repeated(const std::string& head, const std::string& unit, size_t count,
+                     const std::string& tail) {
+  std::string body = head;
+  body.reserve(head.size() + count * (unit.size() + 1) + tail.size());
+  for (size_t i = 0; i < count; ++i) {
+    if (i) body += ',';
+    body += unit;
+  }
+  return body + tail;
+}
+
+// An answer of tiny elements within the byte cap ends the command with the
+// bound it passes, in little memory, rather than with millions of rows.
+TEST(ServiceOfferingsEndToEnd, AnAnswerOfTinyElementsStopsAtWhatItMayDecodeTo) {
+  const std::string tooManyValues =
+      "the JSON document holds more than 1000000 values, the most one document may hold; giving up";
+  const std::string tooManyRecords =
+      "the answer decodes to more than 100000 records, the most one answer may decode to; giving up";
+  struct Case {
+    std::string body, error;
+  };
+  const Case cases[] = {
+      {Repeated(R"({"resources":[)", R"({"entity":{}})", 100001, "]}"), tooManyRecords},
+      {Repeated(R"({"resources":[],"x":[)", "{}", 1000000, "]}"), tooManyValues},
+      // 64 MB, the most one answer may bring.
+      {Repeated(R"({"resources":[)", R"({"entity":{}})", 4793000, "]}"), tooManyValues},
+  };
+  FakeServer console;
+  Home home;
+  for (const Case& c : cases) {
+    console.On("GET", "/rest/v2/services", reply(200, c.body));
+    support::ProcessResult r = runOnConsole(home, console, {"service-offerings"});
+    EXPECT_EQ(r.status, 1) << r.out.substr(0, 400) << r.err;
+    EXPECT_EQ(r.out, "Listing Skyloft public service offerings...\nFAILED\n" + c.error + "\n\n")
+        << r.out.substr(0, 400);
+  }
+  if (kPlainMemory) {
+    // The plug-in took 8.5 GB for the 64 MB answer when nothing bounded what it decodes to.
+    EXPECT_LT(PeakChildMemory(), 400L << 20) << PeakChildMemory();
+  }
+
+  // Exactly the bound of records is an answer like any other.
+  console.On("GET", "/rest/v2/services",
+             reply(200, Repeated(R"({"resources":[)", R"({"entity":{}})", 100000, "]}")));
+  support::ProcessResult full = runOnConsole(home, console, {"service-offerings"});
+  EXPECT_EQ(full.status, 0) << full.out.substr(0, 400) << full.err;
+  EXPECT_EQ(std::count(full.out.begin(), full.out.end(), '\n'), 100000 + 4);
+}
+
+// Whatever memory the system gives, the plug-in never ends with an abort:
+// short of what a command needs, it says so on standard error and ends with
+// status 1.
+TEST(ServiceOfferingsEndToEnd, OutOfMemoryIsALineAndStatusOne) {
+  if (!kPlainMemory) GTEST_SKIP() << "the sanitizer reserves more address space than any limit here";
+  FakeServer console;
+  Home home;
+  // A million values of some 64 MB in memory, from a 3 MB answer.
+  console.On("GET", "/rest/v2/services",
+             reply(200, Repeated(R"({"resources":[],"x":[)", "[]", 999990, "]}")));
+  std::map<std::string, std::string> env = environment(home, console);
+  env["CONSOLE_API_ENDPOINT"] = console.URL();
+  int outOfMemory = 0;
+  support::ProcessResult last;
+  for (int megabytes = 40; megabytes <= 400; megabytes += 10) {
+    const std::string script =
+        "ulimit -v " + std::to_string(megabytes * 1024) + "; exec \"$0\" service-offerings";
+    last = support::RunProgram({"/bin/sh", "-c", script, support::PluginPath()}, {.env = env});
+    SCOPED_TRACE(std::to_string(megabytes) + " MB: " + last.out + last.err);
+    EXPECT_LT(last.status, 128);  // not ended by a signal
+    if (last.status == 0) break;
+    EXPECT_EQ(last.status, 1);
+    if (last.err == "out of memory: the command needs more memory than it may have\n") {
+      ++outOfMemory;
+      EXPECT_EQ(last.out, "Listing Skyloft public service offerings...\n");
+    }
+  }
+  EXPECT_GT(outOfMemory, 0);
+  EXPECT_EQ(last.status, 0) << last.out << last.err;
+  EXPECT_EQ(last.out,
+            "Listing Skyloft public service offerings...\nNo public service offerings were found.\n\n");
 }
 
 }  // namespace

@@ -18,12 +18,12 @@ namespace {
 
 constexpr std::string_view kUserAgentPrefix = "offerkeep CLI plugin v";
 
-
 // The decoded envelope of one page; other keys of the page are ignored.
 struct PaginatedResources {
   std::string NextURL;
-  // Absent when the page has no "resources" key.
-  std::optional<nlohmann::json> ResourcesBytes;
+  // Null when the page has no "resources" key. Points into the parsed
+  // answer, so it is read while the answer is decoded.
+  const nlohmann::json* ResourcesBytes = nullptr;
 };
 
 Error decodePage(const nlohmann::json& value, PaginatedResources& page) {
@@ -35,8 +35,7 @@ Error decodePage(const nlohmann::json& value, PaginatedResources& page) {
       return sdk::common::NewError("next_url: expected a string, got " + sdk::common::json::KindName(*next));
     page.NextURL = next->get<std::string>();
   }
-  if (const nlohmann::json* resources = sdk::common::json::Field(value, "resources"))
-    page.ResourcesBytes = *resources;
+  page.ResourcesBytes = sdk::common::json::Field(value, "resources");
   return nullptr;
 }
 
@@ -129,18 +128,25 @@ ClientResult Client::walkPages(std::string_view path, ResourceSink& sink) {
   while (!current.empty()) {
     if (Error err = visited.Visit(URL(current))) return sdk::common::Fail(std::move(err));
     PaginatedResources resources;
-    last = Get(current, [&resources](const nlohmann::json& value) { return decodePage(value, resources); });
+    // The elements are decoded from the parsed answer while it is there,
+    // rather than from a copy of its resources.
+    last = Get(current, [&resources, &sink](const nlohmann::json& value) -> Error {
+      if (Error err = decodePage(value, resources)) return err;
+      if (!resources.ResourcesBytes) return parsingError("the page has no resources");
+      std::vector<const nlohmann::json*> elements;
+      if (const nlohmann::json& list = *resources.ResourcesBytes; list.is_array()) {
+        elements.reserve(list.size());
+        for (const nlohmann::json& element : list) elements.push_back(&element);
+      } else if (!list.is_null()) {
+        return parsingError("resources: expected an array, got " + sdk::common::json::KindName(list));
+      }
+      if (Error err = sink.Decode(elements)) {
+        if (sdk::common::As<sdk::common::json::TooLargeError>(err)) return err;
+        return parsingError(err->Error());
+      }
+      return nullptr;
+    });
     if (!last) return last;
-    if (!resources.ResourcesBytes) return sdk::common::Fail(parsingError("the page has no resources"));
-    std::vector<const nlohmann::json*> elements;
-    if (const nlohmann::json& list = *resources.ResourcesBytes; list.is_array()) {
-      elements.reserve(list.size());
-      for (const nlohmann::json& element : list) elements.push_back(&element);
-    } else if (!list.is_null()) {
-      return sdk::common::Fail(
-          parsingError("resources: expected an array, got " + sdk::common::json::KindName(list)));
-    }
-    if (Error err = sink.Decode(elements)) return sdk::common::Fail(parsingError(err->Error()));
     if (!sink.HandOut()) return last;
     current = resources.NextURL;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sdk/common/error.h"
+#include "sdk/common/json/decode.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -27,7 +28,8 @@ class ResourceSink {
  public:
   virtual ~ResourceSink() = default;
   // Decodes the elements of one page, replacing those of the page before;
-  // gives the error of the first element that does not decode.
+  // gives the error of the first element that does not decode, or the
+  // RecordBudget's error when the page holds more than is left of it.
   virtual sdk::common::Error Decode(const std::vector<const nlohmann::json*>& elements) = 0;
   // Hands the decoded elements to the callback in order; false when the
   // callback asked to stop.
@@ -42,6 +44,7 @@ class TypedResourceSink final : public ResourceSink {
 
   sdk::common::Error Decode(const std::vector<const nlohmann::json*>& elements) override {
     items_.clear();
+    if (sdk::common::Error err = sdk::common::json::RecordBudget::Charge(elements.size())) return err;
     items_.reserve(elements.size());
     for (const nlohmann::json* element : elements) {
       T item{};

@@ -1,6 +1,7 @@
 #include "plugin/api/send.h"
 
 #include "plugin/i18n/t.h"
+#include "sdk/common/json/decode.h"
 
 namespace plugin::api {
 namespace rest = sdk::common::rest;
@@ -40,9 +41,17 @@ int AnswerStatus(const ClientResult& result) {
 ClientResult sendWithRefresh(rest::Client& client, const rest::Request& request,
                              const rest::BodyTarget& result, const TokenRefresher& refresh,
                              const ErrorHandler& onError) {
+  // What one answer decodes to is bounded: the records of its lists too.
+  rest::BodyTarget bounded = result;
+  if (result.decoder()) {
+    bounded = rest::BodyTarget([&decode = result.decoder()](const nlohmann::json& value) {
+      sdk::common::json::RecordBudget budget;
+      return decode(value);
+    });
+  }
   // Do gives every non-2xx answer as an ErrorResponse here, since no error
   // result is decoded.
-  ClientResult attempt = client.Do(request, result);
+  ClientResult attempt = client.Do(request, bounded);
   std::shared_ptr<const rest::ErrorResponse> answer;
   if (!attempt) answer = sdk::common::As<rest::ErrorResponse>(attempt.error());
   if (answer && answer->StatusCode == 401) {
@@ -52,7 +61,7 @@ ClientResult sendWithRefresh(rest::Client& client, const rest::Request& request,
           401, sdk::common::NewError(i18n::T("Login expired. Use 'sk login' to relogin and try again.\n"))));
     }
     client.DefaultHeader.Set("Authorization", *token);
-    attempt = client.Do(request, result);
+    attempt = client.Do(request, bounded);
     answer = attempt ? nullptr : sdk::common::As<rest::ErrorResponse>(attempt.error());
   }
   if (!answer) return attempt;

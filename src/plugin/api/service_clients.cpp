@@ -13,6 +13,7 @@ using sdk::common::Error;
 Error parseBSSError(const ErrorResponse& response) {
   sdk::common::Result<nlohmann::json> body = json::Parse(response.ResponseText);
   if (body) {
+    json::ReleaseAtExit release(*body);
     int statusCode = 0;
     std::string message;
     json::RecordDecoder decoder(*body, "ServerError");
@@ -27,6 +28,7 @@ Error parseConsoleError(const ErrorResponse& response) {
   // A body that is not JSON, or only partly of the expected kinds, leaves
   // whatever did decode.
   if (sdk::common::Result<nlohmann::json> body = json::Parse(response.ResponseText)) {
+    json::ReleaseAtExit release(*body);
     json::RecordDecoder(*body, "ConsoleError")
         .Int("statusCode", decoded.StatusCode)
         .Str("message", decoded.Message);

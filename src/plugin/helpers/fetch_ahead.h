@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sdk/common/error.h"
+#include "sdk/common/memory_reserve.h"
 
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -147,6 +149,8 @@ class FetchAhead {
   Out run(Worker& worker, const In& job) {
     try {
       return work_(worker, job, cancelled_);
+    } catch (const std::bad_alloc&) {
+      return sdk::common::Fail(sdk::common::NewError(sdk::common::kOutOfMemoryText));
     } catch (const std::exception& e) {
       return sdk::common::Fail(sdk::common::NewError(std::string("unexpected error: ") + e.what()));
     } catch (...) {

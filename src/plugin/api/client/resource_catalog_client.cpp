@@ -26,6 +26,7 @@ Error handleErrorResponse(int statusCode, const std::string& body) {
   std::int64_t code = 0;
   std::string message;
   if (Result<nlohmann::json> parsed = sdk::common::json::Parse(body); parsed && parsed->is_object()) {
+    sdk::common::json::ReleaseAtExit release(*parsed);
     sdk::common::json::RecordDecoder(*parsed, "APIError").Int("code", code).Str("message", message);
   }
   if (code != 0) {
@@ -84,28 +85,30 @@ ClientResult ResourceCatalogClient::walkPages(rest::URL url, ResourceSink& sink)
   // The walk has read no page yet, so noting the first one cannot fail.
   std::ignore = visited.Visit(url.String());
   while (true) {
-    nlohmann::json page;
-    ClientResult res = Send(rest::NewRequest("GET", url), rest::BodyTarget(page));
-    if (!res) return res;
-
     std::string next;
-    std::vector<const nlohmann::json*> elements;
-    sdk::common::json::RecordDecoder d(page, "PaginatedResource");
-    d.Str("next", next);
-    const nlohmann::json* resources = sdk::common::json::Field(page, "resources");
-    if (!resources)
-      return Fail(NewError("cannot decode PaginatedResource.resources: the page has no resources"));
-    if (!resources->is_null()) {
-      if (!resources->is_array()) {
-        return Fail(NewError("cannot decode JSON " + sdk::common::json::KindName(*resources) +
-                             " into field PaginatedResource.resources"));
+    size_t count = 0;
+    // The elements are decoded from the parsed answer while it is there,
+    // rather than from a copy of it.
+    ClientResult res = Send(rest::NewRequest("GET", url), [&](const nlohmann::json& page) -> Error {
+      std::vector<const nlohmann::json*> elements;
+      sdk::common::json::RecordDecoder d(page, "PaginatedResource");
+      d.Str("next", next);
+      const nlohmann::json* resources = sdk::common::json::Field(page, "resources");
+      if (!resources) return NewError("cannot decode PaginatedResource.resources: the page has no resources");
+      if (!resources->is_null()) {
+        if (!resources->is_array()) {
+          return NewError("cannot decode JSON " + sdk::common::json::KindName(*resources) +
+                          " into field PaginatedResource.resources");
+        }
+        elements.reserve(resources->size());
+        for (const nlohmann::json& element : *resources) elements.push_back(&element);
       }
-      elements.reserve(resources->size());
-      for (const nlohmann::json& element : *resources) elements.push_back(&element);
-    }
-    if (Error err = sink.Decode(elements)) return Fail(std::move(err));
-    if (Error err = d.error()) return Fail(std::move(err));
-    if (elements.empty() || !sink.HandOut() || next.empty()) return res;
+      count = elements.size();
+      if (Error err = sink.Decode(elements)) return err;
+      return d.error();
+    });
+    if (!res) return res;
+    if (count == 0 || !sink.HandOut() || next.empty()) return res;
     Result<rest::URL> resolved = rest::ResolveReference(url, next);
     if (!resolved) return Fail(resolved.error());
     // The next page is asked for with the user's token, which must not go

@@ -107,7 +107,9 @@ Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
 // costs a fraction of that, which counts at every start of the plug-in.
 class QuickParser {
  public:
-  explicit QuickParser(std::string_view text) : s_(text) {}
+  // At most `maxValues` values are built; the library counts them the same
+  // way, so the bound is met at the same value whichever parser reads.
+  QuickParser(std::string_view text, std::size_t maxValues) : s_(text), left_(maxValues) {}
 
   bool Document(nlohmann::json& out) {
     space();
@@ -115,6 +117,9 @@ class QuickParser {
     space();
     return at_ == s_.size();
   }
+
+  // Whether Document gave up at a value beyond the bound.
+  bool overLimit() const { return over_; }
 
  private:
   bool more() const { return at_ < s_.size(); }
@@ -124,15 +129,26 @@ class QuickParser {
     while (more() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) ++at_;
   }
 
+  // Counts one value: a container when it opens, a scalar once it is read,
+  // as the library's events come.
+  bool take() {
+    if (left_ == 0) {
+      over_ = true;
+      return false;
+    }
+    --left_;
+    return true;
+  }
+
   bool value(nlohmann::json& out) {
     switch (peek()) {
       case '{':
-        return object(out);
+        return take() && object(out);
       case '[':
-        return array(out);
+        return take() && array(out);
       case '"': {
         std::string text;
-        if (!string(text)) return false;
+        if (!string(text) || !take()) return false;
         out = std::move(text);
         return true;
       }
@@ -149,7 +165,7 @@ class QuickParser {
 
   template <typename V>
   bool word(std::string_view w, nlohmann::json& out, V v) {
-    if (s_.substr(at_, w.size()) != w) return false;
+    if (s_.substr(at_, w.size()) != w || !take()) return false;
     at_ += w.size();
     out = v;
     return true;
@@ -267,6 +283,7 @@ class QuickParser {
     size_t digits = at_ - first;
     if (digits == 0 || digits > 18 || (digits > 1 && s_[first] == '0')) return false;
     if (peek() == '.' || peek() == 'e' || peek() == 'E') return false;
+    if (!take()) return false;
     if (negative) {
       out = -static_cast<std::int64_t>(v);
     } else {
@@ -277,10 +294,73 @@ class QuickParser {
 
   std::string_view s_;
   size_t at_ = 0;
+  std::size_t left_;
+  bool over_ = false;
 };
+
+Error TooManyValues(std::size_t most) {
+  return std::make_shared<TooLargeError>("the JSON document holds more than " + std::to_string(most) +
+                                         " values, the most one document may hold; giving up");
+}
+
+// The library's builder of a value from its parse events, which stops at
+// the first value beyond `most`.
+class BoundedDomParser {
+  using Json = nlohmann::json;
+
+ public:
+  BoundedDomParser(Json& out, std::size_t most) : dom_(out, true), left_(most) {}
+
+  bool overLimit() const { return over_; }
+
+  bool null() { return take() && dom_.null(); }
+  bool boolean(bool v) { return take() && dom_.boolean(v); }
+  bool number_integer(Json::number_integer_t v) { return take() && dom_.number_integer(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return take() && dom_.number_unsigned(v); }
+  bool number_float(Json::number_float_t v, const Json::string_t& s) {
+    return take() && dom_.number_float(v, s);
+  }
+  bool string(Json::string_t& v) { return take() && dom_.string(v); }
+  bool binary(Json::binary_t& v) { return take() && dom_.binary(v); }
+  bool start_object(std::size_t n) { return take() && dom_.start_object(n); }
+  bool key(Json::string_t& k) { return dom_.key(k); }
+  bool end_object() { return dom_.end_object(); }
+  bool start_array(std::size_t n) { return take() && dom_.start_array(n); }
+  bool end_array() { return dom_.end_array(); }
+  template <typename Exception>
+  bool parse_error(std::size_t at, const std::string& token, const Exception& ex) {
+    return dom_.parse_error(at, token, ex);
+  }
+
+ private:
+  bool take() {
+    if (left_ == 0) {
+      over_ = true;
+      return false;
+    }
+    --left_;
+    return true;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  std::size_t left_;
+  bool over_ = false;
+};
+
+// The library's parse of the whole text (`strict`) or of its first value,
+// within the bound.
+Result<nlohmann::json> LibraryParse(std::string_view t, bool strict, std::size_t most) {
+  nlohmann::json value;
+  ReleaseAtExit release(value);  // on an error, what was built so far
+  BoundedDomParser sax(value, most);
+  nlohmann::json::sax_parse(t.begin(), t.end(), &sax, nlohmann::json::input_format_t::json, strict);
+  if (sax.overLimit()) return Fail(TooManyValues(most));
+  return value;
+}
 
 // Runs the library's parse on the prepared text; every exception of the
 // library (syntax errors and numbers out of range alike) becomes an error.
+// `parse` gives a Result.
 template <typename F>
 Result<nlohmann::json> ParseWith(std::string_view text, bool firstOnly, bool repair, F&& parse) {
   std::string repaired;
@@ -300,18 +380,27 @@ Result<nlohmann::json> ParseWith(std::string_view text, bool firstOnly, bool rep
 
 namespace {
 
-nlohmann::json ParseWhole(std::string_view t) {
-  nlohmann::json value;
-  if (QuickParser(t).Document(value)) return value;
-  return nlohmann::json::parse(t.begin(), t.end());
+auto WholeParser(std::size_t most) {
+  return [most](std::string_view t) -> Result<nlohmann::json> {
+    nlohmann::json value;
+    {
+      ReleaseAtExit release(value);  // unless it is the result
+      QuickParser quick(t, most);
+      if (quick.Document(value)) return value;
+      if (quick.overLimit()) return Fail(TooManyValues(most));
+    }
+    return LibraryParse(t, true, most);
+  };
 }
 
 }  // namespace
 
-Result<nlohmann::json> Parse(std::string_view text) { return ParseWith(text, false, true, ParseWhole); }
+Result<nlohmann::json> Parse(std::string_view text, std::size_t maxValues) {
+  return ParseWith(text, false, true, WholeParser(maxValues));
+}
 
-Result<nlohmann::json> ParseStrict(std::string_view text) {
-  return ParseWith(text, false, false, ParseWhole);
+Result<nlohmann::json> ParseStrict(std::string_view text, std::size_t maxValues) {
+  return ParseWith(text, false, false, WholeParser(maxValues));
 }
 
 namespace {
@@ -325,9 +414,9 @@ bool WithinLimits(const ScannedMember& m) { return m.depth < kMaxDepth && m.numb
 
 namespace detail {
 
-Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair) {
+Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair, std::size_t maxValues) {
   return ParseWith(text, false, repair,
-                   [](std::string_view t) { return nlohmann::json::parse(t.begin(), t.end()); });
+                   [maxValues](std::string_view t) { return LibraryParse(t, true, maxValues); });
 }
 
 }  // namespace detail
@@ -337,24 +426,28 @@ Result<nlohmann::json> ParseKeeping(std::string_view text) {
     // Most files take the quick way: what it reads holds only exact integers.
     std::string repaired;
     nlohmann::json value;
-    if (!Prepare(text, repaired, false) && QuickParser(repaired.empty() ? text : repaired).Document(value)) {
+    if (!Prepare(text, repaired, false) &&
+        QuickParser(repaired.empty() ? text : repaired, kAnyNumberOfValues).Document(value)) {
       return value;
     }
   }
+  // A file is read whole, however many values it holds: it is the user's
+  // own, and it is written back.
+  auto parse = [](std::string_view t) { return Parse(t, kAnyNumberOfValues); };
   Scanned scan = ScanDocument(text);
   if (!scan.valid || !scan.object || std::all_of(scan.members.begin(), scan.members.end(), WithinLimits)) {
-    return Parse(text);
+    return parse(text);
   }
   nlohmann::json out = nlohmann::json::object();
   for (const ScannedMember& m : scan.members) {
-    auto key = Parse(m.key);
-    if (!key) return Parse(text);
+    auto key = parse(m.key);
+    if (!key) return parse(text);
     if (!WithinLimits(m)) {
       out[key->get<std::string>()] = Verbatim(m.value);
       continue;
     }
-    auto value = Parse(m.value);
-    if (!value) return Parse(text);
+    auto value = parse(m.value);
+    if (!value) return parse(text);
     out[key->get<std::string>()] = std::move(*value);
   }
   return out;
@@ -374,17 +467,57 @@ std::string_view VerbatimText(const nlohmann::json& v) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-Result<nlohmann::json> Resolve(const nlohmann::json& verbatim) { return Parse(VerbatimText(verbatim)); }
+Result<nlohmann::json> Resolve(const nlohmann::json& verbatim) {
+  return Parse(VerbatimText(verbatim), kAnyNumberOfValues);
+}
 
-Result<nlohmann::json> ParseFirst(std::string_view text) {
-  return ParseWith(text, true, true, [](std::string_view t) {
-    // As reading the value from a stream would (what follows the first value
-    // is left unread), without the stream's per-character cost.
-    nlohmann::json value;
-    nlohmann::detail::json_sax_dom_parser<nlohmann::json> sax(value, true);
-    nlohmann::json::sax_parse(t.begin(), t.end(), &sax, nlohmann::json::input_format_t::json, false);
-    return value;
-  });
+Result<nlohmann::json> ParseFirst(std::string_view text, std::size_t maxValues) {
+  // As reading the value from a stream would (what follows the first value
+  // is left unread), without the stream's per-character cost.
+  return ParseWith(text, true, true,
+                   [maxValues](std::string_view t) { return LibraryParse(t, false, maxValues); });
+}
+
+void Release(nlohmann::json& value) noexcept {
+  // Each child is emptied before it goes, so that its own destructor has
+  // nothing to list.
+  if (value.is_array()) {
+    auto& items = value.get_ref<nlohmann::json::array_t&>();
+    while (!items.empty()) {
+      Release(items.back());
+      items.pop_back();
+    }
+  } else if (value.is_object()) {
+    auto& members = value.get_ref<nlohmann::json::object_t&>();
+    while (!members.empty()) {
+      auto last = std::prev(members.end());
+      Release(last->second);
+      members.erase(last);
+    }
+  }
+  value = nullptr;
+}
+
+namespace {
+thread_local RecordBudget* currentBudget = nullptr;
+}  // namespace
+
+RecordBudget::RecordBudget(std::size_t most) : most_(most), left_(most), outer_(currentBudget) {
+  currentBudget = this;
+}
+
+RecordBudget::~RecordBudget() { currentBudget = outer_; }
+
+Error RecordBudget::Charge(std::size_t count) {
+  RecordBudget* budget = currentBudget;
+  if (!budget) return nullptr;
+  if (count > budget->left_) {
+    return std::make_shared<TooLargeError>("the answer decodes to more than " +
+                                           std::to_string(budget->most_) +
+                                           " records, the most one answer may decode to; giving up");
+  }
+  budget->left_ -= count;
+  return nullptr;
 }
 
 const nlohmann::json* Field(const nlohmann::json& object, std::string_view key) {
@@ -450,6 +583,23 @@ std::string Shown(std::string_view text, size_t most = 40) {
   return text.size() <= most ? std::string(text) : std::string(text.substr(0, most)) + "...";
 }
 
+// Whether a field's key names a secret, whose value an error text must not
+// show: it holds token, password, passcode, secret or apikey (also api_key,
+// api-key) in any letter case, as the trace's masking has it.
+bool NamesSecret(std::string_view key) {
+  std::string lower = strings::ToLower(key);
+  for (std::string_view word : {"token", "password", "passcode", "secret", "apikey", "api_key", "api-key"}) {
+    if (lower.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// How an error text names a number of a field: with its text, or only as a
+// number where the field holds a secret.
+std::string NumberShown(std::string_view key, std::string_view text) {
+  return NamesSecret(key) ? "JSON number" : "number " + Shown(text);
+}
+
 }  // namespace
 
 const nlohmann::json* RecordDecoder::Present(std::string_view key) {
@@ -458,7 +608,7 @@ const nlohmann::json* RecordDecoder::Present(std::string_view key) {
   auto read = Resolve(*v);
   if (!read) {
     bool number = KindName(*v) == "number";
-    std::string shown = number ? "number " + Shown(VerbatimText(*v)) : "JSON " + KindName(*v);
+    std::string shown = number ? NumberShown(key, VerbatimText(*v)) : "JSON " + KindName(*v);
     std::string why = ErrorText(read.error());
     if (why.starts_with("invalid JSON: ")) why.erase(0, 14);
     if (number) why = "out of the range of a 64-bit real";
@@ -476,9 +626,9 @@ const nlohmann::json* RecordDecoder::Member(std::string_view key) {
 }
 
 void RecordDecoder::Mismatch(std::string_view key, const nlohmann::json& v, std::string_view want) {
-  std::string shown = v.is_number() ? "number " + v.dump() : "JSON " + KindName(v);
+  std::string shown = v.is_number() ? NumberShown(key, v.dump()) : "JSON " + KindName(v);
   for (const auto& [value, text] : resolved_) {
-    if (value.get() == &v && v.is_number()) shown = "number " + Shown(text);
+    if (value.get() == &v && v.is_number()) shown = NumberShown(key, text);
   }
   Keep(NewError("cannot decode " + shown + " into field " + record_ + "." + std::string(key) + " of type " +
                 std::string(want)));

@@ -18,6 +18,8 @@ Error Decode(const BodyTarget& target, const std::string& body) {
   }
   Result<nlohmann::json> value = json::ParseFirst(body);
   if (!value) return value.error();
+  // A large answer is freed without the memory its destructor would ask for.
+  json::ReleaseAtExit release(*value);
   return target.decoder()(*value);
 }
 

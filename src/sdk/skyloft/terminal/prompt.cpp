@@ -3,9 +3,8 @@
 #include "sdk/common/strings/from_chars.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
-#include "sdk/skyloft/terminal/color.h"
-
 #include "sdk/platform/console.h"
+#include "sdk/skyloft/terminal/color.h"
 
 #include <charconv>
 #include <cstdint>
@@ -94,8 +93,11 @@ std::string FormatValue(const V& v) {
   } else if constexpr (std::is_same_v<V, std::string>) {
     return v;
   } else if constexpr (std::is_floating_point_v<V>) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof(buf), v);
+    // In decimal, never with an exponent (100000, not 1e+05), and with the
+    // fewest digits that read back as the same value. The largest double
+    // takes 309 digits.
+    char buf[512];
+    auto r = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed);
     return std::string(buf, r.ptr);
   } else {
     return std::to_string(v);

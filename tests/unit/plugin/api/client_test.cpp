@@ -3,6 +3,7 @@
 #include "plugin/errors/composed_error.h"
 #include "plugin/errors/model_not_found_error.h"
 #include "plugin/errors/server_error.h"
+#include "sdk/common/json/decode.h"
 #include "sdk/common/rest/client.h"
 #include "support/fake_context.h"
 #include "support/fake_server.h"
@@ -310,6 +311,30 @@ TEST_F(PagingTest, BadPages) {
     EXPECT_THAT(ErrorOf(walk.result)->Error(), StartsWith(c.error_prefix)) << c.body;
     EXPECT_TRUE(walk.seen.empty()) << c.body;  // nothing is handed out from a page that does not decode
   }
+}
+
+// One answer decodes to at most kMaxRecords elements; the bound is per
+// answer, so a walk of full pages goes on.
+TEST_F(PagingTest, APageOfMoreRecordsThanTheBoundIsRefusedAsItIs) {
+  auto page = [](size_t count, const std::string& next) {
+    std::string body = R"({"next_url":")" + next + R"(","resources":[)";
+    for (size_t i = 0; i < count; ++i) body += i ? ",7" : "7";
+    return body + "]}";
+  };
+  const size_t most = sdk::common::json::kMaxRecords;
+  server.On("GET", "/v2/list", [&](const support::RecordedRequest& r) {
+    return support::Reply(200, page(most, r.Query == "page=2" ? "" : "/v2/list?page=2"));
+  });
+  Walk full = WalkNumbers();
+  ASSERT_EQ(ErrorOf(full.result), nullptr) << ErrorOf(full.result)->Error();
+  EXPECT_EQ(full.seen.size(), 2 * most);
+
+  server.On("GET", "/v2/list", support::Reply(200, page(most + 1, "")));
+  Walk over = WalkNumbers();
+  ASSERT_NE(ErrorOf(over.result), nullptr);
+  EXPECT_EQ(ErrorOf(over.result)->Error(),
+            "the answer decodes to more than 100000 records, the most one answer may decode to; giving up");
+  EXPECT_TRUE(over.seen.empty());
 }
 
 TEST_F(PagingTest, NextURLLeadingBackToAPageReadEndsTheWalk) {

@@ -84,7 +84,8 @@ TEST(ResourceCatalogRepository, SendsTheExactAddressesQueriesAndHeaders) {
   for (const RecordedRequest& r : server.Requests()) {
     EXPECT_EQ(r.Header("Authorization"), "Bearer iam-1");
     EXPECT_EQ(r.Header("Accept-Language"), "*");
-    EXPECT_EQ(r.Header("User-Agent"), "offerkeep CLI plugin v 0.2.8 /" + std::string(sdk::platform::OSName()));
+    EXPECT_EQ(r.Header("User-Agent"),
+              "offerkeep CLI plugin v 0.2.8 /" + std::string(sdk::platform::OSName()));
     EXPECT_EQ(r.Header("Accept"), "application/json");
     EXPECT_EQ(r.Header("Content-Type"), "application/json");
   }
@@ -238,6 +239,35 @@ TEST(ResourceCatalogRepository, DeeplyNestedChildrenAreADecodingError) {
   ASSERT_FALSE(entry);
   EXPECT_NE(entry.error()->Error().find("nesting deeper than 512 levels"), std::string::npos)
       << entry.error()->Error();
+}
+
+// The records of one answer are bounded, those of nested lists included;
+// each answer of a walk has a bound of its own.
+TEST(ResourceCatalogRepository, AnAnswerDecodesToAtMostTheBoundOfRecords) {
+  auto many = [](size_t count, const std::string& item) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += (i ? "," : "") + item;
+    return out;
+  };
+  const std::string tooMany =
+      "the answer decodes to more than 100000 records, the most one answer may decode to; giving up";
+  RecordingTransport server;
+  const std::string half = R"({"children":[)" + many(60000, "{}") + "]}";
+  server.On("GET", "/api/v1/e1", reply(200, R"({"id":"e1","children":[)" + half + "," + half + "]}"));
+  server.On("GET", "/api/v1", [&](const RecordedRequest& r) {
+    if (r.Query.find("p2") != std::string::npos)
+      return reply(200, R"({"resources":[)" + many(100001, "{}") + "]}");
+    return reply(200, R"({"next":"/api/v1?p2","resources":[)" + many(100000, "{}") + "]}");
+  });
+  FakeContext context;
+  auto repo = repositoryFor(server, context);
+  auto entry = repo->Get("e1", false);
+  ASSERT_FALSE(entry);
+  EXPECT_EQ(entry.error()->Error(), tooMany);
+  auto found = repo->Search(std::nullopt, false, true);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error()->Error(), tooMany);
+  EXPECT_EQ(server.Requests().size(), 3u);  // the first page of the walk was within its bound
 }
 
 TEST(ResourceCatalogRepository, MapsCatalogErrors) {

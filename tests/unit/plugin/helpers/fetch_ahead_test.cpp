@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -144,16 +145,19 @@ TEST(FetchAhead, AThrowingJobGivesItsErrorAsItsResult) {
         [](Worker&, const int& job, const std::atomic<bool>&) -> Result<int> {
           if (job == 1) throw std::runtime_error("boom");
           if (job == 2) throw 7;
+          if (job == 3) throw std::bad_alloc();
           return job;
         },
-        4, threaded);
-    for (int job = 0; job < 4; ++job) pool.Submit(job);
+        5, threaded);
+    for (int job = 0; job < 5; ++job) pool.Submit(job);
     std::vector<std::string> got;
     while (pool.InFlight() > 0) {
       Result<int> out = pool.Next().second;
       got.push_back(out ? std::to_string(*out) : ErrorText(out.error()));
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"0", "unexpected error: boom", "unexpected error", "3"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"0", "unexpected error: boom", "unexpected error",
+                                             "out of memory: the command needs more memory than it may have",
+                                             "4"}));
   }
 }
 

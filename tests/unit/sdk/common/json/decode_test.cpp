@@ -96,6 +96,62 @@ TEST(RecordDecoder, WrongKindsReportFirstErrorAndDecodeTheRest) {
   }
 }
 
+// A field that holds a secret is named in an error, its value is not; any
+// other number is shown.
+TEST(RecordDecoder, AnErrorShowsNoNumberOfAFieldThatHoldsASecret) {
+  struct Case {
+    std::string key, value, error;
+  };
+  const Case cases[] = {
+      {"auth_password", "12345678", "cannot decode JSON number into field R.auth_password of type string"},
+      {"AccessToken", "-12.5", "cannot decode JSON number into field R.AccessToken of type string"},
+      {"client_SECRET", "7", "cannot decode JSON number into field R.client_SECRET of type string"},
+      {"x-api-key", "7", "cannot decode JSON number into field R.x-api-key of type string"},
+      {"api_key", "7", "cannot decode JSON number into field R.api_key of type string"},
+      {"ApiKey", "7", "cannot decode JSON number into field R.ApiKey of type string"},
+      {"passcode", "7", "cannot decode JSON number into field R.passcode of type string"},
+      // Kept as text by ParseKeeping, then out of the reader's range.
+      {"RefreshToken", "1e400",
+       "cannot decode JSON number into field R.RefreshToken: out of the range of a 64-bit real"},
+      {"RefreshToken", "123456789012345678901234567890",
+       "cannot decode JSON number into field R.RefreshToken of type string"},
+      {"auth_username", "12345678",
+       "cannot decode number 12345678 into field R.auth_username of type string"},
+      {"Name", "1e400", "cannot decode number 1e400 into field R.Name: out of the range of a 64-bit real"},
+  };
+  for (const Case& c : cases) {
+    Result<nlohmann::json> doc = ParseKeeping("{\"" + c.key + "\": " + c.value + "}");
+    ASSERT_TRUE(doc) << c.value;
+    std::string out;
+    EXPECT_EQ(ErrorText(RecordDecoder(*doc, "R").Str(c.key, out).error()), c.error);
+  }
+}
+
+// The widest integer field of a configuration record takes INT64_MAX as it
+// is and refuses the next integer, read as a file is read.
+TEST(RecordDecoder, Int64FieldsTakeUpToInt64Max) {
+  struct Case {
+    std::string value;
+    std::int64_t want;  // the field after decoding; 5 where it is refused
+    std::string error;
+  };
+  const Case cases[] = {
+      {"9223372036854775807", INT64_MAX, ""},
+      {"-9223372036854775808", INT64_MIN, ""},
+      {"9223372036854775808", 5,
+       "cannot decode number 9223372036854775808 into field SKConfigData.HTTPTimeout of type int64"},
+      {"-9223372036854775809", 5,
+       "cannot decode number -9223372036854775809 into field SKConfigData.HTTPTimeout of type int64"},
+  };
+  for (const Case& c : cases) {
+    Result<nlohmann::json> doc = ParseKeeping(R"({"HTTPTimeout": )" + c.value + "}");
+    ASSERT_TRUE(doc) << c.value;
+    std::int64_t timeout = 5;
+    EXPECT_EQ(ErrorText(RecordDecoder(*doc, "SKConfigData").Int("HTTPTimeout", timeout).error()), c.error);
+    EXPECT_EQ(timeout, c.want) << c.value;
+  }
+}
+
 TEST(RecordDecoder, MalformedDocumentAndNonObject) {
   Record r;
   Error err = DecodeRecord(R"({"Name":)", r);
@@ -197,6 +253,10 @@ TEST(Parse, BuildsTheLibrarysValueOrError) {
       "7",
       // Numbers and escapes left to the library.
       "[1234567890123456789, 18446744073709551616, -9223372036854775809]",
+      // Each alone, so that no longer number sends the document to the library.
+      "-9223372036854775809",
+      "-9999999999999999999",
+      "-999999999999999999",
       R"([1.5, 1e3, -0.0, 2E-2])",
       R"(["\ud83d\ude00"])",
       // Syntax errors, each reported in the library's words.
@@ -239,6 +299,98 @@ TEST(Parse, BuildsTheLibrarysValueOrError) {
       }
     }
   }
+}
+
+// Every reader stops at the value beyond the bound, whichever parser reads
+// the document (the quick one, or the library for reals), with one error;
+// a document within it reads as without a bound, and so does a syntax error
+// met before the bound.
+TEST(Parse, BoundsTheValuesOfADocument) {
+  struct Case {
+    std::string doc;
+    size_t values;  // values in the document, keys not counted
+  };
+  const Case cases[] = {
+      {"[{},{},{}]", 4},
+      {R"({"a":[1,"x",null,true,false],"b":{"c":-2}})", 9},
+      {R"({"a":[1.5,"x"],"b":1e3})", 5},  // reals: the library reads
+      {R"(["\ud83d\ude00",[[]]])", 4},    // a surrogate pair: the library reads
+      {"7", 1},
+  };
+  auto tooMany = [](size_t most) {
+    return "the JSON document holds more than " + std::to_string(most) +
+           " values, the most one document may hold; giving up";
+  };
+  auto text = [](const Result<nlohmann::json>& r) { return r ? r->dump() : r.error()->Error(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    const std::string whole = Parse(c.doc, kAnyNumberOfValues)->dump();
+    EXPECT_EQ(text(Parse(c.doc, c.values)), whole);
+    EXPECT_EQ(text(ParseFirst(c.doc + " tail", c.values)), whole);
+    for (size_t most : {c.values - 1, size_t{0}}) {
+      for (const Result<nlohmann::json>& r :
+           {Parse(c.doc, most), ParseStrict(c.doc, most), ParseFirst(c.doc, most),
+            detail::ParseWithLibrary(c.doc, true, most)}) {
+        ASSERT_FALSE(r) << most;
+        EXPECT_EQ(r.error()->Error(), tooMany(most));
+        EXPECT_TRUE(As<TooLargeError>(r.error()));
+      }
+    }
+  }
+  // A syntax error before the bound is reported as such; one after it is not reached.
+  EXPECT_EQ(text(Parse("[1,2,x]", 3)), text(Parse("[1,2,x]", kAnyNumberOfValues)));
+  EXPECT_EQ(text(Parse("[1,2,3,x]", 3)), tooMany(3));
+  EXPECT_EQ(text(Parse("[1,2,3,1.5,x]", 3)), tooMany(3));
+}
+
+// The default bound, and configuration files, which are read whole.
+TEST(Parse, AMillionValuesAtMostExceptInAFile) {
+  std::string doc = "[0";
+  for (size_t i = 1; i < kMaxValues; ++i) doc += ",0";
+  doc += "]";  // one more than kMaxValues with the array
+  Result<nlohmann::json> parsed = Parse(doc);
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error()->Error(),
+            "the JSON document holds more than 1000000 values, the most one document may hold; giving up");
+  EXPECT_FALSE(ParseFirst(doc));
+  const std::string file = "{\"big\":" + doc + "}";
+  Result<nlohmann::json> kept = ParseKeeping(file);
+  ASSERT_TRUE(kept) << ErrorText(kept.error());
+  EXPECT_EQ((*kept)["big"].size(), kMaxValues);
+  doc.erase(doc.size() - 3, 2);  // without its last ",0": kMaxValues in all
+  EXPECT_TRUE(Parse(doc));
+}
+
+// The lists of records decoded under a budget are charged to it, nested
+// lists included, before their items are built; without a budget lists
+// have no bound.
+TEST(RecordBudget, ChargesTheItemsOfListsOfRecords) {
+  const std::string doc = R"({"Repos":[{"Name":"a"},{"Name":"b"}],"Main":{"Name":"m"}})";
+  Record unbounded;
+  EXPECT_EQ(DecodeRecord(doc, unbounded), nullptr);
+  ASSERT_TRUE(unbounded.Repos);
+  EXPECT_EQ(unbounded.Repos->size(), 2u);
+  {
+    RecordBudget budget(2);
+    Record r;
+    EXPECT_EQ(DecodeRecord(doc, r), nullptr);
+    Record again;  // the budget is spent
+    Error err = DecodeRecord(doc, again);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(err->Error(),
+              "the answer decodes to more than 2 records, the most one answer may decode to; giving up");
+    EXPECT_TRUE(As<TooLargeError>(err));
+    EXPECT_FALSE(again.Repos);  // nothing built
+    EXPECT_EQ(again.Main.Name, "m");
+    {
+      RecordBudget inner(5);  // the inner budget counts while it lives
+      EXPECT_EQ(RecordBudget::Charge(5), nullptr);
+      EXPECT_NE(RecordBudget::Charge(1), nullptr);
+    }
+    EXPECT_NE(RecordBudget::Charge(1), nullptr);
+    EXPECT_EQ(RecordBudget::Charge(0), nullptr);
+  }
+  EXPECT_EQ(RecordBudget::Charge(kMaxRecords * 10), nullptr);
 }
 
 // A service answer: only its first value is read, with the same repairs and limits.

@@ -12,6 +12,7 @@
 #include <any>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -194,6 +195,55 @@ TEST_F(PipedPromptTest, SingleValuePromptShowsDefaultAndConvertsKinds) {
   EXPECT_EQ(ui()->Prompt("f")->Resolve(&holder), nullptr);
   EXPECT_EQ(std::any_cast<double>(holder), 2.25);
   EXPECT_EQ(out_.str(), "f (1.5)> 2.25\n");
+}
+
+// A floating-point default is a number in decimal: digits, a sign and a
+// point, never an exponent, with the fewest digits that read back as the
+// same value.
+TEST_F(PipedPromptTest, FloatingPointDefaultsAreShownInDecimal) {
+  // The default as the question shows it, the question being "R (<default>)".
+  auto shownDefault = [this](Destination destination) -> std::string {
+    out_.str("");
+    Answer("\n");
+    if (ui()->Prompt("R")->Resolve(destination) != nullptr) return "<error>";
+    const std::string out = out_.str();
+    if (!out.starts_with("R (") || !out.ends_with(")> \n")) return "<" + out + ">";
+    return out.substr(3, out.size() - 7);
+  };
+  auto decimal = [](const std::string& text) {
+    return !text.empty() && text.find_first_not_of("-0123456789.") == std::string::npos &&
+           text.find('.') == text.rfind('.') && text.find('-', 1) == std::string::npos;
+  };
+  struct Case {
+    double value;
+    const char* shown;  // null: checked by the rule alone
+  };
+  const Case cases[] = {
+      {100000, "100000"},
+      {1e21, "1000000000000000000000"},
+      {-2.5e-7, "-0.00000025"},
+      {0.1, "0.1"},
+      {123456.789, "123456.789"},
+      {0, "0"},
+      {1e300, nullptr},
+      {-1.7976931348623157e308, nullptr},
+      {4.9e-324, nullptr},
+  };
+  for (const Case& c : cases) {
+    double value = c.value;
+    std::any holder = c.value;
+    const std::string shown = shownDefault(&value);
+    EXPECT_TRUE(decimal(shown)) << shown;
+    EXPECT_EQ(std::strtod(shown.c_str(), nullptr), c.value) << shown;
+    if (c.shown) {
+      EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_EQ(shownDefault(&holder), shown);
+  }
+  float single = 1e5f;
+  EXPECT_EQ(shownDefault(&single), "100000");
+  single = 0.1f;
+  EXPECT_EQ(shownDefault(&single), "0.1");
 }
 
 TEST_F(PipedPromptTest, ValidateFuncErrorIsShownAndAskedAgain) {
