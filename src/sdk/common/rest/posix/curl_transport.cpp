@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <new>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -196,14 +197,29 @@ struct Exchange {
   explicit Exchange(std::size_t limit) : reader(limit) {}
   rules::AnswerReader reader;
 
+  // Set when the answer could not be kept for want of memory: an exception
+  // must not unwind through libcurl's C frames, so the callback stops the
+  // transfer and the exception is raised again once libcurl has returned.
+  bool out_of_memory = false;
+
   // Returning anything but the size makes libcurl stop the transfer.
   static size_t OnHeader(char* data, size_t size, size_t n, void* self) {
     auto* x = static_cast<Exchange*>(self);
-    return x->reader.HeaderLine(std::string_view(data, size * n)) ? size * n : 0;
+    try {
+      return x->reader.HeaderLine(std::string_view(data, size * n)) ? size * n : 0;
+    } catch (const std::bad_alloc&) {
+      x->out_of_memory = true;
+      return 0;
+    }
   }
   static size_t OnBody(char* data, size_t size, size_t n, void* self) {
     auto* x = static_cast<Exchange*>(self);
-    return x->reader.BodyBytes(std::string_view(data, size * n)) ? size * n : 0;
+    try {
+      return x->reader.BodyBytes(std::string_view(data, size * n)) ? size * n : 0;
+    } catch (const std::bad_alloc&) {
+      x->out_of_memory = true;
+      return 0;
+    }
   }
 };
 
@@ -353,6 +369,7 @@ class CurlTransport : public Transport {
       api.easy_setopt(handle.get(), CURLOPT_FRESH_CONNECT, 1L);
       rc = api.easy_perform(handle.get());
     }
+    if (transfer.exchange.out_of_memory) throw std::bad_alloc();
     if (transfer.exchange.reader.TooLarge()) {
       return Fail(rules::RequestError(request, rules::TooLargeReason(options_.MaxAnswerBytes)));
     }
