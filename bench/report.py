@@ -267,12 +267,16 @@ def report(results, out_dir, sizes, latency_sizes, now=None, plot=True):
             for n, cw, ow, rss, curl_rss, cc, oc in rows:
                 f.write(f'{n} {cw} {ow} {rss / 1024} {curl_rss / 1024} {cc} {oc}\n')
         dat = os.path.join(results, 'scaling.dat')
+        # At most five tick labels on the size axis, so that they never overlap.
+        biggest = max(r[0] for r in rows)
+        step = next((s for s in (100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000) if biggest / s <= 5), 100000)
         plot = f'''set terminal pngcairo size 1000,420
 set output "{os.path.join(out_dir, 'scaling.png')}"
 set multiplot layout 1,2
 set xlabel "services in the catalog"
 set key top left
 set grid
+set xtics {step}
 set ylabel "seconds"
 plot "{dat}" using 1:3 with linespoints title "offerkeep wall (median)", \\
      "" using 1:2 with linespoints title "curl wall, same requests", \\
