@@ -144,7 +144,20 @@ TEST(ServiceMetadataVerifyPool, TheWalksForkFetchesChildrenWhileTheWalkWaits) {
   EXPECT_EQ(two.childrenServed[1] + two.childrenServed[2], 2 * 12);
 }
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Under AddressSanitizer the allocator is the sanitizer's, whose arenas
+// malloc_info does not see. GCC announces it with a macro, clang as a feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OFFERKEEP_GLIBC_ALLOCATOR 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define OFFERKEEP_GLIBC_ALLOCATOR 0
+#endif
+#endif
+#if !defined(OFFERKEEP_GLIBC_ALLOCATOR) && defined(__GLIBC__)
+#define OFFERKEEP_GLIBC_ALLOCATOR 1
+#endif
+
+#if OFFERKEEP_GLIBC_ALLOCATOR
 // The number of arenas glibc's allocator has made so far: one "<heap nr=...>"
 // element each in malloc_info's report.
 int allocatorArenas() {
