@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
 # `make bench`: process start against a floor program, service-metadata-verify
-# against curl replaying the same requests, then the micro benchmarks. Writes
-# bench/README.md (from bench/report.py) and bench/scaling.png.
+# against curl replaying the same requests, the pool over a slow network
+# against its pipelined bound, then the micro benchmarks. Writes
+# bench/README.md (from bench/report.py, which keeps the history rows of
+# the runs before) and bench/scaling.png.
 #
 # usage: bench/run.sh [BUILD_DIR]
-# Environment: BENCH_SIZES (default "200 1000 5000"; empty runs no
-# verification against curl), BENCH_START_RUNS
-# (default 200), BENCH_VERIFY_RUNS (default 3), BENCH_MICRO=0 skips the
-# Google Benchmark programs.
+# Environment:
+#   BENCH_SIZES          catalog sizes against curl on loopback (default
+#                        "1000 5000 20000"; empty skips that part)
+#   BENCH_VERIFY_RUNS    timed runs of each side per size (default 3)
+#   BENCH_LATENCY_SIZES  catalog sizes over a slow network (default "200 1000";
+#                        empty skips that part)
+#   BENCH_LATENCY_MS     the sandbox's delay before every answer (default 20)
+#   BENCH_LATENCY_RUNS   timed runs per size over the slow network (default 3)
+#   BENCH_START_RUNS     runs of each start-up case (default 200)
+#   BENCH_MICRO=0        skips the Google Benchmark programs
+#   BENCH_OFFERKEEP      the plug-in to measure (default BUILD_DIR/offerkeep),
+#                        to compare another build on the same machine
+#   BENCH_RESULTS        a folder that receives a copy of the raw results
+#   BENCH_LABEL          what the history rows name as the build (default the
+#                        commit, "+" when the tree has changes)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
-sizes=${BENCH_SIZES-200 1000 5000}
+sizes=${BENCH_SIZES-1000 5000 20000}
+latency_sizes=${BENCH_LATENCY_SIZES-200 1000}
+latency_ms=${BENCH_LATENCY_MS:-20}
+latency_runs=${BENCH_LATENCY_RUNS:-3}
+offerkeep=${BENCH_OFFERKEEP:-$build/offerkeep}
 start_runs=${BENCH_START_RUNS:-200}
 verify_runs=${BENCH_VERIFY_RUNS:-3}
 work=$(mktemp -d)
@@ -26,15 +43,20 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The pool is measured as users run it.
+unset OFFERKEEP_MAX_CONNECTIONS
+label=${BENCH_LABEL:-$(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo unknown)$(git -C "$here" diff --quiet HEAD 2>/dev/null || echo +)}
+printf '{"label": "%s", "date": "%s", "load_start": %s}\n' "$label" "$(date -u '+%Y-%m-%d %H:%M')" \
+  "$(cut -d' ' -f1 /proc/loadavg)" >"$results/run.json"
 
 # --- Process start --------------------------------------------------------
 # The floor prints the very bytes the plug-in prints for each case, with the
 # same exit status, and does nothing else.
 export SKYLOFT_HOME=$work/empty-home
 mkdir -p "$SKYLOFT_HOME"
-"$build/offerkeep" SendMetadata >"$work/meta.out"
-"$build/offerkeep" help service-broker-delete >"$work/help.out"
-"$build/offerkeep" service-offerings >"$work/guard.out" && {
+"$offerkeep" SendMetadata >"$work/meta.out"
+"$offerkeep" help service-broker-delete >"$work/help.out"
+"$offerkeep" service-offerings >"$work/guard.out" && {
   echo "the login guard did not fail" >&2
   exit 1
 }
@@ -49,10 +71,10 @@ for c in meta help guard; do
 done
 echo "== process start ($start_runs runs each)"
 hyperfine -N -i --warmup 20 --runs "$start_runs" --export-json "$results/start.json" \
-  -n floor-meta "$work/floor meta" -n offerkeep-meta "$build/offerkeep SendMetadata" \
-  -n floor-help "$work/floor help" -n offerkeep-help "$build/offerkeep help service-broker-delete" \
-  -n floor-guard "$work/floor guard" -n offerkeep-guard "$build/offerkeep service-offerings"
-ldd "$build/offerkeep" >"$results/ldd.txt" || true
+  -n floor-meta "$work/floor meta" -n offerkeep-meta "$offerkeep SendMetadata" \
+  -n floor-help "$work/floor help" -n offerkeep-help "$offerkeep help service-broker-delete" \
+  -n floor-guard "$work/floor guard" -n offerkeep-guard "$offerkeep service-offerings"
+ldd "$offerkeep" >"$results/ldd.txt" || true
 # Instruction counts (loader included) are deterministic where wall time on a
 # shared machine is not.
 if command -v valgrind >/dev/null; then
@@ -60,9 +82,9 @@ if command -v valgrind >/dev/null; then
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'; }
   {
     echo "{"
-    echo "\"floor-meta\": $(count "$work/floor" meta), \"offerkeep-meta\": $(count "$build/offerkeep" SendMetadata),"
-    echo "\"floor-help\": $(count "$work/floor" help), \"offerkeep-help\": $(count "$build/offerkeep" help service-broker-delete),"
-    echo "\"floor-guard\": $(count "$work/floor" guard), \"offerkeep-guard\": $(count "$build/offerkeep" service-offerings)"
+    echo "\"floor-meta\": $(count "$work/floor" meta), \"offerkeep-meta\": $(count "$offerkeep" SendMetadata),"
+    echo "\"floor-help\": $(count "$work/floor" help), \"offerkeep-help\": $(count "$offerkeep" help service-broker-delete),"
+    echo "\"floor-guard\": $(count "$work/floor" guard), \"offerkeep-guard\": $(count "$offerkeep" service-offerings)"
     echo "}"
   } >"$results/start-instructions.json"
 fi
@@ -87,10 +109,15 @@ start_sandbox() {
   "$build/sk" api "$SANDBOX_API" >/dev/null
   "$build/sk" login -u "$SANDBOX_USER" -p "$SANDBOX_PASSWORD" >/dev/null
 }
+stop_sandbox() {
+  kill "$sandbox_pid"
+  wait "$sandbox_pid" 2>/dev/null || true
+  sandbox_pid=
+}
 control() { curl -s --cacert "$SSL_CERT_FILE" -H "X-Sandbox-Control: $SANDBOX_CONTROL_TOKEN" "$@"; }
 
 for n in $sizes; do
-  echo "== service-metadata-verify, $n services"
+  echo "== service-metadata-verify against curl, $n services"
   log=$work/requests-$n.log
   start_sandbox "$n" "$n" "$log"
 
@@ -99,13 +126,13 @@ for n in $sizes; do
   # token stays valid for the whole benchmark).
   before=$(wc -l <"$log")
   c0=$(control "$SANDBOX_CONTROL/stats")
-  OFFERKEEP_MAX_CONNECTIONS=1 "$build/offerkeep" service-metadata-verify >"$work/verify-$n.out"
+  OFFERKEEP_MAX_CONNECTIONS=1 "$offerkeep" service-metadata-verify >"$work/verify-$n.out"
   c1=$(control "$SANDBOX_CONTROL/stats")
   tail -n +$((before + 1)) "$log" >"$work/replay-$n.log"
   # The default pool fetches the same requests ahead on up to 8 connections
   # and prints the same bytes.
   p0=$(control "$SANDBOX_CONTROL/stats")
-  "$build/offerkeep" service-metadata-verify >"$work/verify-pool-$n.out"
+  "$offerkeep" service-metadata-verify >"$work/verify-pool-$n.out"
   p1=$(control "$SANDBOX_CONTROL/stats")
   cmp -s "$work/verify-$n.out" "$work/verify-pool-$n.out" || {
     echo "the pool printed something else than the sequential walk ($n services)" >&2
@@ -121,46 +148,40 @@ for n in $sizes; do
   printf '{"size": %s, "requests": %s, "offerkeep_before": %s, "offerkeep_after": %s, "curl_before": %s, "curl_after": %s, "pool_before": %s, "pool_after": %s}\n' \
     "$n" "$(wc -l <"$work/replay-$n.log")" "$c0" "$c1" "$c2" "$c3" "$p0" "$p1" >"$results/connections-$n.json"
 
+  # Wall time (median) and CPU (user + system, mean) side by side.
   hyperfine -N --warmup 1 --runs "$verify_runs" --export-json "$results/verify-$n.json" \
     -n "curl" "curl -s -K $work/curl-$n.cfg" \
-    -n "offerkeep" "$build/offerkeep service-metadata-verify"
-  /usr/bin/time -v "$build/offerkeep" service-metadata-verify >/dev/null 2>"$results/time-offerkeep-$n.txt"
+    -n "offerkeep" "$offerkeep service-metadata-verify"
+  /usr/bin/time -v "$offerkeep" service-metadata-verify >/dev/null 2>"$results/time-offerkeep-$n.txt"
   /usr/bin/time -v curl -s -K "$work/curl-$n.cfg" \
     2>"$results/time-curl-$n.txt"
-
-  kill "$sandbox_pid"
-  wait "$sandbox_pid" 2>/dev/null || true
-  sandbox_pid=
+  stop_sandbox
 done
 
 # --- Verification over a slow network ------------------------------------
-# Every answer of the sandbox comes after 20 ms. curl replays the sequential
-# URL sequence on one connection; offerkeep runs with its default pool. One
-# run each (curl needs about 80 s). BENCH_LATENCY_SERVICES sets the catalog
-# size (default 1000; 0 skips this part).
-latency_n=${BENCH_LATENCY_SERVICES:-1000}
-if [[ $latency_n != 0 ]]; then
-  echo "== service-metadata-verify, $latency_n services, 20 ms a request"
-  log=$work/requests-latency.log
-  start_sandbox latency "$latency_n" "$log"
-  before=$(wc -l <"$log")
-  OFFERKEEP_MAX_CONNECTIONS=1 "$build/offerkeep" service-metadata-verify >/dev/null
-  tail -n +$((before + 1)) "$log" >"$work/replay-latency.log"
-  { cat "$(curl-config --ca)"; cat "$SSL_CERT_FILE"; } >"$work/trust-latency.pem"
-  python3 "$here/replay.py" "$SANDBOX_API" "$work/trust-latency.pem" <"$work/replay-latency.log" >"$work/curl-latency.cfg"
-  control -X POST -d '{"ms": 20}' "$SANDBOX_CONTROL/latency" >/dev/null
+# The sandbox answers every request after BENCH_LATENCY_MS. With C
+# connections, R requests can take no less than R / C times that delay
+# (the pipelined bound); the report gives the default pool's wall time
+# against it.
+for n in $latency_sizes; do
+  echo "== service-metadata-verify, $n services, $latency_ms ms before every answer"
+  start_sandbox "latency-$n" "$n" "$work/requests-latency-$n.log"
+  control -X POST -d "{\"ms\": $latency_ms}" "$SANDBOX_CONTROL/latency" >/dev/null
   l0=$(control "$SANDBOX_CONTROL/stats")
-  /usr/bin/time -v "$build/offerkeep" service-metadata-verify >/dev/null 2>"$results/time-latency-offerkeep.txt" || true
+  /usr/bin/time -v "$offerkeep" service-metadata-verify >/dev/null 2>"$results/time-latency-offerkeep-$n.txt"
   l1=$(control "$SANDBOX_CONTROL/stats")
-  hyperfine -N -i --runs 1 --export-json "$results/latency.json" \
-    -n "curl" "curl -s -K $work/curl-latency.cfg" \
-    -n "offerkeep" "$build/offerkeep service-metadata-verify"
-  printf '{"size": %s, "requests": %s, "pool_before": %s, "pool_after": %s}\n' \
-    "$latency_n" "$(wc -l <"$work/replay-latency.log")" "$l0" "$l1" >"$results/latency-connections.json"
-  kill "$sandbox_pid"
-  wait "$sandbox_pid" 2>/dev/null || true
-  sandbox_pid=
-fi
+  hyperfine -N --runs "$latency_runs" --export-json "$results/latency-$n.json" \
+    -n "offerkeep" "$offerkeep service-metadata-verify"
+  # What one request really takes at this delay: 100 of the same GETs one
+  # after the other on one kept-alive curl connection.
+  { cat "$(curl-config --ca)"; cat "$SSL_CERT_FILE"; } >"$work/trust-latency-$n.pem"
+  awk -F '\t' '$1 == "GET" && index($2, "/api/v1") > 0 && n++ < 100' "$work/requests-latency-$n.log" |
+    python3 "$here/replay.py" "$SANDBOX_API" "$work/trust-latency-$n.pem" >"$work/curl-latency-$n.cfg"
+  hyperfine -N --runs 1 --export-json "$results/latency-rtt-$n.json" -n "curl" "curl -s -K $work/curl-latency-$n.cfg"
+  printf '{"size": %s, "latency_ms": %s, "connections_allowed": %s, "pool_before": %s, "pool_after": %s}\n' \
+    "$n" "$latency_ms" 8 "$l0" "$l1" >"$results/latency-connections-$n.json"
+  stop_sandbox
+done
 
 # One request through a relay that delays every chunk 20 ms, against curl.
 "$here/single_request.sh" "$build" "$results"
@@ -176,6 +197,12 @@ if [[ ${BENCH_MICRO:-1} != 0 ]]; then
   done
 fi
 
-python3 "$here/report.py" "$results" "$here" "$sizes"
+printf '{"load_end": %s}\n' "$(cut -d' ' -f1 /proc/loadavg)" >"$results/run-end.json"
+# BENCH_RESULTS=DIR keeps a copy of the raw results (for report.py alone).
+if [[ -n ${BENCH_RESULTS:-} ]]; then
+  mkdir -p "$BENCH_RESULTS"
+  cp -r "$results"/. "$BENCH_RESULTS"
+fi
+python3 "$here/report.py" "$results" "$here" "$sizes" "$latency_sizes"
 echo "wrote $here/README.md and $here/scaling.png"
 

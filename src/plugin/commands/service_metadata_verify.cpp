@@ -201,8 +201,10 @@ Result<Entry> ServiceMetadataVerify::getService(const std::string& name) {
 
 // With more than one connection allowed, the search is walked on one fork
 // of the repository and the children of the services are fetched ahead on
-// the others, each on a thread of its own; the services are still verified
-// and printed one by one in search order, on this thread. With one
+// the others, each on a thread of its own; whenever the walk must wait for
+// the oldest service, this thread fetches children too, on the walk's fork,
+// so that every connection carries its share. The services are still
+// verified and printed one by one in search order, on this thread. With one
 // connection (or a repository that cannot be forked) the walk and the
 // fetches take turns on this thread, in the order of a sequential run.
 Error ServiceMetadataVerify::verifyAll() {
@@ -211,8 +213,6 @@ Error ServiceMetadataVerify::verifyAll() {
 
   std::vector<std::unique_ptr<api::ResourceCatalogRepository>> forks;
   if (const int connections = helpers::MaxConnections(); connections > 1) {
-    // Before the pool starts its threads.
-    helpers::useOneAllocatorArena();
     for (int i = 0; i < connections; ++i) {
       std::unique_ptr<api::ResourceCatalogRepository> fork = repository_->Fork();
       if (!fork) {
@@ -234,7 +234,7 @@ Error ServiceMetadataVerify::verifyAll() {
          const std::atomic<bool>& cancelled) {
         return getPlanOrFavorChildren(repository, service.ID, &cancelled);
       },
-      ahead ? kJobsPerWorker * workers.size() : 1, ahead);
+      ahead ? kJobsPerWorker * forks.size() : 1, ahead, ahead ? &walker : nullptr);
 
   bool failed = false;
   Error stop;

@@ -2,8 +2,6 @@
 
 #include "sdk/common/env/env.h"
 
-#include "sdk/platform/process.h"
-
 namespace plugin::helpers {
 
 int parseMaxConnections(std::optional<std::string_view> text) {
@@ -22,7 +20,5 @@ int MaxConnections() {
   std::optional<std::string> value = sdk::common::env::Lookup("OFFERKEEP_MAX_CONNECTIONS");
   return parseMaxConnections(value ? std::optional<std::string_view>(*value) : std::nullopt);
 }
-
-void useOneAllocatorArena() { sdk::platform::UseOneAllocatorArena(); }
 
 }  // namespace plugin::helpers

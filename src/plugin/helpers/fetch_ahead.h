@@ -36,13 +36,6 @@ int parseMaxConnections(std::optional<std::string_view> text);
 // parseMaxConnections of the environment's OFFERKEEP_MAX_CONNECTIONS.
 int MaxConnections();
 
-// Makes threads started from now on allocate from the process's one malloc
-// arena. Fetching threads mostly wait on the network, so they gain little
-// from arenas of their own, each of which would keep freed memory (several
-// megabytes over a long run). A command that fetches ahead calls it when it
-// starts, before any thread.
-void useOneAllocatorArena();
-
 // Runs jobs ahead on worker threads and hands their results back in the
 // order the jobs were submitted. Each worker thread has a worker object of
 // its own (such as a client with its own connection), which it alone uses
@@ -52,6 +45,11 @@ void useOneAllocatorArena();
 // Without threads (`threaded` false) nothing runs ahead: Next runs the
 // oldest job itself on the first worker object, so a window of one gives
 // strictly sequential work.
+//
+// With threads, the owner may lend a worker object of its own (`owner`,
+// such as the client it walks a listing with): while Next waits for the
+// oldest result, the owner runs jobs that no thread has started yet on it,
+// so that its connection does not sit idle between its own requests.
 //
 // `Out` holds a result or an error (sdk::common::Result): a job that throws
 // gives its exception's text as that job's error, on a worker thread as on
@@ -69,9 +67,11 @@ class FetchAhead {
 
   // `window`: how many jobs may be submitted and not yet taken by Next
   // (Full says when it is reached). When a thread cannot be started the
-  // pool works with the ones it has, or without threads when it has none.
-  FetchAhead(std::vector<Worker*> workers, Work work, std::size_t window, bool threaded)
-      : workers_(std::move(workers)), work_(std::move(work)), window_(window ? window : 1) {
+  // pool works with the ones it has, or without threads when it has none
+  // (then on `owner` when given, else on the first worker object).
+  FetchAhead(std::vector<Worker*> workers, Work work, std::size_t window, bool threaded,
+             Worker* owner = nullptr)
+      : workers_(std::move(workers)), work_(std::move(work)), window_(window ? window : 1), owner_(owner) {
     if (!threaded) return;
     for (Worker* worker : workers_) {
       try {
@@ -80,6 +80,7 @@ class FetchAhead {
         break;
       }
     }
+    if (threads_.empty() && owner_) workers_.insert(workers_.begin(), owner_);
   }
 
   ~FetchAhead() { Stop(); }
@@ -108,8 +109,9 @@ class FetchAhead {
     return inFlight_.front()->out.has_value();
   }
 
-  // The oldest job and its result, waiting for it when needed. Requires
-  // InFlight() > 0.
+  // The oldest job and its result, waiting for it when needed (and running
+  // the jobs no thread has started on the owner's worker meanwhile, the
+  // oldest first). Requires InFlight() > 0.
   std::pair<In, Out> Next() {
     std::shared_ptr<Task> task = std::move(inFlight_.front());
     inFlight_.pop_front();
@@ -117,7 +119,18 @@ class FetchAhead {
       task->out.emplace(run(*workers_.front(), task->in));
     } else {
       std::unique_lock lock(mu_);
-      done_.wait(lock, [&] { return task->out.has_value(); });
+      while (!task->out.has_value()) {
+        if (!owner_ || pending_.empty()) {
+          done_.wait(lock, [&] { return task->out.has_value() || (owner_ && !pending_.empty()); });
+          continue;
+        }
+        std::shared_ptr<Task> lent = std::move(pending_.front());
+        pending_.pop_front();
+        lock.unlock();
+        Out out = run(*owner_, lent->in);
+        lock.lock();
+        lent->out.emplace(std::move(out));
+      }
     }
     return {std::move(task->in), std::move(*task->out)};
   }
@@ -180,6 +193,7 @@ class FetchAhead {
   std::vector<Worker*> workers_;
   Work work_;
   std::size_t window_;
+  Worker* owner_;
   // The owner's jobs in submission order, until Next takes them.
   std::deque<std::shared_ptr<Task>> inFlight_;
 

@@ -30,8 +30,4 @@ std::vector<std::string> SystemLocaleNames();
 // The local time at t, and its offset from UTC in seconds (east positive).
 std::tm LocalTime(std::time_t t, long& utc_offset);
 
-// Asks the memory allocator for one arena: a process whose threads only
-// wait on the network gains nothing from more, and each costs memory.
-void UseOneAllocatorArena();
-
 }  // namespace sdk::platform

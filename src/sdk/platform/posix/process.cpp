@@ -2,10 +2,6 @@
 
 #include <cstdlib>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace sdk::platform {
 
 std::vector<std::string> StartProcess(int argc, char** argv) {
@@ -35,12 +31,6 @@ std::tm LocalTime(std::time_t t, long& utc_offset) {
   localtime_r(&t, &local);
   utc_offset = local.tm_gmtoff;
   return local;
-}
-
-void UseOneAllocatorArena() {
-#if defined(__GLIBC__)
-  mallopt(M_ARENA_MAX, 1);
-#endif
 }
 
 }  // namespace sdk::platform

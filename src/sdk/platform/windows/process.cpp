@@ -81,6 +81,4 @@ std::tm LocalTime(std::time_t t, long& utc_offset) {
   return local;
 }
 
-void UseOneAllocatorArena() {}
-
 }  // namespace sdk::platform

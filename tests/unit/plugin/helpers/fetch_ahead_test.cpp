@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -76,6 +77,46 @@ TEST(FetchAhead, ResultsComeInSubmissionOrderWhateverOrderTheyFinishIn) {
   std::multiset<int> ran;
   for (const Worker* w : {&a, &b, &c}) ran.insert(w->ran.begin(), w->ran.end());
   EXPECT_EQ(ran, (std::multiset<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(FetchAhead, WhileTheOwnerWaitsItRunsTheJobsNoThreadHasStartedOnItsOwnWorker) {
+  // The one thread holds job 0 until the owner has run a job (bounded, so
+  // that an owner that only waits fails the test instead of hanging it).
+  std::mutex mu;
+  std::condition_variable changed;
+  bool started = false;
+  Worker thread, owner;
+  auto work = [&](Worker& w, const int& job, const std::atomic<bool>&) -> Result<int> {
+    std::unique_lock lock(mu);
+    if (job == 0) {
+      started = true;
+      changed.notify_all();
+      changed.wait_for(lock, std::chrono::seconds(10), [&] { return !owner.ran.empty(); });
+    }
+    w.ran.push_back(job);
+    changed.notify_all();
+    return job * 10;
+  };
+  Pool pool({&thread}, work, 4, true, &owner);
+  for (int job = 0; job < 4; ++job) pool.Submit(job);
+  {
+    std::unique_lock lock(mu);
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return started; });
+  }
+  for (int job = 0; job < 4; ++job) {
+    auto [in, out] = pool.Next();
+    EXPECT_EQ(in, job);
+    EXPECT_EQ(out, job * 10);
+  }
+  pool.Stop();
+  std::lock_guard lock(mu);
+  ASSERT_FALSE(owner.ran.empty());
+  // The owner took the oldest job waiting, the thread ran job 0.
+  EXPECT_EQ(owner.ran.front(), 1);
+  std::multiset<int> ran(owner.ran.begin(), owner.ran.end());
+  ran.insert(thread.ran.begin(), thread.ran.end());
+  EXPECT_EQ(ran, (std::multiset<int>{0, 1, 2, 3}));
+  EXPECT_EQ(std::count(thread.ran.begin(), thread.ran.end(), 0), 1);
 }
 
 TEST(FetchAhead, WithoutThreadsEachJobRunsWhenItsResultIsAskedFor) {
