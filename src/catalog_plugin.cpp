@@ -9,8 +9,7 @@
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
 
-
-#include <iostream>
+#include <cstring>
 
 namespace catalog {
 namespace {
@@ -44,12 +43,12 @@ std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& c) {
 
 int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
                   sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
-                  const sdk::common::cli::CommandSpec& spec, std::ostream& out) {
+                  const sdk::common::cli::CommandSpec& spec, sdk::common::output::Output& out) {
   k.Setup(ui, context);
   sdk::common::Error err = k.Run(args);
   if (err == plugin::errors::ErrInvalidUsage) {
     ui.Failed("Incorrect Usage.");
-    out << sdk::common::cli::AlignColumns(RenderCommandHelp(spec));
+    out.Write(sdk::common::cli::AlignColumns(RenderCommandHelp(spec)));
     return 2;
   }
   if (err) {
@@ -68,13 +67,16 @@ std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
   return out;
 }
 
-CatalogPlugin::CatalogPlugin() : CatalogPlugin(std::cin, std::cout, std::cerr) {
-  in_fd_ = sdk::platform::kStdin;
-  out_fd_ = sdk::platform::kStdout;
-}
+CatalogPlugin::CatalogPlugin()
+    : out_(sdk::common::output::StandardOutput()), err_(sdk::common::output::StandardError()) {}
 
 CatalogPlugin::CatalogPlugin(std::istream& in, std::ostream& out, std::ostream& err)
-    : in_(in), out_(out), err_(err) {}
+    : in_(&in),
+      out_stream_(&out),
+      own_out_(sdk::common::output::NewStreamOutput(out)),
+      own_err_(sdk::common::output::NewStreamOutput(err)),
+      out_(*own_out_),
+      err_(*own_err_) {}
 
 namespace {
 constexpr std::string_view kPluginName = "offerkeep";
@@ -101,7 +103,7 @@ int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<st
   sdk::skyloft::trace::SetLogger(sdk::skyloft::trace::NewLogger(context.Trace()));
   terminal::SetUserAskedForColors(context.ColorEnabled());
   terminal::InitColorSupport();
-  ui_ = terminal::NewUI(in_, out_, in_fd_, out_fd_);
+  ui_ = in_ ? terminal::NewUI(*in_, *out_stream_) : terminal::NewStdUI();
 
   sdk::common::cli::App app("skyloft catalog", plugin::version::PLUGIN_VERSION.String(), out_, err_);
   app.SetCommandHelp(RenderCommandHelp);
@@ -122,7 +124,12 @@ int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<st
   std::vector<std::string> argv{"catalog"};
   argv.insert(argv.end(), args.begin(), args.end());
   int status = app.Run(argv);
-  out_.flush();
+  out_.Flush();
+  if (const int err = out_.Error()) {
+    err_.Write(std::string("cannot write the output: ") + std::strerror(err) + "\n");
+    err_.Flush();
+    status = 1;
+  }
   return status;
 }
 
