@@ -43,12 +43,12 @@ std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& c) {
 
 int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
                   sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
-                  const sdk::common::cli::CommandSpec& spec, sdk::common::output::Output& out) {
+                  sdk::common::output::Output& out) {
   k.Setup(ui, context);
   sdk::common::Error err = k.Run(args);
   if (err == plugin::errors::ErrInvalidUsage) {
     ui.Failed("Incorrect Usage.");
-    out.Write(sdk::common::cli::AlignColumns(RenderCommandHelp(spec)));
+    out.Write(sdk::common::cli::AlignColumns(RenderCommandHelp(commandSpec(k.GetMetadata()))));
     return 2;
   }
   if (err) {
@@ -56,6 +56,11 @@ int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
     return 1;
   }
   return 0;
+}
+
+sdk::common::cli::CommandSpec commandSpec(plugin::command::CommandMetadata md) {
+  return {std::move(md.Name), std::move(md.Description), std::move(md.Usage),
+          md.Flags ? std::move(*md.Flags) : std::vector<sdk::common::cli::Flag>{}, nullptr};
 }
 
 std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
@@ -90,9 +95,12 @@ sdk::plugin::PluginMetadata CatalogPlugin::GetMetadata() {
   m.Version = plugin::version::PLUGIN_VERSION;
   m.MinCliVersion = plugin::version::MIN_CLI_VERSION;
   std::vector<sdk::plugin::Command> commands;
-  for (auto& cmd : plugin::commands::NewCommands()) {
+  std::vector<std::unique_ptr<plugin::command::Command>> all = plugin::commands::NewCommands();
+  commands.reserve(all.size());
+  for (auto& cmd : all) {
     plugin::command::CommandMetadata md = cmd->GetMetadata();
-    commands.push_back({md.Namespace, md.Name, "", md.Description, md.Usage, convertToPluginFlags(md.Flags)});
+    commands.push_back({std::move(md.Namespace), std::move(md.Name), "", std::move(md.Description),
+                        std::move(md.Usage), convertToPluginFlags(md.Flags)});
   }
   m.Commands = std::move(commands);
   return m;
@@ -110,13 +118,10 @@ int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<st
   // The command objects live for the whole run; the app's actions refer to them.
   std::vector<std::unique_ptr<plugin::command::Command>> commands = plugin::commands::NewCommands();
   for (auto& cmd : commands) {
-    plugin::command::CommandMetadata md = cmd->GetMetadata();
-    sdk::common::cli::CommandSpec spec{md.Name, md.Description, md.Usage,
-                                       md.Flags.value_or(std::vector<sdk::common::cli::Flag>{}), nullptr};
+    sdk::common::cli::CommandSpec spec = commandSpec(cmd->GetMetadata());
     plugin::command::Command* k = cmd.get();
-    sdk::common::cli::CommandSpec help_spec = spec;
-    spec.Action = [this, k, &context, help_spec](const sdk::common::cli::Context& c) {
-      return commandAction(*k, *ui_, context, c, help_spec, out_);
+    spec.Action = [this, k, &context](const sdk::common::cli::Context& c) {
+      return commandAction(*k, *ui_, context, c, out_);
     };
     app.Add(std::move(spec));
   }

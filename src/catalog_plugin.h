@@ -44,10 +44,14 @@ std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
 
 // Runs command k (Setup, then Run) and reports its result: FAILED and the
 // error's text with status 1, or for the invalid-usage signal FAILED,
-// "Incorrect Usage." and the command's help with status 2; 0 on success.
+// "Incorrect Usage." and the command's help (from its metadata) with status
+// 2; 0 on success.
 int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
                   sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
-                  const sdk::common::cli::CommandSpec& spec, sdk::common::output::Output& out);
+                  sdk::common::output::Output& out);
+
+// The application's form of a command's metadata, without its action.
+sdk::common::cli::CommandSpec commandSpec(plugin::command::CommandMetadata md);
 
 // Builds the command help layout with the plug-in's translation function in
 // force (start-up, after that function is set).
