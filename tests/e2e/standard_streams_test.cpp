@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <spawn.h>
 #include <string>
 #include <vector>
 
@@ -93,8 +93,8 @@ TEST(StandardStreams, OutputThatCannotBeWrittenFailsTheRun) {
 
 TEST(StandardStreams, ClosedPipeIsAWriteErrorNotASignal) {
   support::TempDir home;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"help", "service-broker-delete"}, std::vector<std::string>{"service-offerings"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"help", "service-broker-delete"},
+                                               std::vector<std::string>{"service-offerings"}}) {
     support::ProcessResult r = RunIntoClosedPipe(args, home.path(), home.Path("err"));
     EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_EQ(r.err, "cannot write the output: Broken pipe\n") << args[0];

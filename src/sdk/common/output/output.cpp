@@ -11,7 +11,9 @@ class streamOutput : public Output {
  public:
   explicit streamOutput(std::ostream& out) : out_(out) {}
 
-  void Write(std::string_view text) override { out_.write(text.data(), static_cast<std::streamsize>(text.size())); }
+  void Write(std::string_view text) override {
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
   void Flush() override { out_.flush(); }
   std::ostream& Stream() override { return out_; }
   int Error() const override { return out_.fail() ? EIO : 0; }

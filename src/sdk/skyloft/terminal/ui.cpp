@@ -68,7 +68,8 @@ class terminalUI : public UI {
   std::unique_ptr<terminal::Prompt> ChoicesPrompt(std::string_view message, std::vector<std::string> choices,
                                                   std::optional<PromptOptions> options) override {
     return std::make_unique<terminal::Prompt>(std::string(message), std::move(choices),
-                                              options.value_or(PromptOptions{}), Input{in(), in_fd_}, out_.Stream());
+                                              options.value_or(PromptOptions{}), Input{in(), in_fd_},
+                                              out_.Stream());
   }
 
   common::Result<bool> Confirm(std::string_view message) override {
@@ -100,7 +101,8 @@ class terminalUI : public UI {
   std::unique_ptr<terminal::Prompt> Prompt(std::string_view message,
                                            std::optional<PromptOptions> options) override {
     return std::make_unique<terminal::Prompt>(std::string(message), std::vector<std::string>{},
-                                              options.value_or(PromptOptions{}), Input{in(), in_fd_}, out_.Stream());
+                                              options.value_or(PromptOptions{}), Input{in(), in_fd_},
+                                              out_.Stream());
   }
 
   void Say(std::string_view message) override {
