@@ -9,8 +9,7 @@
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
 
-
-#include <iostream>
+#include <cstring>
 
 namespace catalog {
 namespace {
@@ -44,12 +43,12 @@ std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& c) {
 
 int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
                   sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
-                  const sdk::common::cli::CommandSpec& spec, std::ostream& out) {
+                  sdk::common::output::Output& out) {
   k.Setup(ui, context);
   sdk::common::Error err = k.Run(args);
   if (err == plugin::errors::ErrInvalidUsage) {
     ui.Failed("Incorrect Usage.");
-    out << sdk::common::cli::AlignColumns(RenderCommandHelp(spec));
+    out.Write(sdk::common::cli::AlignColumns(RenderCommandHelp(commandSpec(k.GetMetadata()))));
     return 2;
   }
   if (err) {
@@ -57,6 +56,11 @@ int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
     return 1;
   }
   return 0;
+}
+
+sdk::common::cli::CommandSpec commandSpec(plugin::command::CommandMetadata md) {
+  return {std::move(md.Name), std::move(md.Description), std::move(md.Usage),
+          md.Flags ? std::move(*md.Flags) : std::vector<sdk::common::cli::Flag>{}, nullptr};
 }
 
 std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
@@ -68,13 +72,16 @@ std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
   return out;
 }
 
-CatalogPlugin::CatalogPlugin() : CatalogPlugin(std::cin, std::cout, std::cerr) {
-  in_fd_ = sdk::platform::kStdin;
-  out_fd_ = sdk::platform::kStdout;
-}
+CatalogPlugin::CatalogPlugin()
+    : out_(sdk::common::output::StandardOutput()), err_(sdk::common::output::StandardError()) {}
 
 CatalogPlugin::CatalogPlugin(std::istream& in, std::ostream& out, std::ostream& err)
-    : in_(in), out_(out), err_(err) {}
+    : in_(&in),
+      out_stream_(&out),
+      own_out_(sdk::common::output::NewStreamOutput(out)),
+      own_err_(sdk::common::output::NewStreamOutput(err)),
+      out_(*own_out_),
+      err_(*own_err_) {}
 
 namespace {
 constexpr std::string_view kPluginName = "offerkeep";
@@ -88,9 +95,12 @@ sdk::plugin::PluginMetadata CatalogPlugin::GetMetadata() {
   m.Version = plugin::version::PLUGIN_VERSION;
   m.MinCliVersion = plugin::version::MIN_CLI_VERSION;
   std::vector<sdk::plugin::Command> commands;
-  for (auto& cmd : plugin::commands::NewCommands()) {
+  std::vector<std::unique_ptr<plugin::command::Command>> all = plugin::commands::NewCommands();
+  commands.reserve(all.size());
+  for (auto& cmd : all) {
     plugin::command::CommandMetadata md = cmd->GetMetadata();
-    commands.push_back({md.Namespace, md.Name, "", md.Description, md.Usage, convertToPluginFlags(md.Flags)});
+    commands.push_back({std::move(md.Namespace), std::move(md.Name), "", std::move(md.Description),
+                        std::move(md.Usage), convertToPluginFlags(md.Flags)});
   }
   m.Commands = std::move(commands);
   return m;
@@ -101,20 +111,17 @@ int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<st
   sdk::skyloft::trace::SetLogger(sdk::skyloft::trace::NewLogger(context.Trace()));
   terminal::SetUserAskedForColors(context.ColorEnabled());
   terminal::InitColorSupport();
-  ui_ = terminal::NewUI(in_, out_, in_fd_, out_fd_);
+  ui_ = in_ ? terminal::NewUI(*in_, *out_stream_) : terminal::NewStdUI();
 
   sdk::common::cli::App app("skyloft catalog", plugin::version::PLUGIN_VERSION.String(), out_, err_);
   app.SetCommandHelp(RenderCommandHelp);
   // The command objects live for the whole run; the app's actions refer to them.
   std::vector<std::unique_ptr<plugin::command::Command>> commands = plugin::commands::NewCommands();
   for (auto& cmd : commands) {
-    plugin::command::CommandMetadata md = cmd->GetMetadata();
-    sdk::common::cli::CommandSpec spec{md.Name, md.Description, md.Usage,
-                                       md.Flags.value_or(std::vector<sdk::common::cli::Flag>{}), nullptr};
+    sdk::common::cli::CommandSpec spec = commandSpec(cmd->GetMetadata());
     plugin::command::Command* k = cmd.get();
-    sdk::common::cli::CommandSpec help_spec = spec;
-    spec.Action = [this, k, &context, help_spec](const sdk::common::cli::Context& c) {
-      return commandAction(*k, *ui_, context, c, help_spec, out_);
+    spec.Action = [this, k, &context](const sdk::common::cli::Context& c) {
+      return commandAction(*k, *ui_, context, c, out_);
     };
     app.Add(std::move(spec));
   }
@@ -122,7 +129,12 @@ int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<st
   std::vector<std::string> argv{"catalog"};
   argv.insert(argv.end(), args.begin(), args.end());
   int status = app.Run(argv);
-  out_.flush();
+  out_.Flush();
+  if (const int err = out_.Error()) {
+    err_.Write(std::string("cannot write the output: ") + std::strerror(err) + "\n");
+    err_.Flush();
+    status = 1;
+  }
   return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include "plugin/command/command.h"
 #include "sdk/common/cli/app.h"
+#include "sdk/common/output/output.h"
 #include "sdk/plugin/plugin.h"
 #include "sdk/skyloft/terminal/ui.h"
 
@@ -16,6 +17,8 @@ namespace catalog {
 class CatalogPlugin : public sdk::plugin::Plugin {
  public:
   // Output goes to the given streams (standard output and error by default).
+  // A run whose output could not all be written to them ends with status 1
+  // and a line on the error stream that says why.
   CatalogPlugin();
   CatalogPlugin(std::istream& in, std::ostream& out, std::ostream& err);
 
@@ -27,11 +30,11 @@ class CatalogPlugin : public sdk::plugin::Plugin {
   int Run(sdk::plugin::PluginContext& context, const std::vector<std::string>& args) override;
 
  private:
-  std::istream& in_;
-  std::ostream& out_;
-  std::ostream& err_;
-  int in_fd_ = -1;   // the descriptor behind in_, when known: a console gets no echo of its answers
-  int out_fd_ = -1;  // the descriptor behind out_, when known
+  std::istream* in_ = nullptr;  // null: standard input
+  std::ostream* out_stream_ = nullptr;
+  std::unique_ptr<sdk::common::output::Output> own_out_, own_err_;  // adapters of the given streams
+  sdk::common::output::Output& out_;
+  sdk::common::output::Output& err_;
   std::unique_ptr<sdk::skyloft::terminal::UI> ui_;
 };
 
@@ -41,10 +44,14 @@ std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
 
 // Runs command k (Setup, then Run) and reports its result: FAILED and the
 // error's text with status 1, or for the invalid-usage signal FAILED,
-// "Incorrect Usage." and the command's help with status 2; 0 on success.
+// "Incorrect Usage." and the command's help (from its metadata) with status
+// 2; 0 on success.
 int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
                   sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
-                  const sdk::common::cli::CommandSpec& spec, std::ostream& out);
+                  sdk::common::output::Output& out);
+
+// The application's form of a command's metadata, without its action.
+sdk::common::cli::CommandSpec commandSpec(plugin::command::CommandMetadata md);
 
 // Builds the command help layout with the plug-in's translation function in
 // force (start-up, after that function is set).

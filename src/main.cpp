@@ -10,7 +10,7 @@
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
 
-#include <iostream>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {
     // What was printed so far goes out first; the line itself needs no memory.
-    std::cout.flush();
+    std::fflush(stdout);
     sdk::platform::WriteAll(sdk::platform::kStderr, sdk::common::kOutOfMemoryText);
     sdk::platform::WriteAll(sdk::platform::kStderr, "\n");
     return 1;

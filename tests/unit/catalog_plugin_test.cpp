@@ -140,8 +140,8 @@ TEST(CommandAction, MapsErrorsToOutputAndStatus) {
     sdk::skyloft::terminal::SetUserAskedForColors("false");
     sdk::skyloft::terminal::InitColorSupport();
     FakeCommand k(c.err);
-    sdk::common::cli::CommandSpec spec{"fake", "Fake", "fake USAGE", {}, nullptr};
-    int status = commandAction(k, *ui, context, sdk::common::cli::Context({"a"}, {}), spec, out);
+    auto help_out = sdk::common::output::NewStreamOutput(out);
+    int status = commandAction(k, *ui, context, sdk::common::cli::Context({"a"}, {}), *help_out);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(k.setup_ui, ui.get());

@@ -2,11 +2,12 @@
 
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/translations.h"
+#include "sdk/platform/console.h"
+#include "sdk/platform/files.h"
 #include "sdk/resources/resources.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,7 +33,7 @@ std::set<std::string>& Loaded() {
 }
 
 [[noreturn]] void Stop(const std::string& message) {
-  std::cerr << message << std::endl;
+  platform::WriteAll(platform::kStderr, message + "\n");
   std::exit(1);
 }
 

@@ -103,6 +103,15 @@ std::string EncodeMetadata(const PluginMetadata& m) {
 
 namespace {
 
+// A context stays until the process ends: nothing in it is written when it
+// goes, and taking apart the records of the host's files it holds costs
+// more than the rest of a short command run (never destroyed, so that the
+// exit does not do it either).
+std::vector<std::unique_ptr<PluginContext>>& Kept() {
+  static auto* kept = new std::vector<std::unique_ptr<PluginContext>>;
+  return *kept;
+}
+
 // Writes the metadata answer to standard output, in one write unless the
 // output takes it in parts. False when it cannot take all of it (a full
 // disk, a closed pipe): a host would read a cut document as the answer.
@@ -120,11 +129,11 @@ int RunWith(Plugin& plugin, const std::vector<std::string>& args, std::optional<
     return WriteAnswer(answer) ? 0 : 1;
   }
   std::string name = plugin.MetadataName();
-  std::unique_ptr<PluginContext> context =
-      host ? GetPluginContext(name, std::move(*host)) : GetPluginContext(name);
+  PluginContext& context =
+      *Kept().emplace_back(host ? GetPluginContext(name, std::move(*host)) : GetPluginContext(name));
   // The framework's texts follow the host's locale during a command run.
-  i18n::SetT(i18n::Tfunc({context->Locale()}));
-  return plugin.Run(*context, args);
+  i18n::SetT(i18n::Tfunc({context.Locale()}));
+  return plugin.Run(context, args);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 
 #include <cstdlib>
-#include <iostream>
+#include <cstdio>
 
 namespace sdk::plugin {
 namespace {
@@ -122,7 +122,7 @@ class pluginContext : public PluginContext {
 
 // Load and save errors of the host's files end the run.
 [[noreturn]] void StopOnConfigurationError(const common::Error& err) {
-  std::cout.flush();
+  std::fflush(stdout);
   std::string text = "configuration error: " + common::ErrorText(err) + "\n";
   platform::WriteAll(platform::kStderr, text);
   std::_Exit(1);

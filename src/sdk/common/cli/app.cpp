@@ -2,8 +2,6 @@
 
 #include "sdk/common/strings/strings.h"
 
-#include <ostream>
-
 namespace sdk::common::cli {
 namespace {
 
@@ -177,8 +175,18 @@ std::string FlagHelpLine(const Flag& flag) {
   return line + "\t" + flag.Usage;
 }
 
-App::App(std::string name, std::string version, std::ostream& out, std::ostream& err)
+App::App(std::string name, std::string version, output::Output& out, output::Output& err)
     : name_(std::move(name)), version_(std::move(version)), out_(out), err_(err) {
+  commands_.push_back({"help", "Shows a list of commands or help for one command", "[command]", {}, nullptr});
+}
+
+App::App(std::string name, std::string version, std::ostream& out, std::ostream& err)
+    : name_(std::move(name)),
+      version_(std::move(version)),
+      own_out_(output::NewStreamOutput(out)),
+      own_err_(output::NewStreamOutput(err)),
+      out_(*own_out_),
+      err_(*own_err_) {
   commands_.push_back({"help", "Shows a list of commands or help for one command", "[command]", {}, nullptr});
 }
 
@@ -223,26 +231,26 @@ std::string App::AppHelp() const {
 
 int App::ShowCommandHelp(std::string_view name) {
   if (const CommandSpec* c = Find(name)) {
-    out_ << CommandHelp(*c);
+    out_.Write(CommandHelp(*c));
     return 0;
   }
-  err_ << "No help topic for '" << strings::Printable(name) << "'\n";
+  err_.Write("No help topic for '" + strings::Printable(name) + "'\n");
   return 3;
 }
 
 int App::RunCommand(const CommandSpec& command, const std::vector<std::string>& tail) {
   if (command.Name == "help") {
     if (!tail.empty() && tail[0] != "-h" && tail[0] != "--help") return ShowCommandHelp(tail[0]);
-    out_ << AppHelp();
+    out_.Write(AppHelp());
     return 0;
   }
   Result<ParseResult> parsed = ParseCommandArgs(command.Flags, tail);
   if (!parsed) {
-    out_ << "Incorrect Usage.\n" << ErrorText(parsed.error()) << "\n\n" << CommandHelp(command);
+    out_.Write("Incorrect Usage.\n" + ErrorText(parsed.error()) + "\n\n" + CommandHelp(command));
     return 2;
   }
   if (parsed->help) {
-    out_ << CommandHelp(command);
+    out_.Write(CommandHelp(command));
     return 0;
   }
   return command.Action(Context(std::move(parsed->args), std::move(parsed->values)));
@@ -253,21 +261,21 @@ int App::Run(const std::vector<std::string>& argv) {
   static const std::vector<Flag> kAppFlags{{"version", "", false}, {"v", "", false}};
   Result<ParseResult> parsed = ParseFlags(kAppFlags, rest, false);
   if (!parsed) {
-    out_ << "Incorrect Usage.\n" << ErrorText(parsed.error()) << "\n\n" << AppHelp();
+    out_.Write("Incorrect Usage.\n" + ErrorText(parsed.error()) + "\n\n" + AppHelp());
     return 2;
   }
   ParseResult& app = *parsed;
   if (app.help) {
-    out_ << AppHelp();
+    out_.Write(AppHelp());
     return 0;
   }
   const Context options({}, std::move(app.values));
   if (options.Bool("version") || options.Bool("v")) {
-    out_ << name_ << " version " << version_ << "\n";
+    out_.Write(name_ + " version " + version_ + "\n");
     return 0;
   }
   if (app.args.empty()) {
-    out_ << AppHelp();
+    out_.Write(AppHelp());
     return 0;
   }
   const std::string& name = app.args[0];

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "sdk/common/error.h"
+#include "sdk/common/output/output.h"
 
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,7 @@ using HelpRenderer = std::function<std::string(const CommandSpec&)>;
 // (help, h), --help/-h and, before a command name, --version/-v.
 class App {
  public:
+  App(std::string name, std::string version, output::Output& out, output::Output& err);
   App(std::string name, std::string version, std::ostream& out, std::ostream& err);
 
   void Add(CommandSpec command);
@@ -80,8 +83,9 @@ class App {
 
   std::string name_;
   std::string version_;
-  std::ostream& out_;
-  std::ostream& err_;
+  std::unique_ptr<output::Output> own_out_, own_err_;  // adapters of the stream form
+  output::Output& out_;
+  output::Output& err_;
   std::vector<CommandSpec> commands_;
   HelpRenderer command_help_;
 };

@@ -6,7 +6,10 @@
 #include "sdk/skyloft/trace/printer.h"
 #include "sdk/skyloft/trace/sanitize.h"
 
-#include <iostream>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace sdk::skyloft::terminal {
@@ -20,10 +23,39 @@ PromptOptions Options(bool hide_input, bool hide_default, bool no_loop) {
   return options;
 }
 
+// Standard input through the C library's stream, read a character at a
+// time so that nothing past an answer is taken from a pipe.
+class stdinBuffer : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    const int c = std::getc(stdin);
+    if (c == EOF) return traits_type::eof();
+    ch_ = static_cast<char>(c);
+    setg(&ch_, &ch_, &ch_ + 1);
+    return traits_type::to_int_type(ch_);
+  }
+
+ private:
+  char ch_ = 0;
+};
+
+// Made at the first prompt: a run that asks nothing sets up no stream.
+std::istream& StandardInput() {
+  static stdinBuffer buffer;
+  static std::istream in(&buffer);
+  return in;
+}
+
 class terminalUI : public UI {
  public:
-  terminalUI(std::istream& in, std::ostream& out, int in_fd, bool flush_lines)
+  // in null: standard input, made when first read.
+  terminalUI(std::istream* in, common::output::Output& out, int in_fd, bool flush_lines)
       : in_(in), in_fd_(in_fd), out_(out), flushLines_(flush_lines) {}
+  terminalUI(std::istream& in, std::unique_ptr<common::output::Output> out, int in_fd, bool flush_lines)
+      : terminalUI(&in, *out, in_fd, flush_lines) {
+    own_out_ = std::move(out);
+  }
 
   common::Result<std::string> Ask(std::string_view message) override {
     return askText(message, Options(false, true, true));
@@ -36,7 +68,8 @@ class terminalUI : public UI {
   std::unique_ptr<terminal::Prompt> ChoicesPrompt(std::string_view message, std::vector<std::string> choices,
                                                   std::optional<PromptOptions> options) override {
     return std::make_unique<terminal::Prompt>(std::string(message), std::move(choices),
-                                              options.value_or(PromptOptions{}), Input{in_, in_fd_}, out_);
+                                              options.value_or(PromptOptions{}), Input{in(), in_fd_},
+                                              out_.Stream());
   }
 
   common::Result<bool> Confirm(std::string_view message) override {
@@ -55,7 +88,7 @@ class terminalUI : public UI {
     Say(FailureColor(i18n::T("FAILED")));
     Say(message);
     Say("");
-    out_.flush();
+    out_.Flush();
     // The trace masks what it records; the message's data is already in the
     // visible form its caller gave it for the terminal.
     trace::Printer& logger = trace::Logger();
@@ -66,18 +99,22 @@ class terminalUI : public UI {
 
   void Ok() override {
     Say(SuccessColor(i18n::T("OK")));
-    out_.flush();
+    out_.Flush();
   }
 
   std::unique_ptr<terminal::Prompt> Prompt(std::string_view message,
                                            std::optional<PromptOptions> options) override {
     return std::make_unique<terminal::Prompt>(std::string(message), std::vector<std::string>{},
-                                              options.value_or(PromptOptions{}), Input{in_, in_fd_}, out_);
+                                              options.value_or(PromptOptions{}), Input{in(), in_fd_},
+                                              out_.Stream());
   }
 
   void Say(std::string_view message) override {
-    out_ << message << '\n';
-    if (flushLines_) out_.flush();
+    std::string line;
+    line.reserve(message.size() + 1);
+    line.append(message).push_back('\n');
+    out_.Write(line);
+    if (flushLines_) out_.Flush();
   }
 
   common::Result<int> SelectOne(const std::vector<std::string>& choices, std::string_view message) override {
@@ -92,12 +129,12 @@ class terminalUI : public UI {
   }
 
   std::unique_ptr<terminal::Table> Table(std::vector<std::string> headers) override {
-    return NewTable(out_, std::move(headers));
+    return NewTable(out_.Stream(), std::move(headers));
   }
 
   void Warn(std::string_view message) override { Say(WarningColor(message)); }
 
-  std::ostream& Writer() override { return out_; }
+  std::ostream& Writer() override { return out_.Stream(); }
 
  private:
   common::Result<std::string> askText(std::string_view message, PromptOptions options) {
@@ -106,20 +143,34 @@ class terminalUI : public UI {
     return answer;
   }
 
-  std::istream& in_;
+  std::istream& in() {
+    if (!in_) {
+      in_ = &StandardInput();
+      // As std::cin does: the output is handed on before input is read.
+      in_->tie(&out_.Stream());
+    }
+    return *in_;
+  }
+
+  std::istream* in_;
   int in_fd_;
-  std::ostream& out_;
+  common::output::Output& out_;
+  std::unique_ptr<common::output::Output> own_out_;
   bool flushLines_;
 };
 
 }  // namespace
 
 std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out, int in_fd, int out_fd) {
-  return std::make_unique<terminalUI>(in, out, in_fd, out_fd < 0 || platform::IsTerminal(out_fd));
+  return std::make_unique<terminalUI>(in, common::output::NewStreamOutput(out), in_fd,
+                                      out_fd < 0 || platform::IsTerminal(out_fd));
 }
 
 // On this platform consoles interpret colour sequences, so standard output
 // is used as it is.
-std::unique_ptr<UI> NewStdUI() { return NewUI(std::cin, std::cout, platform::kStdin, platform::kStdout); }
+std::unique_ptr<UI> NewStdUI() {
+  return std::make_unique<terminalUI>(nullptr, common::output::StandardOutput(), platform::kStdin,
+                                      platform::IsTerminal(platform::kStdout));
+}
 
 }  // namespace sdk::skyloft::terminal

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sdk/common/error.h"
+#include "sdk/common/output/output.h"
 #include "sdk/skyloft/terminal/prompt.h"
 #include "sdk/skyloft/terminal/table.h"
 
@@ -60,7 +61,7 @@ class UI {
 // is flushed at the end of each group of lines (a failure, an OK, a table),
 // before a prompt reads its answer, and when the run ends.
 std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out, int in_fd = -1, int out_fd = -1);
-// A UI over standard input and standard output.
+// A UI over standard input and standard output (common::output::StandardOutput).
 std::unique_ptr<UI> NewStdUI();
 
 }  // namespace sdk::skyloft::terminal
