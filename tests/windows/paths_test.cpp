@@ -65,7 +65,8 @@ TEST(WindowsPaths, ABareDriveAsHomeIsThatDrivesCurrentFolder) {
 }
 
 TEST(WindowsPaths, DeviceNamesAreRefusedAsNoFile) {
-  for (const std::string name : {"AUX", "com1", "CON", "nul.json", "C:\\somewhere\\LPT3.txt", "prn ", "\\\\.\\COM2"}) {
+  for (const std::string name :
+       {"AUX", "com1", "CON", "nul.json", "C:\\somewhere\\LPT3.txt", "prn ", "\\\\.\\COM2"}) {
     SCOPED_TRACE(name);
     common::Result<std::string> read = fh::ReadFileOrStream(name);
     ASSERT_FALSE(read.has_value());

@@ -189,7 +189,8 @@ TEST(WinHTTPTransport, RedirectsToAnotherOriginOnlyWithoutBodyOrCredentials) {
   };
   const auto far_before = far_connections();
   r = NewHTTPTransport()->RoundTrip(Req("POST", c.http + "/away-far", "{}"));
-  EXPECT_EQ(Text(r), "Post \"" + c.http + "/away-far\": the answer redirects to http://127.0.0.1:" + far_port +
+  EXPECT_EQ(Text(r), "Post \"" + c.http +
+                         "/away-far\": the answer redirects to http://127.0.0.1:" + far_port +
                          "/echo, another origin, where this request's body and credentials are not sent");
   EXPECT_EQ(far_connections(), far_before);
 

@@ -67,8 +67,8 @@ common::Error FromPlatform(const platform::FileError& err, const std::string& pa
                                             "not a regular file, a pipe or a character device");
     case Refusal::ForeignLink: {
       std::string reason = "not following the symbolic link " + err.Link + ": it belongs to uid " +
-                           std::to_string(err.LinkOwner) + ", neither to this user (uid " + std::to_string(err.Follower) +
-                           ") nor to the owner of ";
+                           std::to_string(err.LinkOwner) + ", neither to this user (uid " +
+                           std::to_string(err.Follower) + ") nor to the owner of ";
       reason += err.TargetOwner < 0 ? "a file it leads to (there is none)"
                                     : "the file it leads to (uid " + std::to_string(err.TargetOwner) + ")";
       return std::make_shared<refusedError>(err.Op, path, err.Code, reason);

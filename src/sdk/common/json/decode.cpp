@@ -97,6 +97,21 @@ Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
   return nullptr;
 }
 
+// How many more values a document may build; `over` once one more was asked.
+struct ValueBudget {
+  std::size_t left;
+  bool over = false;
+
+  bool take() {
+    if (left == 0) {
+      over = true;
+      return false;
+    }
+    --left;
+    return true;
+  }
+};
+
 // Builds the value that the library's parser builds, for the documents
 // met in practice (configuration files, API answers): objects, arrays,
 // strings, integers of up to 18 digits and the three words. It gives up
@@ -109,7 +124,7 @@ class QuickParser {
  public:
   // At most `maxValues` values are built; the library counts them the same
   // way, so the bound is met at the same value whichever parser reads.
-  QuickParser(std::string_view text, std::size_t maxValues) : s_(text), left_(maxValues) {}
+  QuickParser(std::string_view text, std::size_t maxValues) : s_(text), budget_{maxValues} {}
 
   bool Document(nlohmann::json& out) {
     space();
@@ -119,7 +134,7 @@ class QuickParser {
   }
 
   // Whether Document gave up at a value beyond the bound.
-  bool overLimit() const { return over_; }
+  bool overLimit() const { return budget_.over; }
 
  private:
   bool more() const { return at_ < s_.size(); }
@@ -131,14 +146,7 @@ class QuickParser {
 
   // Counts one value: a container when it opens, a scalar once it is read,
   // as the library's events come.
-  bool take() {
-    if (left_ == 0) {
-      over_ = true;
-      return false;
-    }
-    --left_;
-    return true;
-  }
+  bool take() { return budget_.take(); }
 
   bool value(nlohmann::json& out) {
     switch (peek()) {
@@ -294,8 +302,7 @@ class QuickParser {
 
   std::string_view s_;
   size_t at_ = 0;
-  std::size_t left_;
-  bool over_ = false;
+  ValueBudget budget_;
 };
 
 Error TooManyValues(std::size_t most) {
@@ -309,9 +316,9 @@ class BoundedDomParser {
   using Json = nlohmann::json;
 
  public:
-  BoundedDomParser(Json& out, std::size_t most) : dom_(out, true), left_(most) {}
+  BoundedDomParser(Json& out, std::size_t most) : dom_(out, true), budget_{most} {}
 
-  bool overLimit() const { return over_; }
+  bool overLimit() const { return budget_.over; }
 
   bool null() { return take() && dom_.null(); }
   bool boolean(bool v) { return take() && dom_.boolean(v); }
@@ -333,18 +340,10 @@ class BoundedDomParser {
   }
 
  private:
-  bool take() {
-    if (left_ == 0) {
-      over_ = true;
-      return false;
-    }
-    --left_;
-    return true;
-  }
+  bool take() { return budget_.take(); }
 
   nlohmann::detail::json_sax_dom_parser<Json> dom_;
-  std::size_t left_;
-  bool over_ = false;
+  ValueBudget budget_;
 };
 
 // The library's parse of the whole text (`strict`) or of its first value,

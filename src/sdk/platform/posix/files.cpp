@@ -250,16 +250,6 @@ FileError CheckLinks(const std::string& path) {
   return {};  // a loop is the open's to report
 }
 
-WriteLock::~WriteLock() { Release(); }
-WriteLock::WriteLock(WriteLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-WriteLock& WriteLock::operator=(WriteLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-bool WriteLock::Held() const { return handle_ >= 0; }
 void WriteLock::Release() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
   handle_ = -1;

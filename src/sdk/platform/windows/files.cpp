@@ -227,16 +227,6 @@ FileError CheckLinks(const std::string&) { return {}; }
 
 // The hold is a named mutex rather than a lock on the file: Windows refuses
 // to rename a file over one that is open, the holder's own handle included.
-WriteLock::~WriteLock() { Release(); }
-WriteLock::WriteLock(WriteLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-WriteLock& WriteLock::operator=(WriteLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-bool WriteLock::Held() const { return handle_ != -1; }
 void WriteLock::Release() {
   if (handle_ == -1) return;
   HANDLE h = reinterpret_cast<HANDLE>(handle_);

@@ -322,9 +322,10 @@ TEST_F(PluginConfigTest, RewritesKeepSettingsAboutAsLargeAsTheyCame) {
   support::WriteFile(path(), file);
   auto store = NewPluginConfig(path());
   ASSERT_EQ(store->Set("ConsoleApiSkipSSLValidation", true), nullptr);
-  EXPECT_TRUE(support::ReadFile(path()) ==
-              "{\n  \"ConsoleApiEndpoint\": \"x\",\n  \"ConsoleApiSkipSSLValidation\": true,\n  \"nested\": " +
-                  nested + "\n}");
+  EXPECT_TRUE(
+      support::ReadFile(path()) ==
+      "{\n  \"ConsoleApiEndpoint\": \"x\",\n  \"ConsoleApiSkipSSLValidation\": true,\n  \"nested\": " +
+          nested + "\n}");
   auto again = NewPluginConfig(path());
   EXPECT_EQ(again->Get("nested").size(), 140u);
   EXPECT_TRUE(again->GetBool("ConsoleApiSkipSSLValidation").value());

@@ -208,8 +208,9 @@ TEST_F(PluginContextTest, RefreshFollowsRedirectsOnlyOnItsOrigin) {
 
   server_.On("POST", "/identity/token", redirect(307, elsewhere.URL() + "/steal"));
   server_.On("POST", "/oauth/token", redirect(307, elsewhere.URL() + "/steal"));
-  const std::string refused = "\": the answer redirects to " + elsewhere.URL() +
-                              "/steal, another origin, where this request's body and credentials are not sent";
+  const std::string refused =
+      "\": the answer redirects to " + elsewhere.URL() +
+      "/steal, another origin, where this request's body and credentials are not sent";
   iam = context_->RefreshIAMToken();
   ASSERT_FALSE(iam);
   EXPECT_EQ(common::ErrorText(iam.error()), "Post \"" + server_.URL() + "/identity/token" + refused);

@@ -14,6 +14,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <system_error>
 
 #include <atomic>
 #include <condition_variable>
@@ -24,7 +25,6 @@
 #include <mutex>
 #include <set>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -311,7 +311,7 @@ void* SharedTrustStore(const char* tls_backend, const TrustSettings& settings) {
 
 CURLcode UseTrustStore(CURL*, void* ssl_ctx, void* store) {
   return static_cast<TrustStore*>(store)->UseIn(static_cast<SSL_CTX*>(ssl_ctx)) == 1 ? CURLE_OK
-                                                                                   : CURLE_SSL_CERTPROBLEM;
+                                                                                     : CURLE_SSL_CERTPROBLEM;
 }
 
 }  // namespace sdk::common::rest

@@ -277,8 +277,8 @@ TEST(RestClient, BuildErrorsSendNothing) {
 
   // A line break would start another header; a NUL would end the value
   // early, so that a token or locale read from a file went out cut short.
-  for (const std::string& value : {std::string("v\r\nEvil: 1"), std::string("bearer abc\0def", 15),
-                                  std::string("\0", 1)}) {
+  for (const std::string& value :
+       {std::string("v\r\nEvil: 1"), std::string("bearer abc\0def", 15), std::string("\0", 1)}) {
     r = client.Do(NewRequest("GET", server.URL() + "/a").Add("Authorization", value));
     EXPECT_EQ(ErrorText(ErrorOf(r)), "net/http: invalid header field value for \"Authorization\"");
   }

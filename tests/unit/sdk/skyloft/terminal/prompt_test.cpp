@@ -219,15 +219,9 @@ TEST_F(PipedPromptTest, FloatingPointDefaultsAreShownInDecimal) {
     const char* shown;  // null: checked by the rule alone
   };
   const Case cases[] = {
-      {100000, "100000"},
-      {1e21, "1000000000000000000000"},
-      {-2.5e-7, "-0.00000025"},
-      {0.1, "0.1"},
-      {123456.789, "123456.789"},
-      {0, "0"},
-      {1e300, nullptr},
-      {-1.7976931348623157e308, nullptr},
-      {4.9e-324, nullptr},
+      {100000, "100000"}, {1e21, "1000000000000000000000"},   {-2.5e-7, "-0.00000025"},
+      {0.1, "0.1"},       {123456.789, "123456.789"},         {0, "0"},
+      {1e300, nullptr},   {-1.7976931348623157e308, nullptr}, {4.9e-324, nullptr},
   };
   for (const Case& c : cases) {
     double value = c.value;
