@@ -22,15 +22,29 @@ export WINEPREFIX=$work/wine WINEDEBUG=-all
 # Wine reaches this machine's files through the drive Z:.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
+# Under Wine a test process that dies of an unhandled fault (a page fault in
+# a test or in one of its threads) can end with status 0: a run of the tests
+# counts only when GoogleTest's summary at its end says that they passed.
+tests_passed() {
+  local log=$1 what=$2
+  if ! grep -q '^\[  PASSED  \] [0-9]* tests\?\.' "$log" || grep -q '^\[  FAILED  \]' "$log"; then
+    echo "test-windows: the $what did not end with a passing summary (see above)" >&2
+    return 1
+  fi
+}
+
 echo "== Unit tests under Wine"
 # The transport's cases need the servers of the next step.
 # Each step has a time limit, so that a hang fails the run instead of
 # holding it (the whole of this script takes under two minutes).
-(cd "$windows/tests" && timeout 600 "$wine" unit_tests.exe --gtest_brief=1 --gtest_filter=-WinHTTPTransport.* </dev/null)
+(cd "$windows/tests" && timeout 600 "$wine" unit_tests.exe --gtest_brief=1 --gtest_filter=-WinHTTPTransport.* </dev/null) 2>&1 |
+  tee "$work/unit_tests.txt"
+tests_passed "$work/unit_tests.txt" "unit tests"
 
 echo
 echo "== The WinHTTP transport against loopback servers"
-timeout 600 bash "$here/../tests/windows/run_transport_checks.sh" "$windows" </dev/null
+timeout 600 bash "$here/../tests/windows/run_transport_checks.sh" "$windows" </dev/null 2>&1 | tee "$work/transport.txt"
+tests_passed "$work/transport.txt" "transport checks"
 
 echo
 echo "== The tour with offerkeep.exe, compared with the native plug-in's"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sdk/common/error.h"
+#include "sdk/platform/shared_mutex.h"
 #include "sdk/plugin/plugin_config.h"
 #include "sdk/skyloft/configuration/persistor.h"
 
@@ -84,7 +85,7 @@ class pluginConfig : public PluginConfig {
   common::Error write(F&& change);
 
   std::once_flag initOnce_;
-  std::shared_mutex lock_;
+  platform::SharedMutex lock_;
   std::unique_ptr<nlohmann::json> data_;
   std::shared_ptr<skyloft::configuration::Persistor> persistor_;
 };

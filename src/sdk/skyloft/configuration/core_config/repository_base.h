@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sdk/common/file_helpers/file_helpers.h"
+#include "sdk/platform/shared_mutex.h"
 #include "sdk/skyloft/configuration/core_config/core_config.h"
 #include "sdk/skyloft/configuration/persistor.h"
 
@@ -110,7 +111,7 @@ class repositoryBase {
   std::shared_ptr<Persistor> persistor_;
   std::once_flag initOnce_;
   common::Error loadError_;
-  std::shared_mutex lock_;
+  platform::SharedMutex lock_;
   ErrorHandler handler_;
 };
 

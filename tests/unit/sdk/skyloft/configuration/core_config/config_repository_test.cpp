@@ -11,9 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace sdk::skyloft::configuration::core_config {
 namespace {
@@ -220,6 +224,66 @@ TEST_F(ConfigRepositoryTest, ConcurrentReadsAndWrites) {
   EXPECT_EQ(reloaded->IAMToken(), repo->IAMToken());
   EXPECT_EQ(reloaded->OrganizationFields().GUID, repo->OrganizationFields().GUID);
   EXPECT_TRUE(errors().empty());
+}
+
+// A host file in memory whose saves note when another save is under way.
+class OverlapNotingPersistor : public Persistor {
+ public:
+  bool Exists() override { return false; }
+  common::Error Load(DataInterface& data) override { return Save(data); }
+  common::Error Read(DataInterface&) override { return common::NewError("not used"); }
+  common::Error Save(DataInterface& data) override {
+    if (saving_.fetch_add(1) != 0) ++overlaps;
+    auto bytes = data.Marshal();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a save that takes its time
+    --saving_;
+    if (!bytes) return bytes.error();
+    std::lock_guard lock(mu_);
+    saved_ = std::move(*bytes);
+    return nullptr;
+  }
+  std::string saved() {
+    std::lock_guard lock(mu_);
+    return saved_;
+  }
+
+  std::atomic<int> overlaps = 0;
+
+ private:
+  std::atomic<int> saving_ = 0;
+  std::mutex mu_;
+  std::string saved_;
+};
+
+// Threads whose first operations of a new repository start at the same
+// moment, readers and writers, still take turns: no save overlaps another
+// and every change is kept, in memory and in the file.
+TEST_F(ConfigRepositoryTest, ThreadsMeetingAtTheFirstOperationTakeTurns) {
+  constexpr int kThreads = 6, kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    auto persistor = std::make_shared<OverlapNotingPersistor>();
+    auto repo = createSkyloftConfigFromPersistor(persistor, [](const common::Error& err) {
+      ADD_FAILURE() << common::ErrorText(err);
+    });
+    std::atomic<int> ready = 0;
+    std::atomic<bool> go = false;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        ++ready;
+        while (!go) std::this_thread::yield();
+        if (t % 2) repo->PluginRepos();  // half of them start with a read
+        repo->SetPluginRepo({"t" + std::to_string(t), "https://t"});
+      });
+    }
+    while (ready < kThreads) std::this_thread::yield();
+    go = true;
+    for (auto& t : threads) t.join();
+
+    ASSERT_EQ(persistor->overlaps, 0) << "round " << round;
+    ASSERT_EQ(repo->PluginRepos().size(), 1u + kThreads) << "round " << round;
+    ASSERT_EQ(nlohmann::json::parse(persistor->saved())["PluginRepos"].size(), 1u + kThreads) << "round " << round;
+  }
 }
 
 TEST_F(ConfigRepositoryTest, RepositoriesOverAnyPersistor) {
