@@ -81,7 +81,8 @@ bool Unfinished(std::string_view bytes) {
 
 }  // namespace
 
-common::Error DiskPersistor::readDecoded(DataInterface& data, bool makeDir, std::string& bytes, bool& readFailed) {
+common::Error DiskPersistor::readDecoded(DataInterface& data, bool makeDir, std::string& bytes,
+                                         bool& readFailed) {
   readFailed = true;
   if (makeDir) {
     if (common::Error err = fh::MkdirAll(platform::DirName(filePath_), 0700)) return err;
@@ -92,7 +93,8 @@ common::Error DiskPersistor::readDecoded(DataInterface& data, bool makeDir, std:
     readFailed = false;
     bytes = std::move(*read);
     common::Error err = data.Unmarshal(bytes);
-    if (!err || common::As<RecordValueError>(err) || attempt == std::size(kRereadPausesMs) || !Unfinished(bytes))
+    if (!err || common::As<RecordValueError>(err) || attempt == std::size(kRereadPausesMs) ||
+        !Unfinished(bytes))
       return err;
     std::this_thread::sleep_for(std::chrono::milliseconds(kRereadPausesMs[attempt]));
   }
@@ -138,7 +140,8 @@ common::Error DiskPersistor::Save(DataInterface& data) { return write(data); }
 common::Error DiskPersistor::Update(DataInterface& current,
                                     const std::function<DataInterface*(const common::Error&)>& next) {
   platform::WriteLock lock;
-  if (platform::FileError err = platform::LockForWriting(filePath_, lock)) return fh::PlatformError(err, filePath_);
+  if (platform::FileError err = platform::LockForWriting(filePath_, lock))
+    return fh::PlatformError(err, filePath_);
   common::Error readErr = Read(current);
   DataInterface* out = next(readErr);
   if (!out) return readErr;
@@ -150,9 +153,10 @@ common::Error DiskPersistor::write(DataInterface& data, platform::WriteLock* hel
   if (!bytes) return bytes.error();
   // A file that its reader would refuse is worse than the old one.
   if (bytes->size() > fh::kMaxFileSize) {
-    return std::make_shared<fh::PathError>("write", filePath_, EFBIG,
-                                           "the new contents are larger than 64 MB, the most that is read back; "
-                                           "the file keeps what it held");
+    return std::make_shared<fh::PathError>(
+        "write", filePath_, EFBIG,
+        "the new contents are larger than 64 MB, the most that is read back; "
+        "the file keeps what it held");
   }
   return fh::PlatformError(platform::ReplaceContents(filePath_, *bytes, std::nullopt, held), filePath_);
 }

@@ -26,7 +26,7 @@ size_t IndentedLength(const nlohmann::json& v, size_t depth, size_t limit) {
   const size_t k = v.size();
   size_t n = 2 + k * (1 + 2 * (depth + 1)) + (k - 1) + 1 + 2 * depth;
   for (auto it = v.begin(); it != v.end() && n <= limit; ++it) {
-    if (v.is_object()) n += common::json::QuoteString(it.key()).size() + 2;  // "key": 
+    if (v.is_object()) n += common::json::QuoteString(it.key()).size() + 2;  // "key":
     n += IndentedLength(*it, depth + 1, limit - std::min(limit, n));
   }
   return n;

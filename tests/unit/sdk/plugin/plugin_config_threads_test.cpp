@@ -68,7 +68,8 @@ TEST(PluginConfigThreads, ThreadsMeetingAtTheFirstOperationTakeTurns) {
 
     ASSERT_EQ(persistor->saves(), kThreads) << "round " << round;
     ASSERT_EQ(nlohmann::json::parse(persistor->saved()).size(), 1u + kThreads) << "round " << round;
-    for (int t = 0; t < kThreads; ++t) ASSERT_TRUE(store->Exists("t" + std::to_string(t))) << "round " << round;
+    for (int t = 0; t < kThreads; ++t)
+      ASSERT_TRUE(store->Exists("t" + std::to_string(t))) << "round " << round;
   }
 }
 

@@ -351,24 +351,27 @@ TEST_F(DiskPersistorTest, AnUpdateKeepsOtherWritersOutFromItsReadToItsRename) {
   // A token write that takes its time between the read and the rename...
   std::thread refresh([&] {
     ChangeOfOneKey current;
-    common::Error err = DiskPersistor(path).Update(current, [&](const common::Error& readErr) -> DataInterface* {
-      EXPECT_EQ(readErr, nullptr);
-      readDone = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      // ... during which the other writer has not written.
-      EXPECT_FALSE(otherDone);
-      current.object["token"] = "new";
-      return &current;
-    });
+    common::Error err =
+        DiskPersistor(path).Update(current, [&](const common::Error& readErr) -> DataInterface* {
+          EXPECT_EQ(readErr, nullptr);
+          readDone = true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          // ... during which the other writer has not written.
+          EXPECT_FALSE(otherDone);
+          current.object["token"] = "new";
+          return &current;
+        });
     EXPECT_EQ(err, nullptr);
   });
   while (!readDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // ... and another writer that changes the region in that window, under the same lock.
   ChangeOfOneKey other;
-  EXPECT_EQ(DiskPersistor(path).Update(other, [&](const common::Error&) -> DataInterface* {
-    other.object["region"] = "other";
-    return &other;
-  }), nullptr);
+  EXPECT_EQ(DiskPersistor(path).Update(other,
+                                       [&](const common::Error&) -> DataInterface* {
+                                         other.object["region"] = "other";
+                                         return &other;
+                                       }),
+            nullptr);
   otherDone = true;
   refresh.join();
   EXPECT_EQ(ReadFile(path), R"({"region":"other","token":"new"})");
@@ -382,9 +385,10 @@ TEST_F(DiskPersistorTest, SaveRefusesWhatTheReaderWouldRefuse) {
     common::Error Unmarshal(std::string_view) override { return nullptr; }
   } big;
   common::Error err = DiskPersistor(path).Save(big);
-  EXPECT_EQ(common::ErrorText(err), "write " + path +
-                                        ": the new contents are larger than 64 MB, the most that is read back; "
-                                        "the file keeps what it held");
+  EXPECT_EQ(common::ErrorText(err),
+            "write " + path +
+                ": the new contents are larger than 64 MB, the most that is read back; "
+                "the file keeps what it held");
   EXPECT_TRUE(ReadFile(path) == Stored("old"));
 }
 
@@ -413,17 +417,19 @@ TEST_F(ForeignLinks, AreNotFollowedToFilesOfOthersAndNothingIsWritten) {
   ForeignLink(secret, path);
   ForeignLink(other, path + ".bak");
 
-  const std::string why = "open " + path + ": not following the symbolic link " + path +
-                          ": it belongs to uid 4242, neither to this user (uid 0) nor to the owner of the file it "
-                          "leads to (uid 0)";
+  const std::string why =
+      "open " + path + ": not following the symbolic link " + path +
+      ": it belongs to uid 4242, neither to this user (uid 0) nor to the owner of the file it "
+      "leads to (uid 0)";
   Record r;
   EXPECT_EQ(common::ErrorText(DiskPersistor(path).Load(r)), why);
   EXPECT_EQ(common::ErrorText(DiskPersistor(path).Save(r)), why);
   ChangeOfOneKey current;
-  EXPECT_EQ(common::ErrorText(DiskPersistor(path).Update(current, [&](const common::Error&) -> DataInterface* {
-    ADD_FAILURE() << "the update went on";
-    return &current;
-  })),
+  EXPECT_EQ(common::ErrorText(DiskPersistor(path).Update(current,
+                                                         [&](const common::Error&) -> DataInterface* {
+                                                           ADD_FAILURE() << "the update went on";
+                                                           return &current;
+                                                         })),
             why);
   EXPECT_TRUE(fh::IsRefused(DiskPersistor(path).Read(r)));
   EXPECT_EQ(ReadFile(secret), "not JSON, and not the link owner's");
@@ -434,10 +440,11 @@ TEST_F(ForeignLinks, AreNotFollowedToFilesOfOthersAndNothingIsWritten) {
   // Nor is a link to nothing, where a write would make a file of root's.
   ::unlink(path.c_str());
   ForeignLink(dir_.Path("would-be-made"), path);
-  EXPECT_EQ(common::ErrorText(DiskPersistor(path).Save(r)),
-            "open " + path + ": not following the symbolic link " + path +
-                ": it belongs to uid 4242, neither to this user (uid 0) nor to the owner of a file it leads to "
-                "(there is none)");
+  EXPECT_EQ(
+      common::ErrorText(DiskPersistor(path).Save(r)),
+      "open " + path + ": not following the symbolic link " + path +
+          ": it belongs to uid 4242, neither to this user (uid 0) nor to the owner of a file it leads to "
+          "(there is none)");
   EXPECT_FALSE(fh::FileExists(dir_.Path("would-be-made")));
 
   // The backup's link is refused too, before the damaged file is replaced.

@@ -262,9 +262,8 @@ TEST_F(ConfigRepositoryTest, ThreadsMeetingAtTheFirstOperationTakeTurns) {
   constexpr int kThreads = 6, kRounds = 40;
   for (int round = 0; round < kRounds; ++round) {
     auto persistor = std::make_shared<OverlapNotingPersistor>();
-    auto repo = createSkyloftConfigFromPersistor(persistor, [](const common::Error& err) {
-      ADD_FAILURE() << common::ErrorText(err);
-    });
+    auto repo = createSkyloftConfigFromPersistor(
+        persistor, [](const common::Error& err) { ADD_FAILURE() << common::ErrorText(err); });
     std::atomic<int> ready = 0;
     std::atomic<bool> go = false;
     std::vector<std::thread> threads;
@@ -282,7 +281,8 @@ TEST_F(ConfigRepositoryTest, ThreadsMeetingAtTheFirstOperationTakeTurns) {
 
     ASSERT_EQ(persistor->overlaps, 0) << "round " << round;
     ASSERT_EQ(repo->PluginRepos().size(), 1u + kThreads) << "round " << round;
-    ASSERT_EQ(nlohmann::json::parse(persistor->saved())["PluginRepos"].size(), 1u + kThreads) << "round " << round;
+    ASSERT_EQ(nlohmann::json::parse(persistor->saved())["PluginRepos"].size(), 1u + kThreads)
+        << "round " << round;
   }
 }
 

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <optional>
+#include <thread>
 
 namespace sdk::skyloft::configuration::core_config {
 namespace {
@@ -298,7 +298,8 @@ TEST_F(SkConfigTest, TokenWritesOfTwoProcessesDoNotUndoEachOther) {
   ASSERT_EQ(slow->IAMToken(), "bearer old");
   ASSERT_EQ(other->IAMToken(), "bearer old");
   std::thread refresh([&] { slow->SetIAMToken("bearer new"); });
-  for (int waited = 0; !reading && waited < 2000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int waited = 0; !reading && waited < 2000; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(reading);
   other->SetIAMRefreshToken("new");
   refresh.join();
@@ -362,9 +363,10 @@ TEST_F(SkConfigTest, TokenWritesKeepTheFileAboutAsLargeAsItCame) {
   repo->SetIAMToken("bearer new");
   repo->SetIAMRefreshToken("refresh");
   // Compared as booleans: a failure should not print the whole file.
-  EXPECT_TRUE(skFile() == "{\n  \"Deep\": " + deep + ",\n  \"Escapes\": " + escapes +
-                          ",\n  \"IAMRefreshToken\": \"refresh\",\n  \"IAMToken\": \"bearer new\",\n  \"Region\": "
-                          "\"r\",\n  \"Small\": {\n    \"a\": true,\n    \"b\": [\n      1,\n      2\n    ]\n  }\n}")
+  EXPECT_TRUE(skFile() ==
+              "{\n  \"Deep\": " + deep + ",\n  \"Escapes\": " + escapes +
+                  ",\n  \"IAMRefreshToken\": \"refresh\",\n  \"IAMToken\": \"bearer new\",\n  \"Region\": "
+                  "\"r\",\n  \"Small\": {\n    \"a\": true,\n    \"b\": [\n      1,\n      2\n    ]\n  }\n}")
       << skFile().size() << " bytes";
   auto again = Repo();
   EXPECT_EQ(again->IAMToken(), "bearer new");
