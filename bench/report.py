@@ -70,13 +70,15 @@ HISTORY = {
                'offerkeep peak RSS'],
     'latency': ['date (UTC)', 'build', 'machine', 'load', 'services', 'delay', 'requests',
                 'connections', 'bound', 'offerkeep wall', 'ratio to the bound'],
+    'single': ['date (UTC)', 'build', 'machine', 'load', 'delay', 'curl', 'offerkeep', 'ratio',
+               'first connect, offerkeep', 'first connect, curl'],
 }
 
 
 # The columns that tell one row from another: a report written again from
 # the same results replaces its rows instead of adding them twice.
 KEYS = {'start': ['date (UTC)', 'build'], 'verify': ['date (UTC)', 'build', 'services'],
-        'latency': ['date (UTC)', 'build', 'services', 'delay']}
+        'latency': ['date (UTC)', 'build', 'services', 'delay'], 'single': ['date (UTC)', 'build']}
 
 
 def cells(line):
@@ -146,7 +148,7 @@ def report(results, out_dir, sizes, latency_sizes, now=None, plot=True):
     # --- Process start
     if exists(results, 'start.json'):
         start = by_name(load(results, 'start.json'))
-        lines += ['## Process start (target: within 1.5 times the floor)', '',
+        lines += ['## Process start (target: within 1.3 times the floor)', '',
                   'The floor is a minimal C++ program (`bench/floor.py` writes it) that',
                   'prints the very bytes the plug-in prints, with the same exit status.',
                   'Command: `hyperfine -N -i --warmup 20 --runs R` over the six commands in',
@@ -262,6 +264,28 @@ def report(results, out_dir, sizes, latency_sizes, now=None, plot=True):
                              f'{wall:.2f} s', f'{wall / bound:.3f}'])
         lines.append('')
 
+    # --- One request over a slow network
+    if exists(results, 'single-request.json'):
+        r = by_name(load(results, 'single-request.json'))
+        c, o = r['curl']['median'], r['offerkeep']['median']
+        connect = load(results, 'connect-after-exec.json') if exists(results, 'connect-after-exec.json') else {}
+        delay = connect.get('delay_ms', 20)
+        lines += ['## One request over a slow network (targets: within 1.05 times curl; first connect within 5 ms of exec)', '',
+                  '`offerkeep template-registry` (one HTTPS GET on a new connection) and curl',
+                  'making the same request with the same headers and trust, both through',
+                  f'`bench/relay.py`, which passes every chunk on {delay} ms after it arrived, in',
+                  'each direction (`bench/single_request.sh`, `hyperfine -N`, medians). The',
+                  'first connect is the time from `execve` to the first `connect` under',
+                  '`strace -f --seccomp-bpf -ttt -e trace=execve,connect`, median of',
+                  f'{connect.get("runs", "—")} runs of each program.', '',
+                  '| delay each way | curl | offerkeep | ratio | first connect after exec, offerkeep | same, curl |',
+                  '|---|---|---|---|---|---|']
+        oc = f'{connect["offerkeep_ms"]:.2f} ms' if connect else '—'
+        cc = f'{connect["curl_ms"]:.2f} ms' if connect else '—'
+        lines += [f'| {delay} ms | {c * ms:.1f} ms | {o * ms:.1f} ms | {o / c:.3f} | {oc} | {cc} |', '']
+        add_row(history['single'], 'single', stamp + [f'{delay} ms', f'{c * ms:.1f} ms', f'{o * ms:.1f} ms',
+                                                      f'{o / c:.3f}', oc, cc])
+
     if rows and plot:
         with open(os.path.join(results, 'scaling.dat'), 'w') as f:
             for n, cw, ow, rss, curl_rss, cc, oc in rows:
@@ -313,7 +337,9 @@ unset multiplot
               '### Verification against curl on loopback', '',
               *history_table('verify', history['verify']), '',
               '### Verification over a slow network, default pool', '',
-              *history_table('latency', history['latency']), '']
+              *history_table('latency', history['latency']), '',
+              '### One request over a slow network', '',
+              *history_table('single', history['single']), '']
 
     notes = os.path.join(out_dir, 'notes.md')
     if os.path.exists(notes):

@@ -38,6 +38,8 @@ class Results:
         self.write('latency-connections-200.json', {
             'size': 200, 'latency_ms': 20, 'connections_allowed': 8,
             'pool_before': stats(0, 0), 'pool_after': stats(9, 811)})
+        self.write('single-request.json', hyperfine(curl=(0.100, 0.02, 0.005), offerkeep=(0.103, 0.025, 0.007)))
+        self.write('connect-after-exec.json', {'offerkeep_ms': 5.5, 'curl_ms': 5.0, 'runs': 21, 'delay_ms': 20})
         for name, kb in (('time-offerkeep-1000.txt', 16384), ('time-curl-1000.txt', 20480),
                          ('time-latency-offerkeep-200.txt', 15360)):
             with open(os.path.join(folder, name), 'w') as f:
@@ -71,11 +73,11 @@ class ReportTest(unittest.TestCase):
         text = self.run_report('second', 'bbb2222', 2.0, 0.4, 2.2, 11)
         rows = [l for l in text.splitlines() if l.startswith('| 2027-01-02')]
         self.assertEqual([r.split(' | ')[1] for r in rows],
-                         ['aaa1111', 'bbb2222'] * 3, rows)  # start, verify, latency: old row first
+                         ['aaa1111', 'bbb2222'] * 4, rows)  # start, verify, latency, single: old row first
         # A third run keeps both, and the figures above the history are the new run's alone.
         text = self.run_report('third', 'ccc3333', 2.0, 0.25, 2.1, 12)
         rows = [l for l in text.splitlines() if l.startswith('| 2027-01-02')]
-        self.assertEqual(len(rows), 9)
+        self.assertEqual(len(rows), 12)
         verify = [r for r in rows if '| 1000 | 4050 |' in r]
         self.assertEqual([r.split(' | ')[7] for r in verify], ['0.50 s', '0.40 s', '0.25 s'])
         current = text[:text.index('## History')]
@@ -84,6 +86,7 @@ class ReportTest(unittest.TestCase):
         self.assertNotIn('0.40 s', current)
         # 810 requests on 8 connections at 20 ms: 2.025 s at best.
         self.assertIn('| 200 | 810 | 8 | 2.02 s | 2.10 s | 1.037 |', current)
+        self.assertIn('| 20 ms | 100.0 ms | 103.0 ms | 1.030 | 5.50 ms | 5.00 ms |', current)
         # The same results reported again replace their own rows.
         results = Results(os.path.join(self.tmp.name, 'third-again'), 'ccc3333', 2.0, 0.25, 2.1)
         report.report(results.folder, self.bench, [1000], [200],

@@ -84,3 +84,25 @@ r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
 c, o = r["curl"]["median"], r["offerkeep"]["median"]
 print("median curl %.1f ms, offerkeep %.1f ms, ratio %.3f" % (c * 1000, o * 1000, o / c))
 EOF
+
+# How soon after exec the first connection is asked for: the time from
+# execve to the first connect as strace sees it, median of several runs,
+# for both programs making the same request.
+if command -v strace >/dev/null; then
+  connect_runs=${BENCH_CONNECT_RUNS:-21}
+  first_connect() {
+    strace -f --seccomp-bpf -ttt -e trace=execve,connect -o "$work/strace.out" "$@" >/dev/null 2>&1 || true
+    awk '/execve\(/ && !e { e = $2 } / connect\(/ && !c { c = $2 } END { if (e && c) printf "%.3f\n", (c - e) * 1000 }' \
+      "$work/strace.out"
+  }
+  for _ in $(seq "$connect_runs"); do first_connect "$build/offerkeep" template-registry; done >"$work/connect-offerkeep"
+  for _ in $(seq "$connect_runs"); do first_connect curl -s -K "$work/curl.cfg"; done >"$work/connect-curl"
+  python3 - "$work/connect-offerkeep" "$work/connect-curl" "$results/connect-after-exec.json" "$delay" <<'EOF'
+import json, statistics, sys
+med = lambda p: statistics.median(float(l) for l in open(p) if l.strip())
+doc = {"offerkeep_ms": med(sys.argv[1]), "curl_ms": med(sys.argv[2]),
+       "runs": sum(1 for l in open(sys.argv[1]) if l.strip()), "delay_ms": int(sys.argv[4])}
+json.dump(doc, open(sys.argv[3], "w"))
+print("first connect after exec, median: offerkeep %.2f ms, curl %.2f ms" % (doc["offerkeep_ms"], doc["curl_ms"]))
+EOF
+fi
