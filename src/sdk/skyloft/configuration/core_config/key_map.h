@@ -31,7 +31,6 @@ class KeyMap : public DataInterface {
   // Replaces the contents by the given object.
   void Assign(const nlohmann::ordered_json& object);
   void SetString(const std::string& key, const std::string& value);
-  const nlohmann::json& Value() const;
 
   common::Result<std::string> Marshal() override;
   // Replaces the contents by the object in bytes (null gives no key); any
@@ -41,7 +40,14 @@ class KeyMap : public DataInterface {
   common::Error UnmarshalParsed(nlohmann::json parsed, std::string_view source);
 
  private:
+  // KeepGrowingValuesAsText with the text the values were read from, before
+  // the first change or write (a value changed since must not be taken back
+  // to its old text).
+  void settle();
+
   std::unique_ptr<nlohmann::json> value_;
+  // The text of the file the values were read from, until settle.
+  std::string source_;
 };
 
 }  // namespace sdk::skyloft::configuration::core_config
