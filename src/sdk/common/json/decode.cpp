@@ -13,22 +13,6 @@
 namespace sdk::common::json {
 namespace {
 
-// The value of the four hex digits at s[i], or -1.
-int Hex4(std::string_view s, size_t i) {
-  if (i + 4 > s.size()) return -1;
-  int v = 0;
-  for (size_t k = i; k < i + 4; ++k) {
-    char c = s[k];
-    int d = c >= '0' && c <= '9'   ? c - '0'
-            : c >= 'a' && c <= 'f' ? c - 'a' + 10
-            : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                   : -1;
-    if (d < 0) return -1;
-    v = v * 16 + d;
-  }
-  return v;
-}
-
 // Checks the nesting depth of a document and repairs its strings, so that
 // one broken character does not cost the whole document: each byte that is
 // not part of valid UTF-8 becomes U+FFFD, and so does each escaped surrogate
@@ -266,16 +250,7 @@ class QuickParser {
     int unit = Hex4(s_, at_);
     if (unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
     at_ += 4;
-    if (unit < 0x80) {
-      out.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    }
+    AppendUtf8(out, static_cast<unsigned>(unit));
     return true;
   }
 

@@ -266,4 +266,43 @@ Scanned ScanDocument(std::string_view text) {
   return out;
 }
 
+bool LooksUnfinished(std::string_view bytes) {
+  long open = 0;
+  bool inString = false, escaped = false, any = false;
+  for (char c : bytes) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+        continue;
+      case '"':
+        inString = true;
+        break;
+      case '{':
+      case '[':
+        ++open;
+        break;
+      case '}':
+      case ']':
+        --open;
+        break;
+      default:
+        break;
+    }
+    any = true;
+  }
+  return !any || inString || open > 0;
+}
+
 }  // namespace sdk::common::json

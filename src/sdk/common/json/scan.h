@@ -37,4 +37,9 @@ Scanned ScanDocument(std::string_view text);
 // value (0.1 and 1.50 do; 1e400, 1e-400 and 123456789012345678901234 do not).
 bool NumberSurvives(std::string_view literal);
 
+// Whether text looks like a JSON document whose writer has not finished:
+// nothing but white space yet, or text that stops inside a string or with
+// an object or array still open. Nothing else of its syntax is checked.
+bool LooksUnfinished(std::string_view text);
+
 }  // namespace sdk::common::json

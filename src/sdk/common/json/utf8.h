@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace sdk::common::json {
@@ -9,6 +10,14 @@ namespace sdk::common::json {
 // there does not start one. Overlong forms, encoded surrogates and values
 // above U+10FFFF are invalid.
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t i);
+
+// The value of the four hex digits at s[i] (as a \u escape writes them, in
+// either letter case), or -1.
+int Hex4(std::string_view s, std::size_t i);
+
+// Appends a code unit of the Basic Multilingual Plane (below 0x10000) in
+// UTF-8: one to three bytes; a surrogate as its three bytes.
+void AppendUtf8(std::string& out, unsigned unit);
 
 // U+FFFD, the replacement character, in UTF-8.
 inline constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";

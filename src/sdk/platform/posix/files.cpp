@@ -239,15 +239,11 @@ char PathSeparator() { return '/'; }
 std::string_view PathSeparators() { return "/"; }
 
 FileError CheckLinks(const std::string& path) {
-  std::string at = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
-    if (FileError err = CheckLink(at, st)) return err;
-    // A link that names no path (/proc/self/fd/N of a pipe) ends the walk.
-    if (!NextHop(at, st, at)) return {};
-  }
-  return {};  // a loop is the open's to report
+  // The walk of a write, which checks each link; what else stops it (a
+  // link that cannot be read, a loop) is the open's to report.
+  std::string target;
+  FileError err = ResolveLinks(path, target);
+  return err.Refused == FileError::Refusal::ForeignLink ? err : FileError{};
 }
 
 void WriteLock::Release() {

@@ -1,6 +1,7 @@
 #include "sdk/skyloft/configuration/disk_persistor.h"
 
 #include "sdk/common/file_helpers/file_helpers.h"
+#include "sdk/common/json/scan.h"
 #include "sdk/platform/files.h"
 
 #include <cerrno>
@@ -14,16 +15,12 @@ namespace fh = common::file_helpers;
 
 namespace {
 
-common::Error WriteReplacing(const std::string& path, std::string_view contents,
-                             std::optional<unsigned> mode) {
-  return fh::PlatformError(platform::ReplaceContents(path, contents, mode), path);
+common::Error WriteReplacing(const std::string& path, std::string_view contents, std::optional<unsigned> mode,
+                             platform::WriteLock* held = nullptr) {
+  return fh::PlatformError(platform::ReplaceContents(path, contents, mode, held), path);
 }
 
 }  // namespace
-
-common::Error WriteFileAtomic(const std::string& path, std::string_view contents) {
-  return WriteReplacing(path, contents, std::nullopt);
-}
 
 common::Error WriteFileAtomic(const std::string& path, std::string_view contents, unsigned mode) {
   return WriteReplacing(path, contents, mode);
@@ -36,48 +33,6 @@ namespace {
 // The pauses before a file that looks half written is read again: about
 // half a second in all.
 constexpr int kRereadPausesMs[] = {10, 20, 40, 80, 150, 200};
-
-// Whether bytes look like a JSON document whose writer has not finished:
-// nothing but white space yet, or text that stops inside a string or with
-// an object or array still open.
-bool Unfinished(std::string_view bytes) {
-  long open = 0;
-  bool inString = false, escaped = false, any = false;
-  for (char c : bytes) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    switch (c) {
-      case ' ':
-      case '\t':
-      case '\n':
-      case '\r':
-        continue;
-      case '"':
-        inString = true;
-        break;
-      case '{':
-      case '[':
-        ++open;
-        break;
-      case '}':
-      case ']':
-        --open;
-        break;
-      default:
-        break;
-    }
-    any = true;
-  }
-  return !any || inString || open > 0;
-}
 
 }  // namespace
 
@@ -94,7 +49,7 @@ common::Error DiskPersistor::readDecoded(DataInterface& data, bool makeDir, std:
     bytes = std::move(*read);
     common::Error err = data.Unmarshal(bytes);
     if (!err || common::As<RecordValueError>(err) || attempt == std::size(kRereadPausesMs) ||
-        !Unfinished(bytes))
+        !common::json::LooksUnfinished(bytes))
       return err;
     std::this_thread::sleep_for(std::chrono::milliseconds(kRereadPausesMs[attempt]));
   }
@@ -158,7 +113,7 @@ common::Error DiskPersistor::write(DataInterface& data, platform::WriteLock* hel
         "the new contents are larger than 64 MB, the most that is read back; "
         "the file keeps what it held");
   }
-  return fh::PlatformError(platform::ReplaceContents(filePath_, *bytes, std::nullopt, held), filePath_);
+  return WriteReplacing(filePath_, *bytes, std::nullopt, held);
 }
 
 std::shared_ptr<Persistor> NewDiskPersistor(std::string filePath) {

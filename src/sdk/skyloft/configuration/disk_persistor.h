@@ -71,11 +71,9 @@ class DiskPersistor : public Persistor {
 
 std::shared_ptr<Persistor> NewDiskPersistor(std::string filePath);
 
-// Replaces the file at path with contents in the way DiskPersistor writes.
-common::Error WriteFileAtomic(const std::string& path, std::string_view contents);
-
-// As WriteFileAtomic, but the new file gets the permission bits `mode` and
-// this process as owner, whatever the file it replaces had.
+// Replaces the file at path with contents in the way DiskPersistor writes,
+// the new file with the permission bits `mode` and this process as owner,
+// whatever the file it replaces had.
 common::Error WriteFileAtomic(const std::string& path, std::string_view contents, unsigned mode);
 
 }  // namespace sdk::skyloft::configuration

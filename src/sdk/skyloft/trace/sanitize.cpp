@@ -1,5 +1,7 @@
 #include "sdk/skyloft/trace/sanitize.h"
 
+#include "sdk/common/json/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -159,39 +161,19 @@ size_t SecretName(std::string_view text, size_t from, size_t eq) {
 std::string Unescaped(std::string_view key) {
   std::string out;
   out.reserve(key.size());
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(c | 0x20);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-  };
   for (size_t i = 0; i < key.size(); ++i) {
     if (key[i] != '\\' || i + 1 == key.size()) {
       out.push_back(key[i]);
       continue;
     }
     ++i;
-    unsigned code = 0;
-    bool unicode = key[i] == 'u' && i + 4 < key.size();
-    for (size_t k = 1; unicode && k <= 4; ++k) {
-      const int d = hex(key[i + k]);
-      unicode = d >= 0;
-      code = code << 4 | static_cast<unsigned>(d);
-    }
-    if (!unicode) {
+    const int code = key[i] == 'u' ? common::json::Hex4(key, i + 1) : -1;
+    if (code < 0) {
       out.push_back(key[i]);
       continue;
     }
     i += 4;
-    if (code < 0x80) {
-      out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | code >> 6));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | code >> 12));
-      out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
+    common::json::AppendUtf8(out, static_cast<unsigned>(code));
   }
   return out;
 }

@@ -204,20 +204,18 @@ struct Exchange {
 
   // Returning anything but the size makes libcurl stop the transfer.
   static size_t OnHeader(char* data, size_t size, size_t n, void* self) {
-    auto* x = static_cast<Exchange*>(self);
-    try {
-      return x->reader.HeaderLine(std::string_view(data, size * n)) ? size * n : 0;
-    } catch (const std::bad_alloc&) {
-      x->out_of_memory = true;
-      return 0;
-    }
+    return static_cast<Exchange*>(self)->Take(&rules::AnswerReader::HeaderLine, data, size * n);
   }
   static size_t OnBody(char* data, size_t size, size_t n, void* self) {
-    auto* x = static_cast<Exchange*>(self);
+    return static_cast<Exchange*>(self)->Take(&rules::AnswerReader::BodyBytes, data, size * n);
+  }
+
+ private:
+  size_t Take(bool (rules::AnswerReader::*read)(std::string_view), const char* data, size_t n) {
     try {
-      return x->reader.BodyBytes(std::string_view(data, size * n)) ? size * n : 0;
+      return (reader.*read)(std::string_view(data, n)) ? n : 0;
     } catch (const std::bad_alloc&) {
-      x->out_of_memory = true;
+      out_of_memory = true;
       return 0;
     }
   }

@@ -32,6 +32,5 @@ std::string skyloftTmpDir();
 // the start stays, and a bare drive ("Z:") is the folder it names, that
 // drive's current folder: "Z:" joined with ".skyloft" is "Z:.skyloft".
 std::string JoinPath(std::initializer_list<std::string> parts);
-std::string JoinPath(std::initializer_list<std::string> parts);
 
 }  // namespace sdk::skyloft::configuration::config_helpers

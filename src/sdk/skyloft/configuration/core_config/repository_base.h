@@ -75,8 +75,6 @@ class repositoryBase {
       report(loadError_);
       return;
     }
-    // The persistor keeps other writers of the file waiting from the read to
-    // the save, so that nothing they write in between is lost.
     Data current;
     report(persistor_->Update(current, [&](const common::Error& err) -> DataInterface* {
       if (!err && current.KeyMapIsCurrent()) {
