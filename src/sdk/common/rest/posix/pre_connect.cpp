@@ -1,5 +1,6 @@
 #include "sdk/common/rest/posix/pre_connect.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -46,11 +47,12 @@ Slot& TheSlot() {
   return *slot;
 }
 
-void Resolve(const std::shared_ptr<Attempt>& attempt, const std::string& host, const std::string& port) {
+void Resolve(const std::shared_ptr<Attempt>& attempt, const std::string& host, const std::string& port,
+             bool numeric = false) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
+  hints.ai_flags = AI_NUMERICSERV | (numeric ? AI_NUMERICHOST : 0);
   addrinfo* found = nullptr;
   const bool resolved = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) == 0 && found;
 
@@ -124,6 +126,13 @@ bool StartPreConnect(const std::string& host, const std::string& port) {
   std::lock_guard lock(slot.mu);
   if (slot.current) return false;
   auto attempt = std::make_shared<Attempt>();
+  // An address needs no resolving: the connection starts here.
+  in6_addr bytes;
+  if (::inet_pton(AF_INET, host.c_str(), &bytes) == 1 || ::inet_pton(AF_INET6, host.c_str(), &bytes) == 1) {
+    Resolve(attempt, host, port, true);
+    slot.current = std::move(attempt);
+    return true;
+  }
   try {
     std::thread([attempt, host, port] { Resolve(attempt, host, port); }).detach();
   } catch (const std::system_error&) {

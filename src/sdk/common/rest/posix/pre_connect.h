@@ -12,8 +12,10 @@ namespace sdk::common::rest {
 // under it takes milliseconds that the connection's handshake can use.
 // One connection per process at a time; its life:
 //
-// - StartPreConnect resolves the host on a thread of its own and starts a
-//   non-blocking connection to the first address found;
+// - StartPreConnect starts a non-blocking connection to the host when it
+//   is an address, or resolves the name on a thread of its own (a thread
+//   costs more than the connection saves when nothing is to be resolved)
+//   and starts one to the first address found;
 // - TakePreConnected hands it to the first new connection libcurl asks a
 //   socket for, when that is for the same address, once it is made;
 // - any other outcome (another address, a connection that failed or is

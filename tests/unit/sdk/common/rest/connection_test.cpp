@@ -10,14 +10,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <mutex>
+#include <netdb.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -292,6 +295,65 @@ TEST(PreConnect, RefusedStartedConnectionLeavesTheErrorAsItWas) {
   const std::string without = error();
   EXPECT_EQ(with, without);
   EXPECT_THAT(without, testing::HasSubstr("Failed to connect"));
+}
+
+// A name is resolved on a thread; the connection goes to its first address,
+// and only a socket for that very address takes it.
+TEST(PreConnect, NameIsResolvedToItsFirstAddress) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  ASSERT_EQ(::getaddrinfo("localhost", nullptr, &hints, &found), 0);
+  sockaddr_storage address{};
+  std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+  const socklen_t length = found->ai_addrlen;
+  ::freeaddrinfo(found);
+  int listener = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  auto* at = reinterpret_cast<sockaddr*>(&address);
+  socklen_t len = length;
+  if (::bind(listener, at, len) != 0) GTEST_SKIP() << "cannot listen on localhost's first address";
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, at, &len), 0);
+  const std::uint16_t port =
+      ntohs(address.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(at)->sin_port
+                                         : reinterpret_cast<sockaddr_in6*>(at)->sin6_port);
+  const auto soon = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(5); };
+
+  ASSERT_TRUE(StartPreConnect("localhost", std::to_string(port)));
+  ASSERT_TRUE(Within5s([&] {
+    pollfd p{listener, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }));
+  const int fd = TakePreConnected(address.ss_family, SOCK_STREAM, at, length, soon());
+  ASSERT_GE(fd, 0);
+  const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_EQ(::write(fd, "x", 1), 1);
+  char c = 0;
+  EXPECT_EQ(::read(accepted, &c, 1), 1);
+  EXPECT_EQ(c, 'x');
+  EXPECT_EQ(TakePreConnected(address.ss_family, SOCK_STREAM, at, length, soon()), -1);  // taken once
+  ::close(fd);
+  ::close(accepted);
+
+  // Another port of the same host: the connection is closed, not handed out.
+  ASSERT_TRUE(StartPreConnect("localhost", std::to_string(port)));
+  ASSERT_TRUE(Within5s([&] {
+    pollfd p{listener, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }));
+  sockaddr_storage other = address;
+  auto* other_port = address.ss_family == AF_INET ? &reinterpret_cast<sockaddr_in*>(&other)->sin_port
+                                                  : &reinterpret_cast<sockaddr_in6*>(&other)->sin6_port;
+  *other_port = htons(static_cast<std::uint16_t>(port + 1));
+  EXPECT_EQ(
+      TakePreConnected(address.ss_family, SOCK_STREAM, reinterpret_cast<sockaddr*>(&other), length, soon()),
+      -1);
+  const int second = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  timeval wait{5, 0};  // a read error rather than a hang if it stays open
+  ::setsockopt(second, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  EXPECT_EQ(::read(second, &c, 1), 0);  // closed by the other side
+  ::close(second);
+  ::close(listener);
 }
 
 }  // namespace
