@@ -84,7 +84,8 @@ std::chrono::milliseconds TimeLimit(std::int64_t seconds);
 
 // The process's HTTP transport over libcurl, which is loaded on the first
 // request (a missing library is that request's error, naming the package to
-// install). Proxies come from HTTPS_PROXY/https_proxy, HTTP_PROXY/http_proxy
+// install); on Linux that request's connection, when it needs no proxy, is
+// opened meanwhile. Proxies come from HTTPS_PROXY/https_proxy, HTTP_PROXY/http_proxy
 // and NO_PROXY/no_proxy (loopback addresses and localhost are never
 // proxied). Compressed answers are not asked for. Trust is the platform's
 // default plus the certificates of SSL_CERT_FILE and the directory

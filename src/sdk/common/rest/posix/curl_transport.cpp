@@ -5,6 +5,7 @@
 #include "sdk/common/env/env.h"
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/rest/posix/curl_library.h"
+#include "sdk/common/rest/posix/pre_connect.h"
 #include "sdk/common/rest/posix/trust_store.h"
 #include "sdk/common/rest/transport.h"
 #include "sdk/common/rest/transport_rules.h"
@@ -17,12 +18,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <new>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace sdk::common::rest {
@@ -277,13 +278,35 @@ struct Transfer {
   std::string origin;
   std::string refused;
 
+  bool keeps_to_origin = false;
+
+  // Set while a connection started before libcurl was loaded waits: the
+  // transfer's first new connection takes it when it goes to the same
+  // address and is made by `connect_deadline`.
+  bool pre_connect = false;
+  std::chrono::steady_clock::time_point connect_deadline;
+  curl_socket_t pre_connected = CURL_SOCKET_BAD;
+
   // libcurl's call for the socket of each new connection, with the URL it
   // is for already in place after a redirect; a bad socket ends the
   // transfer before anything reaches the address.
-  static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
+  static curl_socket_t OpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address) {
     auto* t = static_cast<Transfer*>(self);
-    if (!t->OnOrigin()) return CURL_SOCKET_BAD;
+    if (t->keeps_to_origin && !t->OnOrigin()) return CURL_SOCKET_BAD;
+    if (t->pre_connect && purpose == CURLSOCKTYPE_IPCXN) {
+      t->pre_connect = false;
+      const int fd = TakePreConnected(address->family, address->socktype, &address->addr, address->addrlen,
+                                      t->connect_deadline);
+      if (fd >= 0) return t->pre_connected = fd;
+    }
     return ::socket(address->family, address->socktype, address->protocol);
+  }
+
+  // libcurl's call after it has set up each socket: the one taken from the
+  // started connection is connected already.
+  static int SocketReady(void* self, curl_socket_t fd, curlsocktype) {
+    return fd == static_cast<Transfer*>(self)->pre_connected ? CURL_SOCKOPT_ALREADY_CONNECTED
+                                                             : CURL_SOCKOPT_OK;
   }
 
   // libcurl's last call before each request goes out, the first one and
@@ -345,6 +368,14 @@ class CurlTransport : public Transport {
 
   Result<HTTPResponse> RoundTrip(const HTTPRequest& request) override {
     if (Error err = rules::Validate(request)) return Fail(err);
+    // The process's first request: its connection is opened while libcurl loads.
+    const bool pre_connect = !CurlLibraryLoaded() && StartPreConnectFor(request.URL);
+    struct Settle {
+      bool on;
+      ~Settle() {
+        if (on) SettlePreConnect();
+      }
+    } settle{pre_connect || PreConnectPending()};
     Result<Curl*> curl = Curl::Get();
     if (!curl) return Fail(curl.error());
     const CurlAPI& api = (*curl)->api();
@@ -385,6 +416,21 @@ class CurlTransport : public Transport {
   }
 
  private:
+  // A direct connection (no proxy) to the request's host and port.
+  static bool StartPreConnectFor(const URL& u) {
+    if (!rules::ProxyFor(u).empty()) return false;
+    const std::string origin = Origin(u);
+    return StartPreConnect(rules::HostWithoutPort(u.Host), origin.substr(origin.rfind(':') + 1));
+  }
+
+  // How long libcurl may take to make a connection.
+  std::chrono::milliseconds ConnectLimit() const {
+    std::chrono::milliseconds limit = std::chrono::minutes(5);  // libcurl's own when none is set
+    if (options_.ConnectTimeout.count() > 0) limit = std::min(limit, options_.ConnectTimeout);
+    if (options_.Timeout.count() > 0) limit = std::min(limit, options_.Timeout);
+    return limit;
+  }
+
   // `trust` is null when certificates are not verified.
   void SetOptions(Curl& curl, CURL* h, const HTTPRequest& request, const HeaderList& headers,
                   Transfer& transfer, const ExtraTrust* trust) {
@@ -409,11 +455,20 @@ class CurlTransport : public Transport {
         transfer.api = &api;
         transfer.handle = h;
         transfer.origin = Origin(u);
-        api.easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OpenSocket);
-        api.easy_setopt(h, CURLOPT_OPENSOCKETDATA, &transfer);
+        transfer.keeps_to_origin = true;
         api.easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::BeforeRequest);
         api.easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
       }
+    }
+    if (transfer.proxy.empty() && PreConnectPending()) {
+      transfer.pre_connect = true;
+      transfer.connect_deadline = std::chrono::steady_clock::now() + ConnectLimit();
+      api.easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &Transfer::SocketReady);
+      api.easy_setopt(h, CURLOPT_SOCKOPTDATA, &transfer);
+    }
+    if (transfer.keeps_to_origin || transfer.pre_connect) {
+      api.easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OpenSocket);
+      api.easy_setopt(h, CURLOPT_OPENSOCKETDATA, &transfer);
     }
     api.easy_setopt(h, CURLOPT_PROXY, transfer.proxy.c_str());
     api.easy_setopt(h, CURLOPT_NOPROXY, transfer.no_proxy.c_str());

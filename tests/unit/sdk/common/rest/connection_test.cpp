@@ -1,6 +1,7 @@
 // The transport's use of connections, against a server written on bare
 // sockets so that a test decides when each connection is closed.
 #include "sdk/common/rest/client.h"
+#include "sdk/common/rest/posix/pre_connect.h"
 #include "support/fake_server.h"
 
 #include <gmock/gmock.h>
@@ -9,12 +10,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <mutex>
+#include <netdb.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -72,7 +78,8 @@ class SocketServer {
     for (std::thread& t : workers_) t.join();
   }
 
-  std::string URL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string URL() const { return "http://127.0.0.1:" + Port(); }
+  std::string Port() const { return std::to_string(port_); }
   int Accepted() const { return accepted_; }
 
  private:
@@ -207,6 +214,146 @@ TEST(Connections, NewConnectionClosedBeforeTheAnswerIsAnError) {
   Result<HTTPResponse> r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/x"));
   EXPECT_THAT(ErrorText(ErrorOf(r)), testing::StartsWith("Get \"" + server.URL() + "/x\": "));
   EXPECT_EQ(server.Accepted(), 1);
+}
+
+// Whether `done` holds within five seconds.
+bool Within5s(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A connection started ahead (as the process's first request starts one
+// while libcurl loads) carries the request to its address: the server sees
+// no second connection, and would close one.
+TEST(PreConnect, StartedConnectionCarriesTheRequestToItsAddress) {
+  SocketServer server({[](int fd) {
+    ASSERT_TRUE(ReadRequest(fd));
+    Answer(fd, R"({"n":1})");
+  }});
+  ASSERT_TRUE(StartPreConnect("127.0.0.1", server.Port()));
+  EXPECT_FALSE(StartPreConnect("127.0.0.1", server.Port()));  // one at a time
+  ASSERT_TRUE(Within5s([&] { return server.Accepted() == 1; }));
+
+  nlohmann::json out;
+  Result<HTTPResponse> r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/x"), out);
+  ASSERT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
+  EXPECT_EQ(out, nlohmann::json({{"n", 1}}));
+  EXPECT_EQ(server.Accepted(), 1);
+  EXPECT_FALSE(PreConnectPending());
+}
+
+// One started to another address is closed, and the request makes its own.
+TEST(PreConnect, StartedConnectionToAnotherAddressIsClosed) {
+  std::atomic<bool> ended{false}, closed{false};
+  SocketServer other({[&](int fd) {
+    char c;
+    closed = ::read(fd, &c, 1) == 0;
+    ended = true;
+  }});
+  SocketServer server({[](int fd) {
+    ASSERT_TRUE(ReadRequest(fd));
+    Answer(fd, "{}");
+  }});
+  ASSERT_TRUE(StartPreConnect("127.0.0.1", other.Port()));
+  ASSERT_TRUE(Within5s([&] { return other.Accepted() == 1; }));
+
+  Result<HTTPResponse> r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/x"));
+  ASSERT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
+  EXPECT_EQ(server.Accepted(), 1);
+  // Before the servers go (they would end the connection themselves).
+  EXPECT_TRUE(Within5s([&] { return ended.load(); }));
+  EXPECT_TRUE(closed);
+}
+
+// A refused connection is left aside: the request's own attempt gives the
+// error it gives without one (but for the milliseconds it counts).
+TEST(PreConnect, RefusedStartedConnectionLeavesTheErrorAsItWas) {
+  int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  ::close(s);  // nothing listens there now
+  const std::string port = std::to_string(ntohs(addr.sin_port));
+  auto error = [&] {
+    std::string text = ErrorText(
+        ErrorOf(Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", "http://127.0.0.1:" + port + "/x"))));
+    std::erase_if(text, [](unsigned char c) { return std::isdigit(c); });
+    return text;
+  };
+
+  // Started here first: the process's first request would start one itself.
+  ASSERT_TRUE(StartPreConnect("127.0.0.1", port));
+  const std::string with = error();
+  EXPECT_FALSE(PreConnectPending());
+  const std::string without = error();
+  EXPECT_EQ(with, without);
+  EXPECT_THAT(without, testing::HasSubstr("Failed to connect"));
+}
+
+// A name is resolved on a thread; the connection goes to its first address,
+// and only a socket for that very address takes it.
+TEST(PreConnect, NameIsResolvedToItsFirstAddress) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  ASSERT_EQ(::getaddrinfo("localhost", nullptr, &hints, &found), 0);
+  sockaddr_storage address{};
+  std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+  const socklen_t length = found->ai_addrlen;
+  ::freeaddrinfo(found);
+  int listener = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  auto* at = reinterpret_cast<sockaddr*>(&address);
+  socklen_t len = length;
+  if (::bind(listener, at, len) != 0) GTEST_SKIP() << "cannot listen on localhost's first address";
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, at, &len), 0);
+  const std::uint16_t port =
+      ntohs(address.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(at)->sin_port
+                                         : reinterpret_cast<sockaddr_in6*>(at)->sin6_port);
+  const auto soon = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(5); };
+
+  ASSERT_TRUE(StartPreConnect("localhost", std::to_string(port)));
+  ASSERT_TRUE(Within5s([&] {
+    pollfd p{listener, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }));
+  const int fd = TakePreConnected(address.ss_family, SOCK_STREAM, at, length, soon());
+  ASSERT_GE(fd, 0);
+  const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_EQ(::write(fd, "x", 1), 1);
+  char c = 0;
+  EXPECT_EQ(::read(accepted, &c, 1), 1);
+  EXPECT_EQ(c, 'x');
+  EXPECT_EQ(TakePreConnected(address.ss_family, SOCK_STREAM, at, length, soon()), -1);  // taken once
+  ::close(fd);
+  ::close(accepted);
+
+  // Another port of the same host: the connection is closed, not handed out.
+  ASSERT_TRUE(StartPreConnect("localhost", std::to_string(port)));
+  ASSERT_TRUE(Within5s([&] {
+    pollfd p{listener, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }));
+  sockaddr_storage other = address;
+  auto* other_port = address.ss_family == AF_INET ? &reinterpret_cast<sockaddr_in*>(&other)->sin_port
+                                                  : &reinterpret_cast<sockaddr_in6*>(&other)->sin6_port;
+  *other_port = htons(static_cast<std::uint16_t>(port + 1));
+  EXPECT_EQ(
+      TakePreConnected(address.ss_family, SOCK_STREAM, reinterpret_cast<sockaddr*>(&other), length, soon()),
+      -1);
+  const int second = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  timeval wait{5, 0};  // a read error rather than a hang if it stays open
+  ::setsockopt(second, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  EXPECT_EQ(::read(second, &c, 1), 0);  // closed by the other side
+  ::close(second);
+  ::close(listener);
 }
 
 }  // namespace
