@@ -91,3 +91,9 @@ dist: deps
 clean: clean-dist
 clean-dist:
 	rm -rf $(BUILD)-linux-amd64 dist
+
+# Two clones of the last commit in other folders, `make dist` in each (one
+# without the compiler cache), compared (scripts/check-dist.sh).
+.PHONY: check-dist
+check-dist: deps
+	@JOBS=$(JOBS) bash scripts/check-dist.sh $(CHECK_DIST_DIR)
