@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Checks that `make dist` is reproducible: two clones of the last commit, in
-# folders of different names and depths, each make the archives, the second
-# without the compiler cache (nothing it builds comes from the first); then
-# both must give the same dist/SHA256SUMS, each archive must hold its folder,
-# the executable, README.md and LICENSE owned by 0:0 with fixed modes, and no
-# packed executable may name either clone's folder. Changes that are not committed
-# are not in the clones.
+# folders of different names and depths, each make the archives. The first
+# runs `make windows` on its own before, as the test stages do, so that its
+# dist reuses a folder built without SOURCE_DATE_EPOCH; the second starts
+# from nothing and runs without the compiler cache (nothing it builds comes
+# from the first). Then both must give the same dist/SHA256SUMS, each
+# archive must hold its folder, the executable, README.md and LICENSE owned
+# by 0:0 with fixed modes, and no packed executable may name either clone's
+# folder. Changes that are not committed are not in the clones.
 #
 #   scripts/check-dist.sh [work folder]     (JOBS and DIST_TARGETS as for make dist)
 set -euo pipefail
@@ -25,8 +27,14 @@ for clone in "$first" "$second"; do
   git -C "$clone" checkout -q --detach "$commit"
 done
 
-echo "== make dist in $first"
-(cd "$first" && time make --no-print-directory dist)
+echo "== make windows, then make dist, in $first"
+(
+  cd "$first"
+  if [[ -z ${DIST_TARGETS:-} || " $DIST_TARGETS " == *" windows-amd64 "* ]]; then
+    env -u SOURCE_DATE_EPOCH make --no-print-directory windows
+  fi
+  time make --no-print-directory dist
+)
 echo "== make dist in $second, without the compiler cache"
 (cd "$second" && time CCACHE_DISABLE=1 make --no-print-directory dist)
 
