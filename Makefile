@@ -71,3 +71,29 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-windows
+
+# Release archives --------------------------------------------------------
+# linux-amd64: a release build of the plug-in alone (no tests), configured
+# as the other targets' builds are. `make dist` builds every target of the
+# table in scripts/dist.sh that this Makefile has (a target's folder is
+# reused as it is: `make windows` is that target's release build) and packs
+# one archive per target, reproducibly, with dist/SHA256SUMS.
+.PHONY: linux-amd64 dist clean-dist
+
+linux-amd64: deps
+	@cmake -S . -B $(BUILD)-linux-amd64 -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+	  $(CMAKE_FLAGS) -DOFFERKEEP_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD)-linux-amd64 -j $(JOBS) --target offerkeep
+
+dist: deps
+	@BUILD=$(BUILD) JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/dist.sh
+
+clean: clean-dist
+clean-dist:
+	rm -rf $(BUILD)-linux-amd64 dist
+
+# Two clones of the last commit in other folders, `make dist` in each (one
+# without the compiler cache), compared (scripts/check-dist.sh).
+.PHONY: check-dist
+check-dist: deps
+	@JOBS=$(JOBS) bash scripts/check-dist.sh $(CHECK_DIST_DIR)
