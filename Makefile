@@ -66,6 +66,35 @@ test-windows: windows
 	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox
 	@bash scripts/test-windows.sh $(BUILD) $(BUILD)-windows
 
+# ---- macOS (Apple and Intel processors) and Windows on Arm, with Zig ----
+# Built and linked here, run nowhere: nothing on this machine runs Mach-O,
+# and Debian's Wine does not run Windows on Arm programs. Release builds as
+# `make windows`; the catalog packer comes from the native build. The Zig
+# compiler is the one pinned in cmake/zig (scripts/install-deps.sh zig).
+.PHONY: macos-arm64 macos-x86_64 windows-arm64 zig-deps
+ZIG_CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+  -DCCACHE_PROGRAM=OFF -DOFFERKEEP_EMBED_CATALOGS=$(abspath $(BUILD))/build_tools/embed_catalogs $(CMAKE_FLAGS)
+
+zig-deps:
+	@bash scripts/install-deps.sh zig
+
+# The plug-in and the unit tests that need no HTTP server.
+macos-arm64 macos-x86_64: macos-%: configure zig-deps
+	@cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs
+	@cmake -S . -B $(BUILD)-macos-$* $(ZIG_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/macos-$*-toolchain.cmake >/dev/null
+	@cmake --build $(BUILD)-macos-$* -j $(JOBS) --target offerkeep unit_tests
+
+# The plug-in alone, with zlib built from the sources Debian ships.
+windows-arm64: configure zig-deps
+	@bash scripts/install-deps.sh zlib-source
+	@cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs
+	@bash scripts/build-zlib.sh aarch64-windows-gnu $(BUILD)-windows-arm64/zlib
+	@cmake -S . -B $(BUILD)-windows-arm64 $(ZIG_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-arm64-toolchain.cmake \
+	  -DOFFERKEEP_TESTS=OFF -DZLIB_INCLUDE_DIR=$(abspath $(BUILD))-windows-arm64/zlib/include \
+	  -DZLIB_LIBRARY=$(abspath $(BUILD))-windows-arm64/zlib/lib/libz.a >/dev/null
+	@cmake --build $(BUILD)-windows-arm64 -j $(JOBS) --target offerkeep
+# ---- end of macOS and Windows on Arm ----
+
 format:
 	@find src tests tools bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 

@@ -12,11 +12,20 @@
 #include <stdexcept>
 
 namespace support {
-namespace {
 
 void MakePipe(int fds[2]) {
+#if defined(__APPLE__)
+  // No pipe2 on macOS: a program that another thread starts in between
+  // inherits the two ends.
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+#else
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+#endif
 }
+
+namespace {
 
 // Reads every descriptor until each reports its end.
 void Drain(std::vector<std::pair<int, std::string*>> sources) {

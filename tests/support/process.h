@@ -28,6 +28,9 @@ struct Run {
 // The path of the built offerkeep.
 std::string PluginPath();
 
+// A pipe whose two ends the programs this one starts do not inherit.
+void MakePipe(int fds[2]);
+
 // Runs the built offerkeep and waits for it to end.
 ProcessResult RunPlugin(const Run& run);
 // Runs any program (its path first in argv) the same way.

@@ -1,7 +1,8 @@
 #include "support/pty.h"
 
+#include "support/openpty.h"
+
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 

@@ -30,4 +30,8 @@ std::vector<std::string> SystemLocaleNames();
 // The local time at t, and its offset from UTC in seconds (east positive).
 std::tm LocalTime(std::time_t t, long& utc_offset);
 
+// strtod in the C locale, whatever locale the process has: a decimal
+// point is a point.
+double StrtodInCLocale(const char* text, char** end);
+
 }  // namespace sdk::platform

@@ -1,11 +1,7 @@
 #include "sdk/common/strings/from_chars.h"
 
 #if !defined(__cpp_lib_to_chars)
-#include <locale.h>
-#include <stdlib.h>
-#if defined(__APPLE__)
-#include <xlocale.h>
-#endif
+#include "sdk/platform/process.h"
 
 #include <cmath>
 #include <string>
@@ -76,9 +72,8 @@ std::from_chars_result FromChars(const char* first, const char* last, double& va
     if (exponent_required && !has_exponent) return {first, std::errc::invalid_argument};
   }
 
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   const std::string text(first, p);
-  const double parsed = strtod_l(text.c_str(), nullptr, c_locale);
+  const double parsed = sdk::platform::StrtodInCLocale(text.c_str(), nullptr);
   if (!special && (std::isinf(parsed) || (parsed == 0 && nonzero))) return {p, std::errc::result_out_of_range};
   value = parsed;
   return {p, std::errc()};

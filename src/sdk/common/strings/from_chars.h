@@ -12,8 +12,9 @@ namespace sdk::common::strings {
 // not zero but rounds to zero, gives result_out_of_range and leaves `value`
 // as it was. Hexadecimal formats are not read.
 //
-// libc++ (the C++ library of Apple's toolchain) has no floating-point
-// std::from_chars; there the text goes through strtod_l in the C locale.
+// libc++ (the C++ library of Apple's toolchain and of Zig's) has no
+// floating-point std::from_chars; there the text goes through strtod in the
+// C locale.
 std::from_chars_result FromChars(const char* first, const char* last, double& value,
                                  std::chars_format format = std::chars_format::general);
 

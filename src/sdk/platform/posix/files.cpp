@@ -1,5 +1,7 @@
 #include "sdk/platform/files.h"
 
+#include "sdk/platform/posix/system.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -217,10 +219,8 @@ class PipeSignalHeld {
   }
   ~PipeSignalHeld() {
     sigset_t pending;
-    if (!was_pending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-      const timespec now{};
-      sigtimedwait(&pipe_, nullptr, &now);
-    }
+    if (!was_pending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1)
+      posix::TakePendingSignal(SIGPIPE);
     pthread_sigmask(SIG_SETMASK, &old_, nullptr);
   }
   PipeSignalHeld(const PipeSignalHeld&) = delete;
@@ -382,7 +382,7 @@ FileError ReplaceContents(const std::string& path, std::string_view contents, st
     }
   }
   if (int code = WriteFd(fd, contents)) return fail(Failed("write", code));
-  if (::fsync(fd) != 0) return fail(Failed("sync", errno));
+  if (int code = posix::SyncToDisk(fd)) return fail(Failed("sync", code));
   // Renamed while still open, so that the lock covers the file until it has its final name.
   if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(Failed("rename", errno));
   ::close(fd);  // the bytes are on disk and in place: nothing left to report

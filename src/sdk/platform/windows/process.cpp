@@ -8,6 +8,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,6 +80,11 @@ std::tm LocalTime(std::time_t t, long& utc_offset) {
   std::tm copy = local;
   utc_offset = static_cast<long>(_mkgmtime(&copy) - t);
   return local;
+}
+
+double StrtodInCLocale(const char* text, char** end) {
+  static const _locale_t c_locale = _create_locale(LC_ALL, "C");
+  return _strtod_l(text, end, c_locale);
 }
 
 }  // namespace sdk::platform

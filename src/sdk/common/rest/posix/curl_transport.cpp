@@ -10,6 +10,7 @@
 #include "sdk/common/rest/transport.h"
 #include "sdk/common/rest/transport_rules.h"
 #include "sdk/common/rest/url.h"
+#include "sdk/platform/posix/system.h"
 
 #include <curl/curl.h>
 
@@ -28,9 +29,6 @@
 
 namespace sdk::common::rest {
 namespace {
-
-constexpr const char* kCurlLibrary = "libcurl.so.4";
-constexpr const char* kCurlPackage = "libcurl4";
 
 struct CurlAPI {
   CURLcode (*global_init)(long);
@@ -51,8 +49,9 @@ struct CurlAPI {
 std::atomic<bool> curl_loaded{false};
 
 Error LoadError(const std::string& soname, const std::string& why) {
-  return NewError("cannot load " + soname + ", which HTTP requests need (install the package " +
-                  kCurlPackage + "): " + why);
+  const std::string package = sdk::platform::posix::Libcurl().package;
+  return NewError("cannot load " + soname + ", which HTTP requests need" +
+                  (package.empty() ? "" : " (install the package " + package + ")") + ": " + why);
 }
 
 // Opens the library and resolves every function; on failure the library is closed again.
@@ -97,7 +96,7 @@ class Curl {
  public:
   static Result<Curl*> Get() {
     static Result<Curl*> instance = []() -> Result<Curl*> {
-      Result<CurlAPI> api = OpenCurl(kCurlLibrary);
+      Result<CurlAPI> api = OpenCurl(sdk::platform::posix::Libcurl().name);
       if (!api) return Fail(api.error());
       if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
         return Fail(NewError("libcurl failed to initialise"));

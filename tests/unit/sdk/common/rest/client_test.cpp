@@ -1,6 +1,7 @@
 #include "sdk/common/rest/client.h"
 
 #include "sdk/common/rest/posix/curl_library.h"
+#include "sdk/platform/posix/system.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 #include "support/silent_server.h"
@@ -635,6 +636,8 @@ TEST(RestClient, MissingLibcurlIsAClearError) {
   EXPECT_THAT(err->Error(), HasSubstr("cannot load libcurl-offerkeep-missing.so.4"));
   EXPECT_THAT(err->Error(), HasSubstr("install the package libcurl4"));
   EXPECT_EQ(ProbeCurlLibrary("libcurl.so.4"), nullptr);
+  // The name the transport opens is the one that loads.
+  EXPECT_EQ(ProbeCurlLibrary(sdk::platform::posix::Libcurl().name), nullptr);
 }
 
 }  // namespace

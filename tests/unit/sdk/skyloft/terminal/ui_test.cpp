@@ -1,11 +1,11 @@
 #include "sdk/skyloft/terminal/ui.h"
 
 #include "sdk/skyloft/trace/printer.h"
+#include "support/openpty.h"
 #include "support/scoped_colors.h"
 
 #include <gtest/gtest.h>
 
-#include <pty.h>
 #include <unistd.h>
 
 #include <memory>
@@ -75,7 +75,6 @@ TEST_F(UITest, TableWritesToTheOutput) {
   table->Print();
   EXPECT_EQ(out_.str(), "ID   URL   \nt1   https://example.test/t1   \n");
 }
-
 
 // An output stream as a reader of its descriptor sees it: bytes reach `seen`
 // only when the stream is flushed.

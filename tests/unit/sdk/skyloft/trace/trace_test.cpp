@@ -1,18 +1,19 @@
 #include "sdk/skyloft/trace/printer.h"
 #include "sdk/skyloft/trace/sanitize.h"
 #include "sdk/skyloft/trace/visible.h"
+#include "support/openpty.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace sdk::skyloft::trace {
 namespace {
@@ -127,16 +128,19 @@ TEST(TraceLogger, FileReachedThroughADescriptorKeepsItsMode) {
   ASSERT_GE(fd, 0);
   const fs::path link = fs::path(dir.path()) / "link.log";
   fs::create_symlink("/dev/fd/" + std::to_string(fd), link);
-  for (const std::string& path :
-       {"/proc/self/fd/" + std::to_string(fd), "/dev/fd/" + std::to_string(fd), link.string()}) {
+  std::vector<std::string> paths{"/dev/fd/" + std::to_string(fd), link.string()};
+  // Linux reaches the descriptor through /proc as well; macOS has no /proc.
+  if (fs::exists("/proc/self/fd")) paths.insert(paths.begin(), "/proc/self/fd/" + std::to_string(fd));
+  std::string written = "before\n";
+  for (const std::string& path : paths) {
     NewFileLogger(path)->Print(path);
+    written += path + "\n";
     struct stat st {};
     ASSERT_EQ(::stat(shared.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644) << path;
   }
   ::close(fd);
-  EXPECT_EQ(support::ReadFile(shared.string()), "before\n/proc/self/fd/" + std::to_string(fd) + "\n/dev/fd/" +
-                                                    std::to_string(fd) + "\n" + link.string() + "\n");
+  EXPECT_EQ(support::ReadFile(shared.string()), written);
 
   // Standard error itself, here a file of the test's capture.
   testing::internal::CaptureStderr();

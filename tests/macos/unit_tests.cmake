@@ -1,0 +1,41 @@
+# The unit tests of a macOS cross build: compiled and linked, not run here
+# (nothing on this machine runs Mach-O). GoogleTest and GoogleMock are
+# built from Debian's sources with the cross compiler. Left out: the tests that start a fake
+# HTTP server (it is built on cpp-httplib and OpenSSL, which have no macOS
+# copies here).
+set(OFFERKEEP_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+set(gtest ${OFFERKEEP_GOOGLETEST_SOURCE}/googletest)
+set(gmock ${OFFERKEEP_GOOGLETEST_SOURCE}/googlemock)
+add_library(gtest STATIC ${gtest}/src/gtest-all.cc ${gmock}/src/gmock-all.cc)
+target_include_directories(gtest SYSTEM PUBLIC ${gtest}/include ${gmock}/include)
+target_include_directories(gtest PRIVATE ${gtest} ${gmock})
+target_link_libraries(gtest PUBLIC Threads::Threads)
+add_library(gtest_main STATIC ${gtest}/src/gtest_main.cc)
+target_link_libraries(gtest_main PUBLIC gtest)
+# Not our code: built as it is, without this project's warnings.
+foreach(t gtest gtest_main)
+  set_target_properties(${t} PROPERTIES COMPILE_OPTIONS -w UNITY_BUILD OFF)
+endforeach()
+
+offerkeep_sources(OFFERKEEP_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+list(FILTER OFFERKEEP_TEST_SUPPORT EXCLUDE REGEX "/fake_server\\.cpp$")
+add_library(offerkeep_test_support STATIC ${OFFERKEEP_TEST_SUPPORT})
+target_include_directories(offerkeep_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(offerkeep_test_support PUBLIC offerkeep_plugin gtest)
+target_compile_options(offerkeep_test_support PRIVATE -O0 -g1)
+set_source_files_properties(support/process.cpp PROPERTIES COMPILE_DEFINITIONS
+                            OFFERKEEP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+
+file(GLOB_RECURSE OFFERKEEP_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*_test.cpp)
+set(served)
+foreach(source ${OFFERKEEP_UNIT_TESTS})
+  file(STRINGS ${source} includes REGEX "#include \"support/fake_server\\.h\"")
+  if(includes)
+    list(APPEND served ${source})
+  endif()
+endforeach()
+list(REMOVE_ITEM OFFERKEEP_UNIT_TESTS ${served})
+add_executable(unit_tests ${OFFERKEEP_UNIT_TESTS})
+target_compile_options(unit_tests PRIVATE -O0 -g1)
+target_link_libraries(unit_tests PRIVATE offerkeep_test_support gtest_main)
+set_target_properties(unit_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
