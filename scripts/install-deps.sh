@@ -5,7 +5,8 @@
 #
 # Arguments name extras that only some targets need, installed on top of
 # the base list:
-#   zig          the Zig compiler pinned in cmake/zig (macOS, Windows on Arm)
+#   zig          the Zig compiler pinned in cmake/zig (macOS, Windows on Arm),
+#                and llvm-strip for the macOS release builds
 #   zlib-source  zlib's sources, for a target without a zlib library (Windows on Arm)
 set -euo pipefail
 
@@ -43,6 +44,8 @@ install_packages() {
 # of cmake/zig/package-lock.json; installed again when the lock changes.
 install_zig() {
   command -v npm >/dev/null || install_packages nodejs npm
+  # llvm-strip takes the symbols out of a Mach-O release build and signs it again.
+  install_packages llvm-16
   local dir
   dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake/zig" && pwd)
   local stamp="$dir/node_modules/.package-lock.json"

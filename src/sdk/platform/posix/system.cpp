@@ -67,5 +67,13 @@ SystemLibrary Libcurl() {
 #endif
 }
 
+bool RepeatedConnectAnswersMadeConnection() {
+#if defined(__linux__)
+  return true;
+#else
+  return false;
+#endif
+}
+
 }  // namespace posix
 }  // namespace sdk::platform

@@ -33,4 +33,10 @@ struct SystemLibrary {
 // may test for the file first.
 SystemLibrary Libcurl();
 
+// Whether a second connect on a non-blocking socket whose first connect was
+// pending and has since been made answers success (once) instead of
+// EISCONN. Linux does; a socket handed to a library that calls connect on
+// it again is safe only where it holds.
+bool RepeatedConnectAnswersMadeConnection();
+
 }  // namespace sdk::platform::posix

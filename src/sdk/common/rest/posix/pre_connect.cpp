@@ -1,5 +1,7 @@
 #include "sdk/common/rest/posix/pre_connect.h"
 
+#include "sdk/platform/posix/system.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -118,10 +120,8 @@ std::shared_ptr<Attempt> Detach() {
 }  // namespace
 
 bool StartPreConnect(const std::string& host, const std::string& port) {
-#if !defined(__linux__)
-  // The hand-over relies on how Linux answers a second connect (above).
-  return false;
-#endif
+  // The hand-over relies on how the system answers a second connect (above).
+  if (!platform::posix::RepeatedConnectAnswersMadeConnection()) return false;
   Slot& slot = TheSlot();
   std::lock_guard lock(slot.mu);
   if (slot.current) return false;
