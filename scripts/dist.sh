@@ -98,7 +98,7 @@ while read -r name target folder exe; do
   if [[ -n ${DIST_TARGETS:-} && " $DIST_TARGETS " != *" $name "* ]]; then
     continue
   fi
-  if ! grep -q "^${target}:" Makefile; then
+  if ! "$make" -n "$target" >/dev/null 2>&1; then
     echo "dist: skipping $name: this tree has no 'make $target'"
     continue
   fi

@@ -39,4 +39,9 @@ SystemLibrary Libcurl();
 // it again is safe only where it holds.
 bool RepeatedConnectAnswersMadeConnection();
 
+// A new socket that is non-blocking and closed on exec, or -1 (errno set).
+// Linux sets both as it makes the socket; macOS has no such flags for
+// socket() and sets them afterwards.
+int NewNonBlockingSocket(int family, int type, int protocol);
+
 }  // namespace sdk::platform::posix

@@ -65,7 +65,7 @@ void Resolve(const std::shared_ptr<Attempt>& attempt, const std::string& host, c
     // call connect on the socket all the same then get its result (Linux
     // reports a pending connection made as success, once), where a socket
     // already connected would give them EISCONN.
-    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, found->ai_protocol);
+    const int fd = platform::posix::NewNonBlockingSocket(found->ai_family, SOCK_STREAM, found->ai_protocol);
     if (fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno == EINPROGRESS) {
       attempt->fd = fd;
       std::memcpy(&attempt->address, found->ai_addr, found->ai_addrlen);
