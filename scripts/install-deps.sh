@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests and the benchmarks need,
+# and what the targets named as arguments need beyond them:
+#   cross-arm64, cross-ppc64el, cross-s390x   a cross compiler and qemu-user
 # Idempotent: quiet when everything is present; runs `apt-get update` once,
 # only when something has to be installed.
+#
+#   scripts/install-deps.sh [target...]
 set -euo pipefail
 
 packages=(
@@ -13,6 +17,32 @@ packages=(
   libc++-16-dev libc++abi-16-dev googletest
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 python3
 )
+
+# Linux on another processor: Debian's cross compiler, and qemu-user to run
+# what it builds (never registered as a binfmt handler: the package does
+# that only through binfmt-support, which is not installed with it).
+cross_linux() {
+  case $1 in
+    arm64) packages+=(g++-aarch64-linux-gnu) ;;
+    ppc64el) packages+=(g++-powerpc64le-linux-gnu) ;;
+    s390x) packages+=(g++-s390x-linux-gnu) ;;
+    *)
+      echo "install-deps: unknown processor '$1'" >&2
+      exit 2
+      ;;
+  esac
+  packages+=(qemu-user-static)
+}
+
+for target in "$@"; do
+  case $target in
+    cross-*) cross_linux "${target#cross-}" ;;
+    *)
+      echo "install-deps: unknown target '$target'" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
