@@ -28,7 +28,9 @@ packages=(libc6-dev libstdc++6 libcurl4-openssl-dev zlib1g-dev libssl-dev libcpp
 
 dir=$(realpath -m "$dir")
 stamp=$dir/.stamp
-want="$arch ${packages[*]}"
+# The list, and this script's own text: a change to how the root is made
+# makes it anew.
+want="$arch ${packages[*]} $(sha256sum <"${BASH_SOURCE[0]}" | cut -c1-16)"
 if [[ -f $stamp && $(head -1 "$stamp") == "$want" ]]; then
   exit 0
 fi
@@ -73,6 +75,14 @@ debs=("$state"/cache/archives/*.deb)
 for deb in "${debs[@]}"; do
   dpkg-deb -x "$deb" "$dir"
 done
+# A link to an absolute path (ppc64el's /lib64/ld64.so.2, the program
+# loader) means that path inside the root: made relative, it leads there
+# from qemu's -L and from the linker's sysroot alike.
+while IFS= read -r -d '' link; do
+  target=$(readlink "$link")
+  [[ $target == /* ]] || continue
+  ln -sfn "$(realpath -s -m --relative-to="$(dirname "$link")" "$dir$target")" "$link"
+done < <(find "$dir" -type l -print0)
 # The downloads are not needed once unpacked; the lists are large.
 rm -rf "$state/cache" "$state/lists"
 {
