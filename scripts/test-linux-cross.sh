@@ -58,8 +58,23 @@ echo "The metadata answer is byte-identical to the native one in $compared local
 
 echo
 echo "== Unit tests under $qemu"
-# The suite's time limit: a hang fails the stage instead of holding it.
-(cd "$cross" && timeout 1200 ctest --output-on-failure -j "$jobs" </dev/null)
+# The suite's time limit: a hang fails the stage instead of holding it. The
+# shards wait on servers and time limits part of the time: twice as many
+# at once as there are jobs.
+(cd "$cross" && timeout 1200 ctest --output-on-failure -j "$((jobs * 2))" </dev/null)
+# What the shards ran, from their GoogleTest summaries: every test of the
+# program once, passed or skipped (with the reason the test gives).
+log=$cross/Testing/Temporary/LastTest.log
+listed=$(cd "$cross/tests" && "$qemu" -L "$root" ./unit_tests --gtest_list_tests | grep -c '^  ')
+passed=$(sed -En 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$log" | awk '{n += $1} END {print n + 0}')
+skipped=$(sed -En 's/^\[  SKIPPED \] ([0-9]+) tests?, listed below:$/\1/p' "$log" | awk '{n += $1} END {print n + 0}')
+if [[ $passed -eq 0 || $((passed + skipped)) -ne $listed ]]; then
+  echo "test-linux-cross: the shards ran $passed + $skipped skipped of the program's $listed tests" >&2
+  exit 1
+fi
+echo "$passed passed, 0 failed, $skipped skipped (of $listed unit tests)"
+# A summary lists each skipped test by name alone, with no time after it.
+sed -En 's/^\[  SKIPPED \] ([A-Za-z0-9_/]+\.[A-Za-z0-9_/]+)$/  skipped: \1/p' "$log" | sort
 
 echo
 echo "== The tour with the Linux $arch plug-in, compared with the native plug-in's"
