@@ -19,8 +19,9 @@ packages=(
 )
 
 # Linux on another processor: Debian's cross compiler, and qemu-user to run
-# what it builds (never registered as a binfmt handler: the package does
-# that only through binfmt-support, which is not installed with it).
+# what it builds, named explicitly. The package's install script registers
+# binfmt handlers only through binfmt-support (a recommendation, so not
+# installed with it) and never in a container.
 cross_linux() {
   case $1 in
     arm64) packages+=(g++-aarch64-linux-gnu) ;;

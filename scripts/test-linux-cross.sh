@@ -3,7 +3,8 @@
 # with the build's target root as its -L (no binfmt handler is registered):
 #  1. the metadata answer in several locales, and the host file the run
 #     writes, compared byte for byte with the native plug-in's;
-#  2. the unit tests, through ctest (the build's emulator runs each one);
+#  2. the unit tests, through ctest, which starts each shard of them under
+#     the build's emulator;
 #  3. the tour of every command with the foreign plug-in against this
 #     machine's sandbox, logged in by this machine's sk, compared byte for
 #     byte with the same tour of the native plug-in.
@@ -28,7 +29,6 @@ qemu=$(command -v "$qemu") || {
   echo "test-linux-cross: $qemu is missing (Debian package qemu-user-static)" >&2
   exit 1
 }
-# Jobs for ctest: each test is one emulated process.
 jobs=${JOBS:-$(nproc)}
 
 work=$(mktemp -d)
