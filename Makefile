@@ -95,11 +95,38 @@ windows-arm64: configure zig-deps
 	@cmake --build $(BUILD)-windows-arm64 -j $(JOBS) --target offerkeep
 # ---- end of macOS and Windows on Arm ----
 
+# ---- Linux on other processors: arm64, ppc64el, s390x ----
+# Cross-built with Debian's cross compilers against a folder of that
+# processor's Debian packages ($(BUILD)-linux-<arch>/root, from
+# scripts/target-root.sh), as release builds like `make windows`; the
+# catalog packer comes from the native build. `make linux-<arch>` builds
+# $(BUILD)-linux-<arch>/offerkeep and the unit tests; `make test-linux-<arch>`
+# runs them under qemu-user (named explicitly, no binfmt handler), compares
+# the metadata answer with the native build's and runs the tour against the
+# native sandbox (scripts/test-linux-cross.sh).
+LINUX_CROSS = linux-arm64 linux-ppc64el linux-s390x
+.PHONY: $(LINUX_CROSS) $(addprefix test-,$(LINUX_CROSS))
+
+$(LINUX_CROSS): linux-%: configure
+	@bash scripts/install-deps.sh cross-$*
+	@cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs
+	@bash scripts/target-root.sh $* $(BUILD)-linux-$*/root
+	@cmake -S . -B $(BUILD)-linux-$* -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" $(CMAKE_FLAGS) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross-toolchain.cmake -DOFFERKEEP_TARGET_ARCH=$* \
+	  -DOFFERKEEP_TARGET_ROOT=$(abspath $(BUILD)-linux-$*)/root \
+	  -DOFFERKEEP_EMBED_CATALOGS=$(abspath $(BUILD))/build_tools/embed_catalogs >/dev/null
+	@cmake --build $(BUILD)-linux-$* -j $(JOBS) --target offerkeep unit_tests
+
+$(addprefix test-,$(LINUX_CROSS)): test-linux-%: linux-%
+	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox
+	@JOBS=$(JOBS) bash scripts/test-linux-cross.sh $* $(BUILD) $(BUILD)-linux-$*
+
 format:
 	@find src tests tools bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-windows
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-windows $(addprefix $(BUILD)-,$(LINUX_CROSS)) \
+	  $(BUILD)-macos-arm64 $(BUILD)-macos-x86_64 $(BUILD)-windows-arm64
 
 # Release archives --------------------------------------------------------
 # linux-amd64: a release build of the plug-in alone (no tests), configured

@@ -91,8 +91,8 @@ endfunction()
 function(offerkeep_libcxx_split)
   offerkeep_libstdcxx_copy(offerkeep_sdk)
   offerkeep_libstdcxx_copy(offerkeep_plugin)
-  offerkeep_use_libstdcxx(sandbox_platform offerkeep-sandbox offerkeep_test_support unit_tests_libstdcxx e2e_tests
-                          stress_tests rest_bench verify_bench output_bench decode_bench)
+  offerkeep_use_libstdcxx(sandbox_certificates sandbox_platform offerkeep-sandbox offerkeep_test_support
+                          unit_tests_libstdcxx e2e_tests stress_tests rest_bench verify_bench output_bench decode_bench)
   if(TARGET fuzz_targets)
     get_target_property(fuzz_targets fuzz_targets MANUALLY_ADDED_DEPENDENCIES)
     foreach(target ${fuzz_targets})

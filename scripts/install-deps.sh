@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
-# Idempotent: quiet when everything is present; runs `apt-get update` once,
-# only when something has to be installed.
-#
-# Arguments name extras that only some targets need, installed on top of
-# the base list:
+# Installs the Debian packages the build, the tests and the benchmarks need,
+# and what the extras named as arguments need beyond them:
+#   cross-arm64, cross-ppc64el, cross-s390x
+#                a cross compiler and qemu-user (Linux on other processors)
 #   zig          the Zig compiler pinned in cmake/zig (macOS, Windows on Arm),
 #                and llvm-strip for the macOS release builds
 #   zlib-source  zlib's sources, for a target without a zlib library (Windows on Arm)
+# Idempotent: quiet when everything is present; runs `apt-get update` once,
+# only when something has to be installed.
+#
+#   scripts/install-deps.sh [extra...]
 set -euo pipefail
 
 packages=(
@@ -40,6 +42,22 @@ install_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Linux on another processor: Debian's cross compiler, and qemu-user to run
+# what it builds, named explicitly. The package's install script registers
+# binfmt handlers only through binfmt-support (a recommendation, so not
+# installed with it) and never in a container.
+install_cross_linux() {
+  case $1 in
+    arm64) install_packages g++-aarch64-linux-gnu qemu-user-static ;;
+    ppc64el) install_packages g++-powerpc64le-linux-gnu qemu-user-static ;;
+    s390x) install_packages g++-s390x-linux-gnu qemu-user-static ;;
+    *)
+      echo "install-deps: unknown processor '$1'" >&2
+      exit 2
+      ;;
+  esac
+}
+
 # The Zig compiler from the npm registry, at the version and integrity hash
 # of cmake/zig/package-lock.json; installed again when the lock changes.
 install_zig() {
@@ -65,6 +83,7 @@ install_zlib_source() {
 install_packages "${packages[@]}"
 for extra in "$@"; do
   case "$extra" in
+    cross-*) install_cross_linux "${extra#cross-}" ;;
     zig) install_zig ;;
     zlib-source) install_zlib_source ;;
     *)

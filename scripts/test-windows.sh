@@ -59,30 +59,4 @@ exec "$wine" "$windows/offerkeep.exe" "\$@"
 WRAPPER
 chmod +x "$work/offerkeep-wine"
 
-# What differs from run to run: the tour's temporary folder, the sandbox's
-# port and the path of the program installed as the plug-in.
-tour() {
-  local out=$1
-  shift
-  timeout 600 env "$@" TMPDIR="$tmp" bash "$here/demo.sh" "$native" >"$out" 2>&1 </dev/null
-  local status=$?
-  sed -i -e '/^Sandbox at /d' -e 's/127\.0\.0\.1:[0-9]*/127.0.0.1:PORT/g' \
-    -e 's|^\$ sk plugin install .*|$ sk plugin install PLUGIN|' -e 's|^Installing plugin .*|Installing plugin PLUGIN...|' "$out"
-  return $status
-}
-tmp=$work/$'Jos\xc3\xa9 tmp'
-mkdir -p "$tmp"
-linux_status=0 windows_status=0
-tour "$work/linux.txt" || linux_status=$?
-tour "$work/windows.txt" OFFERKEEP_PLUGIN="$work/offerkeep-wine" || windows_status=$?
-tail -1 "$work/windows.txt"
-if [[ $linux_status -ne 0 || $windows_status -ne 0 ]]; then
-  echo "test-windows: the tour failed (native: $linux_status, Windows: $windows_status)" >&2
-  cat "$work/windows.txt" >&2
-  exit 1
-fi
-if ! diff -u "$work/linux.txt" "$work/windows.txt"; then
-  echo "test-windows: offerkeep.exe's output differs from the native plug-in's (above)" >&2
-  exit 1
-fi
-echo "The Windows tour's output is byte-identical to the native one ($(wc -l <"$work/windows.txt") lines, 13 commands)."
+COMPARE_TOUR_PREFIX=test-windows bash "$here/compare-tour.sh" "$native" "$work/offerkeep-wine" Windows

@@ -117,4 +117,11 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const Run& run) {
   return r;
 }
 
+bool CanStartItselfAgain() {
+  // This program again, as a GoogleTest program that runs no test.
+  static const bool can =
+      RunProgram({"/proc/self/exe", "--gtest_list_tests", "--gtest_filter=-*"}, {}).status == 0;
+  return can;
+}
+
 }  // namespace support

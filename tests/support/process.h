@@ -36,4 +36,10 @@ ProcessResult RunPlugin(const Run& run);
 // Runs any program (its path first in argv) the same way.
 ProcessResult RunProgram(const std::vector<std::string>& argv, const Run& run);
 
+// Whether this program can start itself again (GoogleTest's death tests in
+// the "threadsafe" style do). A build for another processor that runs under
+// qemu-user, with no binfmt handler to put the new process under the
+// emulator too, cannot: the system does not run the program's code.
+bool CanStartItselfAgain();
+
 }  // namespace support

@@ -6,6 +6,7 @@
 #include "sdk/common/rest/client.h"
 #include "sdk/common/rest/posix/curl_library.h"
 #include "sdk/plugin/plugin.h"
+#include "support/death_test.h"
 #include "support/fake_server.h"
 #include "support/temp_dir.h"
 
@@ -57,7 +58,7 @@ void RunOneRequest() {
 // that no earlier test has loaded the library.
 class LazyLibcurl : public testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void SetUp() override { BEGIN_THREADSAFE_DEATH_TEST(); }
 };
 
 TEST_F(LazyLibcurl, MetadataAndFailedGuardDoNotLoadIt) {

@@ -3,6 +3,7 @@
 
 #include "plugin/commands/service_metadata_verify.h"
 #include "sdk/skyloft/terminal/ui.h"
+#include "support/death_test.h"
 #include "support/fake_context.h"
 #include "support/scoped_colors.h"
 #include "support/scoped_env.h"
@@ -186,7 +187,7 @@ void RunPooledVerificationAndCountArenas() {
 // string and JSON value they build; each fetching thread gets an arena of
 // its own.
 TEST(ServiceMetadataVerifyPool, TheFetchingThreadsDoNotShareOneAllocatorArena) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  BEGIN_THREADSAFE_DEATH_TEST();
   EXPECT_EXIT(RunPooledVerificationAndCountArenas(), testing::ExitedWithCode(0), "");
 }
 #endif

@@ -2,6 +2,7 @@
 #include "sdk/plugin/plugin.h"
 #include "sdk/skyloft/authentication/token.h"
 #include "support/counting_persistor.h"
+#include "support/death_test.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 #include "support/silent_server.h"
@@ -357,7 +358,7 @@ void UseContextOverUnreadableHostFile() {
 }
 
 TEST(PluginContextDeathTest, ConfigurationErrorStopsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  BEGIN_THREADSAFE_DEATH_TEST();
   EXPECT_EXIT(UseContextOverUnreadableHostFile(), testing::ExitedWithCode(1), "^configuration error: ");
 }
 
