@@ -98,10 +98,6 @@ while read -r name target folder exe; do
   if [[ -n ${DIST_TARGETS:-} && " $DIST_TARGETS " != *" $name "* ]]; then
     continue
   fi
-  if ! "$make" -n "$target" >/dev/null 2>&1; then
-    echo "dist: skipping $name: this tree has no 'make $target'"
-    continue
-  fi
   echo "== $name (make $target)"
   "$make" --no-print-directory "$target" BUILD="$build" ${JOBS:+JOBS=$JOBS} CMAKE_FLAGS="${CMAKE_FLAGS:-}"
   [[ -f $folder/$exe ]] || die "make $target made no $folder/$exe"
