@@ -106,20 +106,8 @@ endfunction()
 # settings hold there): GoogleTest from source, a test support library
 # without the fake server, and the unit tests split in two executables.
 function(offerkeep_libcxx_tests)
-  set(gtest ${OFFERKEEP_GTEST_SOURCES}/googletest)
-  set(gmock ${OFFERKEEP_GTEST_SOURCES}/googlemock)
-  add_library(offerkeep_gtest_libcxx STATIC ${gtest}/src/gtest-all.cc ${gmock}/src/gmock-all.cc)
-  target_include_directories(offerkeep_gtest_libcxx SYSTEM PUBLIC ${gtest}/include ${gmock}/include)
-  target_include_directories(offerkeep_gtest_libcxx PRIVATE ${gtest} ${gmock})
-  target_link_libraries(offerkeep_gtest_libcxx PUBLIC Threads::Threads)
-  add_library(offerkeep_gtest_main_libcxx STATIC ${gtest}/src/gtest_main.cc)
-  target_link_libraries(offerkeep_gtest_main_libcxx PUBLIC offerkeep_gtest_libcxx)
-  # Third-party code: built as it is, without this project's warnings.
-  foreach(target offerkeep_gtest_libcxx offerkeep_gtest_main_libcxx)
-    get_target_property(options ${target} COMPILE_OPTIONS)
-    list(FILTER options EXCLUDE REGEX "^-W")
-    set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options};-w" UNITY_BUILD OFF)
-  endforeach()
+  include(${CMAKE_SOURCE_DIR}/cmake/GoogleTestFromSource.cmake)
+  offerkeep_googletest_from_source(${OFFERKEEP_GTEST_SOURCES} offerkeep_gtest_libcxx offerkeep_gtest_main_libcxx)
 
   get_target_property(support offerkeep_test_support SOURCES)
   list(FILTER support EXCLUDE REGEX "/fake_server\\.cpp$")

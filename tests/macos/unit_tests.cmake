@@ -4,18 +4,8 @@
 # HTTP server (it is built on cpp-httplib and OpenSSL, which have no macOS
 # copies here).
 set(OFFERKEEP_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
-set(gtest ${OFFERKEEP_GOOGLETEST_SOURCE}/googletest)
-set(gmock ${OFFERKEEP_GOOGLETEST_SOURCE}/googlemock)
-add_library(gtest STATIC ${gtest}/src/gtest-all.cc ${gmock}/src/gmock-all.cc)
-target_include_directories(gtest SYSTEM PUBLIC ${gtest}/include ${gmock}/include)
-target_include_directories(gtest PRIVATE ${gtest} ${gmock})
-target_link_libraries(gtest PUBLIC Threads::Threads)
-add_library(gtest_main STATIC ${gtest}/src/gtest_main.cc)
-target_link_libraries(gtest_main PUBLIC gtest)
-# Not our code: built as it is, without this project's warnings.
-foreach(t gtest gtest_main)
-  set_target_properties(${t} PROPERTIES COMPILE_OPTIONS -w UNITY_BUILD OFF)
-endforeach()
+include(${CMAKE_SOURCE_DIR}/cmake/GoogleTestFromSource.cmake)
+offerkeep_googletest_from_source(${OFFERKEEP_GOOGLETEST_SOURCE} gtest gtest_main)
 
 offerkeep_sources(OFFERKEEP_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
 list(FILTER OFFERKEEP_TEST_SUPPORT EXCLUDE REGEX "/fake_server\\.cpp$")
