@@ -13,7 +13,14 @@
 set -euo pipefail
 source=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 commit=$(git -C "$source" rev-parse HEAD)
-work=${1:-$(mktemp -d)}
+if [[ -n ${1:-} ]]; then
+  work=$1
+else
+  # A folder of its own, gone when the check ends: the two clones hold
+  # every target's build.
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 first=$work/a/x
