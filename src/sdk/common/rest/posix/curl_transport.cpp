@@ -368,13 +368,14 @@ class CurlTransport : public Transport {
   Result<HTTPResponse> RoundTrip(const HTTPRequest& request) override {
     if (Error err = rules::Validate(request)) return Fail(err);
     // The process's first request: its connection is opened while libcurl loads.
-    const bool pre_connect = !CurlLibraryLoaded() && StartPreConnectFor(request.URL);
+    if (!CurlLibraryLoaded()) StartPreConnectFor(request.URL);
+    // A started connection that nobody took is closed when the request ends.
     struct Settle {
       bool on;
       ~Settle() {
         if (on) SettlePreConnect();
       }
-    } settle{pre_connect || PreConnectPending()};
+    } settle{PreConnectPending()};
     Result<Curl*> curl = Curl::Get();
     if (!curl) return Fail(curl.error());
     const CurlAPI& api = (*curl)->api();
@@ -416,10 +417,10 @@ class CurlTransport : public Transport {
 
  private:
   // A direct connection (no proxy) to the request's host and port.
-  static bool StartPreConnectFor(const URL& u) {
-    if (!rules::ProxyFor(u).empty()) return false;
+  static void StartPreConnectFor(const URL& u) {
+    if (!rules::ProxyFor(u).empty()) return;
     const std::string origin = Origin(u);
-    return StartPreConnect(rules::HostWithoutPort(u.Host), origin.substr(origin.rfind(':') + 1));
+    StartPreConnect(rules::HostWithoutPort(u.Host), origin.substr(origin.rfind(':') + 1));
   }
 
   // How long libcurl may take to make a connection.

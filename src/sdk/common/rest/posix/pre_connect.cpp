@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,9 @@ struct Attempt {
 struct Slot {
   std::mutex mu;
   std::shared_ptr<Attempt> current;
+  // Whether `current` is set, for the question every request asks without
+  // taking the lock (after the first request the answer stays false).
+  std::atomic<bool> held{false};
 };
 
 Slot& TheSlot() {
@@ -114,6 +118,7 @@ bool Connected(int fd, std::chrono::steady_clock::time_point deadline) {
 std::shared_ptr<Attempt> Detach() {
   Slot& slot = TheSlot();
   std::lock_guard lock(slot.mu);
+  slot.held.store(false, std::memory_order_release);
   return std::move(slot.current);
 }
 
@@ -131,6 +136,7 @@ bool StartPreConnect(const std::string& host, const std::string& port) {
   if (::inet_pton(AF_INET, host.c_str(), &bytes) == 1 || ::inet_pton(AF_INET6, host.c_str(), &bytes) == 1) {
     Resolve(attempt, host, port, true);
     slot.current = std::move(attempt);
+    slot.held.store(true, std::memory_order_release);
     return true;
   }
   try {
@@ -139,14 +145,11 @@ bool StartPreConnect(const std::string& host, const std::string& port) {
     return false;
   }
   slot.current = std::move(attempt);
+  slot.held.store(true, std::memory_order_release);
   return true;
 }
 
-bool PreConnectPending() {
-  Slot& slot = TheSlot();
-  std::lock_guard lock(slot.mu);
-  return slot.current != nullptr;
-}
+bool PreConnectPending() { return TheSlot().held.load(std::memory_order_acquire); }
 
 int TakePreConnected(int family, int socktype, const sockaddr* address, socklen_t length,
                      std::chrono::steady_clock::time_point deadline) {
