@@ -234,33 +234,6 @@ size_t StringEnd(std::string_view text, size_t i) {
   return npos;
 }
 
-// JSON members: a quoted key that names a secret, a colon with white space on
-// either side and a string value (escapes included) become the key, ':' and
-// the mask as a string.
-bool JSONRule(std::string_view text, std::string* out) {
-  return ReplaceAll(text, out, [text](size_t from) -> std::optional<Match> {
-    size_t open = text.find('"', from);
-    while (open != npos) {
-      const size_t close = text.find('"', open + 1);
-      if (close == npos) return std::nullopt;
-      size_t i = close + 1;
-      while (i < text.size() && IsSpace(text[i])) ++i;
-      if (i < text.size() && text[i] == ':') {
-        ++i;
-        while (i < text.size() && IsSpace(text[i])) ++i;
-        const std::string_view key = text.substr(open + 1, close - open - 1);
-        if (i < text.size() && text[i] == '"' && SecretKey(key)) {
-          const size_t end = StringEnd(text, i + 1);
-          if (end != npos) return Match{open, end, "\"" + std::string(key) + "\":\"" + Mask() + "\""};
-        }
-      }
-      // The next key to try opens at this one's closing quote.
-      open = close;
-    }
-    return std::nullopt;
-  });
-}
-
 // JSON held in a JSON string (a service's message that quotes the request it
 // refused) writes its quotes as \" and its backslashes as \\. A quote of that
 // JSON is a '"' after exactly one backslash; this is where the next one's
@@ -297,32 +270,59 @@ size_t NestedStringEnd(std::string_view text, size_t i) {
   return npos;
 }
 
-// JSONRule for JSON held in a JSON string: \"key\": \"value\" with a key
-// that names a secret becomes \"key\":\"[mask]\".
-bool NestedJSONRule(std::string_view text, std::string* out) {
+// JSON members: a quoted key that names a secret, a colon with white space on
+// either side and a string value (escapes included) become the key, ':' and
+// the mask as a string. `Quoting` says how the JSON writes its quotes: as
+// they are (PlainJSON), or as \" where the JSON is held in a JSON string
+// (HeldJSON).
+template <class Quoting>
+bool SecretMemberRule(std::string_view text, std::string* out) {
   return ReplaceAll(text, out, [text](size_t from) -> std::optional<Match> {
-    size_t open = NestedQuote(text, from);
+    constexpr std::string_view quote = Quoting::kQuote;
+    constexpr size_t width = quote.size();
+    size_t open = Quoting::Find(text, from);
     while (open != npos) {
-      const size_t close = NestedQuote(text, open + 2);
+      const size_t close = Quoting::Find(text, open + width);
       if (close == npos) return std::nullopt;
-      size_t i = close + 2;
+      size_t i = close + width;
       while (i < text.size() && IsSpace(text[i])) ++i;
       if (i < text.size() && text[i] == ':') {
         ++i;
         while (i < text.size() && IsSpace(text[i])) ++i;
-        const std::string_view key = text.substr(open + 2, close - open - 2);
-        if (text.substr(i, 2) == "\\\"" && SecretKey(Unescaped(key))) {
-          const size_t end = NestedStringEnd(text, i + 2);
+        const std::string_view key = text.substr(open + width, close - open - width);
+        if (text.substr(i, width) == quote && Quoting::Secret(key)) {
+          const size_t end = Quoting::End(text, i + width);
           if (end != npos) {
-            return Match{open, end, "\\\"" + std::string(key) + "\\\":\\\"" + Mask() + "\\\""};
+            std::string masked(quote);
+            masked.append(key).append(quote).append(":").append(quote).append(Mask()).append(quote);
+            return Match{open, end, std::move(masked)};
           }
         }
       }
+      // The next key to try opens at this one's closing quote.
       open = close;
     }
     return std::nullopt;
   });
 }
+
+struct PlainJSON {
+  static constexpr std::string_view kQuote = "\"";
+  static size_t Find(std::string_view text, size_t pos) { return text.find('"', pos); }
+  static size_t End(std::string_view text, size_t i) { return StringEnd(text, i); }
+  static bool Secret(std::string_view key) { return SecretKey(key); }
+};
+
+// Its keys are escaped twice: once as JSON, once more as the string's text.
+struct HeldJSON {
+  static constexpr std::string_view kQuote = "\\\"";
+  static size_t Find(std::string_view text, size_t pos) { return NestedQuote(text, pos); }
+  static size_t End(std::string_view text, size_t i) { return NestedStringEnd(text, i); }
+  static bool Secret(std::string_view key) { return SecretKey(Unescaped(key)); }
+};
+
+bool JSONRule(std::string_view text, std::string* out) { return SecretMemberRule<PlainJSON>(text, out); }
+bool NestedJSONRule(std::string_view text, std::string* out) { return SecretMemberRule<HeldJSON>(text, out); }
 
 // Whether the byte ends the authority of a URL as the URL rule reads it:
 // white space and other controls, '/', and the quotes, backslash and angle
