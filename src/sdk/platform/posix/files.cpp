@@ -218,9 +218,7 @@ class PipeSignalHeld {
     was_pending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
   }
   ~PipeSignalHeld() {
-    sigset_t pending;
-    if (!was_pending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1)
-      posix::TakePendingSignal(SIGPIPE);
+    if (!was_pending_) posix::TakePendingSignal(SIGPIPE);
     pthread_sigmask(SIG_SETMASK, &old_, nullptr);
   }
   PipeSignalHeld(const PipeSignalHeld&) = delete;
