@@ -1,4 +1,5 @@
 #include "sdk/plugin/plugin_config_store.h"
+#include "support/start_together.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -51,20 +52,10 @@ TEST(PluginConfigThreads, ThreadsMeetingAtTheFirstOperationTakeTurns) {
   for (int round = 0; round < kRounds; ++round) {
     auto persistor = std::make_shared<MemoryPersistor>();
     auto store = NewPluginConfig(persistor);
-    std::atomic<int> ready = 0;
-    std::atomic<bool> go = false;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&, t] {
-        ++ready;
-        while (!go) std::this_thread::yield();
-        if (t % 2) store->Get("kept");  // half of them start with a read
-        EXPECT_EQ(store->Set("t" + std::to_string(t), t), nullptr);
-      });
-    }
-    while (ready < kThreads) std::this_thread::yield();
-    go = true;
-    for (auto& t : threads) t.join();
+    support::StartTogether(kThreads, [&](int t) {
+      if (t % 2) store->Get("kept");  // half of them start with a read
+      EXPECT_EQ(store->Set("t" + std::to_string(t), t), nullptr);
+    });
 
     ASSERT_EQ(persistor->saves(), kThreads) << "round " << round;
     ASSERT_EQ(nlohmann::json::parse(persistor->saved()).size(), 1u + kThreads) << "round " << round;

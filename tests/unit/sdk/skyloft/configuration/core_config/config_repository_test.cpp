@@ -6,6 +6,7 @@
 #include "sdk/skyloft/configuration/disk_persistor.h"
 #include "support/counting_persistor.h"
 #include "support/scoped_env.h"
+#include "support/start_together.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -264,20 +265,10 @@ TEST_F(ConfigRepositoryTest, ThreadsMeetingAtTheFirstOperationTakeTurns) {
     auto persistor = std::make_shared<OverlapNotingPersistor>();
     auto repo = createSkyloftConfigFromPersistor(
         persistor, [](const common::Error& err) { ADD_FAILURE() << common::ErrorText(err); });
-    std::atomic<int> ready = 0;
-    std::atomic<bool> go = false;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&, t] {
-        ++ready;
-        while (!go) std::this_thread::yield();
-        if (t % 2) repo->PluginRepos();  // half of them start with a read
-        repo->SetPluginRepo({"t" + std::to_string(t), "https://t"});
-      });
-    }
-    while (ready < kThreads) std::this_thread::yield();
-    go = true;
-    for (auto& t : threads) t.join();
+    support::StartTogether(kThreads, [&](int t) {
+      if (t % 2) repo->PluginRepos();  // half of them start with a read
+      repo->SetPluginRepo({"t" + std::to_string(t), "https://t"});
+    });
 
     ASSERT_EQ(persistor->overlaps, 0) << "round " << round;
     ASSERT_EQ(repo->PluginRepos().size(), 1u + kThreads) << "round " << round;
