@@ -47,17 +47,23 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox rest_bench verify_bench output_bench decode_bench
 	@bash bench/run.sh $(BUILD)
 
-# The Windows build, cross-compiled with mingw-w64: offerkeep.exe (a
-# release build: no debugging tables in what users install; -O2 as the
-# native build, since at -O3 GCC 12 reports impossible overlaps in
-# std::string's inlined copies) and the unit
-# tests in $(BUILD)-windows. The catalog packer comes from the native
-# build, which also serves the Windows tour (sandbox and host stand-in).
-windows: configure
+# How every build for another system, and every release build, is
+# configured: a release build (no debugging tables in what users install;
+# -O2 as the native build, since at -O3 GCC 12 reports impossible overlaps
+# in std::string's inlined copies).
+RELEASE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+# The builds for other systems take the catalog packer from the native build.
+PACKER_FLAGS = -DOFFERKEEP_EMBED_CATALOGS=$(abspath $(BUILD))/build_tools/embed_catalogs
+.PHONY: packer
+packer: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs
-	@cmake -S . -B $(BUILD)-windows -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" $(CMAKE_FLAGS) \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/windows-toolchain.cmake \
-	  -DOFFERKEEP_EMBED_CATALOGS=$(abspath $(BUILD))/build_tools/embed_catalogs >/dev/null
+
+# The Windows build, cross-compiled with mingw-w64: offerkeep.exe and the
+# unit tests in $(BUILD)-windows. The native build also serves the Windows
+# tour (sandbox and host stand-in).
+windows: packer
+	@cmake -S . -B $(BUILD)-windows $(RELEASE_FLAGS) $(CMAKE_FLAGS) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/windows-toolchain.cmake $(PACKER_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-windows -j $(JOBS)
 
 # The Windows unit tests under Wine, then the tour of every command with
@@ -69,25 +75,22 @@ test-windows: windows
 # ---- macOS (Apple and Intel processors) and Windows on Arm, with Zig ----
 # Built and linked here, run nowhere: nothing on this machine runs Mach-O,
 # and Debian's Wine does not run Windows on Arm programs. Release builds as
-# `make windows`; the catalog packer comes from the native build. The Zig
-# compiler is the one pinned in cmake/zig (scripts/install-deps.sh zig).
+# `make windows`. The Zig compiler is the one pinned in cmake/zig
+# (scripts/install-deps.sh zig), which keeps a cache of its own.
 .PHONY: macos-arm64 macos-x86_64 windows-arm64 zig-deps
-ZIG_CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-  -DCCACHE_PROGRAM=OFF -DOFFERKEEP_EMBED_CATALOGS=$(abspath $(BUILD))/build_tools/embed_catalogs $(CMAKE_FLAGS)
+ZIG_CMAKE_FLAGS = $(RELEASE_FLAGS) -DCCACHE_PROGRAM=OFF $(PACKER_FLAGS) $(CMAKE_FLAGS)
 
 zig-deps:
 	@bash scripts/install-deps.sh zig
 
 # The plug-in and the unit tests that need no HTTP server.
-macos-arm64 macos-x86_64: macos-%: configure zig-deps
-	@cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs
+macos-arm64 macos-x86_64: macos-%: packer zig-deps
 	@cmake -S . -B $(BUILD)-macos-$* $(ZIG_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/macos-$*-toolchain.cmake >/dev/null
 	@cmake --build $(BUILD)-macos-$* -j $(JOBS) --target offerkeep unit_tests
 
 # The plug-in alone, with zlib built from the sources Debian ships.
-windows-arm64: configure zig-deps
+windows-arm64: packer zig-deps
 	@bash scripts/install-deps.sh zlib-source
-	@cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs
 	@bash scripts/build-zlib.sh aarch64-windows-gnu $(BUILD)-windows-arm64/zlib
 	@cmake -S . -B $(BUILD)-windows-arm64 $(ZIG_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-arm64-toolchain.cmake \
 	  -DOFFERKEEP_TESTS=OFF -DZLIB_INCLUDE_DIR=$(abspath $(BUILD))-windows-arm64/zlib/include \
@@ -98,8 +101,8 @@ windows-arm64: configure zig-deps
 # ---- Linux on other processors: arm64, ppc64el, s390x ----
 # Cross-built with Debian's cross compilers against a folder of that
 # processor's Debian packages ($(BUILD)-linux-<arch>/root, from
-# scripts/target-root.sh), as release builds like `make windows`; the
-# catalog packer comes from the native build. `make linux-<arch>` builds
+# scripts/target-root.sh), as release builds like `make windows`.
+# `make linux-<arch>` builds
 # $(BUILD)-linux-<arch>/offerkeep and the unit tests; `make test-linux-<arch>`
 # runs them under qemu-user (named explicitly, no binfmt handler), compares
 # the metadata answer with the native build's and runs the tour against the
@@ -107,14 +110,12 @@ windows-arm64: configure zig-deps
 LINUX_CROSS = linux-arm64 linux-ppc64el linux-s390x
 .PHONY: $(LINUX_CROSS) $(addprefix test-,$(LINUX_CROSS))
 
-$(LINUX_CROSS): linux-%: configure
+$(LINUX_CROSS): linux-%: packer
 	@bash scripts/install-deps.sh cross-$*
-	@cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs
 	@bash scripts/target-root.sh $* $(BUILD)-linux-$*/root
-	@cmake -S . -B $(BUILD)-linux-$* -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" $(CMAKE_FLAGS) \
+	@cmake -S . -B $(BUILD)-linux-$* $(RELEASE_FLAGS) --no-warn-unused-cli $(CMAKE_FLAGS) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross-toolchain.cmake -DOFFERKEEP_TARGET_ARCH=$* \
-	  -DOFFERKEEP_TARGET_ROOT=$(abspath $(BUILD)-linux-$*)/root \
-	  -DOFFERKEEP_EMBED_CATALOGS=$(abspath $(BUILD))/build_tools/embed_catalogs >/dev/null
+	  -DOFFERKEEP_TARGET_ROOT=$(abspath $(BUILD)-linux-$*)/root $(PACKER_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-linux-$* -j $(JOBS) --target offerkeep unit_tests
 
 $(addprefix test-,$(LINUX_CROSS)): test-linux-%: linux-%
@@ -137,8 +138,7 @@ clean:
 .PHONY: linux-amd64 dist clean-dist
 
 linux-amd64: deps
-	@cmake -S . -B $(BUILD)-linux-amd64 -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-	  $(CMAKE_FLAGS) -DOFFERKEEP_TESTS=OFF >/dev/null
+	@cmake -S . -B $(BUILD)-linux-amd64 $(RELEASE_FLAGS) $(CMAKE_FLAGS) -DOFFERKEEP_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD)-linux-amd64 -j $(JOBS) --target offerkeep
 
 dist: deps

@@ -106,7 +106,7 @@ endfunction()
 # settings hold there): GoogleTest from source, a test support library
 # without the fake server, and the unit tests split in two executables.
 function(offerkeep_libcxx_tests)
-  include(${CMAKE_SOURCE_DIR}/cmake/GoogleTestFromSource.cmake)
+  include(${CMAKE_SOURCE_DIR}/cmake/TestBuilds.cmake)
   offerkeep_googletest_from_source(${OFFERKEEP_GTEST_SOURCES} offerkeep_gtest_libcxx offerkeep_gtest_main_libcxx)
 
   get_target_property(support offerkeep_test_support SOURCES)
@@ -119,13 +119,7 @@ function(offerkeep_libcxx_tests)
   # Unit tests that start a fake server link cpp-httplib: they move to an
   # executable set up as unit_tests was, on libstdc++.
   get_target_property(sources unit_tests SOURCES)
-  set(served)
-  foreach(source ${sources})
-    file(STRINGS ${source} includes REGEX "#include \"support/fake_server\\.h\"")
-    if(includes)
-      list(APPEND served ${source})
-    endif()
-  endforeach()
+  offerkeep_tests_with_fake_server(served ${sources})
   list(REMOVE_ITEM sources ${served})
   add_executable(unit_tests_libstdcxx ${served})
   offerkeep_copy_properties(unit_tests unit_tests_libstdcxx COMPILE_OPTIONS LINK_LIBRARIES

@@ -1,8 +1,11 @@
+# What the test builds for another C++ library (libc++) or another system
+# (macOS) share.
+
 # GoogleTest and GoogleMock built from Debian's sources (package googletest)
 # with the compiler and C++ library of the build that asks for them, where
-# the system's compiled copies do not fit (libc++, another system). The
-# two libraries are named by the caller; they are third-party code, built
-# as it is, without this project's warnings.
+# the system's compiled copies do not fit. The two libraries are named by
+# the caller; they are third-party code, built as it is, without this
+# project's warnings.
 function(offerkeep_googletest_from_source source gtest_target main_target)
   set(gtest ${source}/googletest)
   set(gmock ${source}/googlemock)
@@ -20,4 +23,19 @@ function(offerkeep_googletest_from_source source gtest_target main_target)
     list(FILTER options EXCLUDE REGEX "^-W")
     set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options};-w" UNITY_BUILD OFF)
   endforeach()
+endfunction()
+
+# Of the test sources given, those that start a fake HTTP server (they
+# include support/fake_server.h, built on cpp-httplib and OpenSSL), into
+# `out`: builds without those libraries for their C++ library or system
+# leave them out.
+function(offerkeep_tests_with_fake_server out)
+  set(served)
+  foreach(source ${ARGN})
+    file(STRINGS ${source} includes REGEX "#include \"support/fake_server\\.h\"")
+    if(includes)
+      list(APPEND served ${source})
+    endif()
+  endforeach()
+  set(${out} ${served} PARENT_SCOPE)
 endfunction()

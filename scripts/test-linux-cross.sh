@@ -16,17 +16,10 @@ native=$(cd "$2" && pwd)
 cross=$(cd "$3" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$cross/root
-case $arch in
-  arm64) qemu=qemu-aarch64-static ;;
-  ppc64el) qemu=qemu-ppc64le-static ;;
-  s390x) qemu=qemu-s390x-static ;;
-  *)
-    echo "test-linux-cross: unknown processor '$arch'" >&2
-    exit 2
-    ;;
-esac
-qemu=$(command -v "$qemu") || {
-  echo "test-linux-cross: $qemu is missing (Debian package qemu-user-static)" >&2
+# The emulator the build's toolchain found for its processor.
+qemu=$(sed -n 's/^OFFERKEEP_QEMU:FILEPATH=//p' "$cross/CMakeCache.txt")
+[[ -x $qemu ]] || {
+  echo "test-linux-cross: $cross names no emulator (make linux-$arch configures it)" >&2
   exit 1
 }
 jobs=${JOBS:-$(nproc)}

@@ -4,7 +4,7 @@
 # HTTP server (it is built on cpp-httplib and OpenSSL, which have no macOS
 # copies here).
 set(OFFERKEEP_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
-include(${CMAKE_SOURCE_DIR}/cmake/GoogleTestFromSource.cmake)
+include(${CMAKE_SOURCE_DIR}/cmake/TestBuilds.cmake)
 offerkeep_googletest_from_source(${OFFERKEEP_GOOGLETEST_SOURCE} gtest gtest_main)
 
 offerkeep_sources(OFFERKEEP_TEST_SUPPORT ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
@@ -17,13 +17,7 @@ set_source_files_properties(support/process.cpp PROPERTIES COMPILE_DEFINITIONS
                             OFFERKEEP_BINARY_DIR="${CMAKE_BINARY_DIR}")
 
 file(GLOB_RECURSE OFFERKEEP_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*_test.cpp)
-set(served)
-foreach(source ${OFFERKEEP_UNIT_TESTS})
-  file(STRINGS ${source} includes REGEX "#include \"support/fake_server\\.h\"")
-  if(includes)
-    list(APPEND served ${source})
-  endif()
-endforeach()
+offerkeep_tests_with_fake_server(served ${OFFERKEEP_UNIT_TESTS})
 list(REMOVE_ITEM OFFERKEEP_UNIT_TESTS ${served})
 add_executable(unit_tests ${OFFERKEEP_UNIT_TESTS})
 target_compile_options(unit_tests PRIVATE -O0 -g1)
