@@ -21,9 +21,9 @@ endif()
 set(OFFERKEEP_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${OFFERKEEP_GENERATED_DIR})
 
-# offerkeep_embed_catalogs(<output variable> <source dir> <namespace> <stored name prefix>)
-function(offerkeep_embed_catalogs out_var dir ns prefix name)
-  file(GLOB catalogs CONFIGURE_DEPENDS ${dir}/*.all.json)
+# offerkeep_embed_catalogs(<output variable> <namespace> <stored name prefix> <name> <catalog>...)
+function(offerkeep_embed_catalogs out_var ns prefix name)
+  set(catalogs ${ARGN})
   list(SORT catalogs)
   set(generated ${OFFERKEEP_GENERATED_DIR}/${name}.cpp)
   add_custom_command(
@@ -35,7 +35,7 @@ function(offerkeep_embed_catalogs out_var dir ns prefix name)
   set(${out_var} ${generated} PARENT_SCOPE)
 endfunction()
 
-offerkeep_embed_catalogs(OFFERKEEP_SDK_EXTRA_SOURCES ${CMAKE_SOURCE_DIR}/src/sdk/i18n/resources
-                         sdk::resources i18n/resources/ sdk_catalogs)
-offerkeep_embed_catalogs(OFFERKEEP_PLUGIN_EXTRA_SOURCES ${CMAKE_SOURCE_DIR}/src/plugin/i18n/resources
-                         plugin::resources plugin/i18n/resources/ plugin_catalogs)
+offerkeep_embed_catalogs(OFFERKEEP_SDK_EXTRA_SOURCES sdk::resources i18n/resources/ sdk_catalogs
+                         ${OFFERKEEP_SDK_CATALOGS})
+offerkeep_embed_catalogs(OFFERKEEP_PLUGIN_EXTRA_SOURCES plugin::resources plugin/i18n/resources/ plugin_catalogs
+                         ${OFFERKEEP_PLUGIN_CATALOGS})

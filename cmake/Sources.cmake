@@ -1,4 +1,5 @@
-# The sources of the plug-in, listed per library; tests/sources.cmake lists
+# The sources of the plug-in, listed per library (with the message catalogs
+# that are compiled in); tests/sources.cmake lists
 # those of the tests, tools/ and bench/ their own. A new file goes into the
 # list of its library, in its folder's group. Code for one family of systems
 # sits in that family's list: posix (Linux and macOS) or windows.
@@ -118,6 +119,19 @@ offerkeep_source_list(OFFERKEEP_SDK_WINDOWS_SOURCES ${OFFERKEEP_SRC}/sdk
   platform/windows/shared_mutex.cpp
   platform/windows/wide.cpp)
 
+# The framework's message catalogs, compiled into it (cmake/Catalogs.cmake).
+offerkeep_source_list(OFFERKEEP_SDK_CATALOGS ${OFFERKEEP_SRC}/sdk/i18n/resources
+  de_DE.all.json
+  en_US.all.json
+  es_ES.all.json
+  fr_FR.all.json
+  it_IT.all.json
+  ja_JP.all.json
+  ko_KR.all.json
+  pt_BR.all.json
+  zh_Hans.all.json
+  zh_Hant.all.json)
+
 # offerkeep_plugin: the plug-in's commands over the framework.
 offerkeep_source_list(OFFERKEEP_PLUGIN_SOURCES ${OFFERKEEP_SRC}
   catalog_plugin.cpp
@@ -172,3 +186,16 @@ offerkeep_source_list(OFFERKEEP_PLUGIN_SOURCES ${OFFERKEEP_SRC}
   plugin/resources/resources.cpp
 
   plugin/ui/tree_table.cpp)
+
+# The plug-in's message catalogs.
+offerkeep_source_list(OFFERKEEP_PLUGIN_CATALOGS ${OFFERKEEP_SRC}/plugin/i18n/resources
+  de_DE.all.json
+  en_US.all.json
+  es_ES.all.json
+  fr_FR.all.json
+  it_IT.all.json
+  ja_JA.all.json
+  ko_KR.all.json
+  pt_BR.all.json
+  zh_Hans.all.json
+  zh_Hant.all.json)

@@ -1,5 +1,6 @@
-# Fails when a source file under src/, tests/, tools/ or bench/ is in no
-# list of the build, or when a file of a list does not exist.
+# Fails when a source file under src/, tests/, tools/ or bench/, or a message
+# catalog under src/, is in no list of the build, or when a file of a list
+# does not exist.
 #
 #   cmake -DLISTED=<file of the listed paths, one a line> -DROOT=<source folder> -P check_source_lists.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -16,7 +17,7 @@ foreach(folder src tests tools bench)
     list(APPEND globs ${ROOT}/${folder}/*.${extension})
   endforeach()
 endforeach()
-file(GLOB_RECURSE found LIST_DIRECTORIES false ${globs})
+file(GLOB_RECURSE found LIST_DIRECTORIES false ${globs} ${ROOT}/src/*.all.json)
 
 set(problems)
 foreach(file ${found})
