@@ -12,15 +12,18 @@ if(CMAKE_CROSSCOMPILING)
 else()
   add_executable(embed_catalogs ${CMAKE_SOURCE_DIR}/cmake/embed_catalogs.cpp)
   target_link_libraries(embed_catalogs PRIVATE ZLIB::ZLIB nlohmann_json::nlohmann_json)
+  if(OFFERKEEP_LIBCXX)
+    target_link_libraries(embed_catalogs PRIVATE offerkeep_libcxx)
+  endif()
   set_target_properties(embed_catalogs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/build_tools)
 endif()
 
 set(OFFERKEEP_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${OFFERKEEP_GENERATED_DIR})
 
-# offerkeep_embed_catalogs(<output variable> <source dir> <namespace> <stored name prefix>)
-function(offerkeep_embed_catalogs out_var dir ns prefix name)
-  file(GLOB catalogs CONFIGURE_DEPENDS ${dir}/*.all.json)
+# offerkeep_embed_catalogs(<output variable> <namespace> <stored name prefix> <name> <catalog>...)
+function(offerkeep_embed_catalogs out_var ns prefix name)
+  set(catalogs ${ARGN})
   list(SORT catalogs)
   set(generated ${OFFERKEEP_GENERATED_DIR}/${name}.cpp)
   add_custom_command(
@@ -32,7 +35,7 @@ function(offerkeep_embed_catalogs out_var dir ns prefix name)
   set(${out_var} ${generated} PARENT_SCOPE)
 endfunction()
 
-offerkeep_embed_catalogs(OFFERKEEP_SDK_EXTRA_SOURCES ${CMAKE_SOURCE_DIR}/src/sdk/i18n/resources
-                         sdk::resources i18n/resources/ sdk_catalogs)
-offerkeep_embed_catalogs(OFFERKEEP_PLUGIN_EXTRA_SOURCES ${CMAKE_SOURCE_DIR}/src/plugin/i18n/resources
-                         plugin::resources plugin/i18n/resources/ plugin_catalogs)
+offerkeep_embed_catalogs(OFFERKEEP_SDK_EXTRA_SOURCES sdk::resources i18n/resources/ sdk_catalogs
+                         ${OFFERKEEP_SDK_CATALOGS})
+offerkeep_embed_catalogs(OFFERKEEP_PLUGIN_EXTRA_SOURCES plugin::resources plugin/i18n/resources/ plugin_catalogs
+                         ${OFFERKEEP_PLUGIN_CATALOGS})

@@ -24,18 +24,3 @@ function(offerkeep_googletest_from_source source gtest_target main_target)
     set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options};-w" UNITY_BUILD OFF)
   endforeach()
 endfunction()
-
-# Of the test sources given, those that start a fake HTTP server (they
-# include support/fake_server.h, built on cpp-httplib and OpenSSL), into
-# `out`: builds without those libraries for their C++ library or system
-# leave them out.
-function(offerkeep_tests_with_fake_server out)
-  set(served)
-  foreach(source ${ARGN})
-    file(STRINGS ${source} includes REGEX "#include \"support/fake_server\\.h\"")
-    if(includes)
-      list(APPEND served ${source})
-    endif()
-  endforeach()
-  set(${out} ${served} PARENT_SCOPE)
-endfunction()

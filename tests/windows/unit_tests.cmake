@@ -12,21 +12,14 @@ foreach(t gtest gtest_main gmock gmock_main)
   target_compile_options(${t} PRIVATE -w)  # not our code: its warnings are not ours to fix
 endforeach()
 
-add_library(offerkeep_test_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/recording_transport.cpp
-                                          ${CMAKE_CURRENT_SOURCE_DIR}/support/stubs.cpp
-                                          ${CMAKE_CURRENT_SOURCE_DIR}/support/windows/temp_dir.cpp
-                                          ${CMAKE_CURRENT_SOURCE_DIR}/support/scoped_env.cpp
-                                          ${CMAKE_CURRENT_SOURCE_DIR}/support/windows/put_env.cpp)
+offerkeep_sorted_sources(support ${OFFERKEEP_TEST_SUPPORT_SOURCES} ${OFFERKEEP_TEST_SUPPORT_WINDOWS_SOURCES})
+add_library(offerkeep_test_support STATIC ${support})
 target_include_directories(offerkeep_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(offerkeep_test_support PUBLIC offerkeep_plugin gtest gmock)
 target_compile_options(offerkeep_test_support PRIVATE -O0 -g1)
 
-file(GLOB_RECURSE OFFERKEEP_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*_test.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/windows/*_test.cpp)
-# What needs the POSIX test support (fake servers, terminals, child
-# processes, permission bits) or libcurl.
-list(FILTER OFFERKEEP_UNIT_TESTS EXCLUDE REGEX "/(lazy_libcurl|client|connection|trace_logging_transport|token_clients|plugin_context|fake_server|prompt|ui|disk_persistor|file_helpers|config_helpers|plugin_config_store|trace|service_clients|console_api|service_metadata_verify_fetch_ahead)_test\\.cpp$")
-add_executable(unit_tests ${OFFERKEEP_UNIT_TESTS})
+offerkeep_sorted_sources(unit ${OFFERKEEP_UNIT_TESTS})
+add_executable(unit_tests ${unit} ${OFFERKEEP_UNIT_TESTS_WINDOWS})
 target_compile_options(unit_tests PRIVATE -O0 -g1)
 target_link_libraries(unit_tests PRIVATE offerkeep_test_support gtest_main)
 # Unoptimised, GCC 12 emits C++23's inline std::type_info::operator== where
