@@ -213,7 +213,8 @@ std::wstring WriterLockName(const std::string& path) {
     hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ULL;
   }
   std::wstring name = L"Local\\offerkeep-writer-";
-  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(common::strings::HexDigit(hash >> shift));
+  for (int shift = 60; shift >= 0; shift -= 4)
+    name.push_back(static_cast<wchar_t>(common::strings::HexDigit(static_cast<unsigned>(hash >> shift))));
   return name;
 }
 
