@@ -1,6 +1,5 @@
 #include "sdk/platform/files.h"
 
-#include "sdk/common/strings/strings.h"
 #include "sdk/platform/windows/wide.h"
 
 #include <windows.h>
@@ -213,8 +212,7 @@ std::wstring WriterLockName(const std::string& path) {
     hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ULL;
   }
   std::wstring name = L"Local\\offerkeep-writer-";
-  for (int shift = 60; shift >= 0; shift -= 4)
-    name.push_back(static_cast<wchar_t>(common::strings::HexDigit(static_cast<unsigned>(hash >> shift))));
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(L"0123456789abcdef"[(hash >> shift) & 0xF]);
   return name;
 }
 
