@@ -85,10 +85,7 @@ std::optional<std::string> toString(const json& v) {
 std::optional<bool> toBool(const json& v) {
   if (v.is_boolean()) return v.get<bool>();
   if (!v.is_string()) return std::nullopt;
-  const std::string& s = v.get_ref<const std::string&>();
-  if (s == "1" || s == "t" || s == "T" || s == "TRUE" || s == "true" || s == "True") return true;
-  if (s == "0" || s == "f" || s == "F" || s == "FALSE" || s == "false" || s == "False") return false;
-  return std::nullopt;
+  return common::strings::ParseBool(v.get_ref<const std::string&>());
 }
 
 // A 64-bit signed integer: optional sign, then decimal digits, 0x/0X and hex

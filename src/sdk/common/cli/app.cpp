@@ -2,18 +2,10 @@
 
 #include "sdk/common/strings/strings.h"
 
+#include <optional>
+
 namespace sdk::common::cli {
 namespace {
-
-bool ParseBoolValue(std::string_view v, bool& out) {
-  for (std::string_view t : {"1", "t", "T", "TRUE", "true", "True"}) {
-    if (v == t) return out = true, true;
-  }
-  for (std::string_view f : {"0", "f", "F", "FALSE", "false", "False"}) {
-    if (v == f) return out = false, true;
-  }
-  return false;
-}
 
 const Flag* FindFlag(const std::vector<Flag>& flags, std::string_view name) {
   for (const Flag& f : flags) {
@@ -52,14 +44,15 @@ Error ReadOption(const std::vector<Flag>& flags, const std::vector<std::string>&
     return NewError("unknown option " + Typed(s));
   }
   if (!flag->TakesValue) {
-    bool on = true;
-    if (has_value && !ParseBoolValue(value, on)) {
-      return NewError("option " + Typed(s) + " takes true or false, not \"" + strings::Printable(value) + "\"");
+    std::optional<bool> on = has_value ? strings::ParseBool(value) : std::optional<bool>(true);
+    if (!on) {
+      return NewError("option " + Typed(s) + " takes true or false, not \"" + strings::Printable(value) +
+                      "\"");
     }
     if (flag == &kHelp || flag == &kH) {
-      r.help = on;
+      r.help = *on;
     } else {
-      r.values[name] = on ? "true" : "false";
+      r.values[name] = *on ? "true" : "false";
     }
     return nullptr;
   }

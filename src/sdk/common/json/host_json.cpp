@@ -2,6 +2,7 @@
 
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/utf8.h"
+#include "sdk/common/strings/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +20,6 @@ constexpr bool IsPlain(unsigned char c) {
 }
 
 void AppendQuoted(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   size_t i = 0;
   while (i < s.size()) {
@@ -53,14 +53,14 @@ void AppendQuoted(std::string& out, std::string_view s) {
         case '>':
         case '&':
           out.append("\\u00");
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xF]);
+          out.push_back(strings::HexDigit(c >> 4));
+          out.push_back(strings::HexDigit(c));
           break;
         default:
           if (c < 0x20) {
             out.append("\\u00");
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
+            out.push_back(strings::HexDigit(c >> 4));
+            out.push_back(strings::HexDigit(c));
           } else {
             out.push_back(static_cast<char>(c));
           }

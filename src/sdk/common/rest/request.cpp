@@ -46,13 +46,12 @@ std::string EscapeQuotes(std::string_view s) {
 }
 
 std::string RandomBoundary() {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::random_device rd;
   std::string out;
   for (int i = 0; i < 30; ++i) {
     unsigned v = rd() & 0xff;
-    out.push_back(kHex[v >> 4]);
-    out.push_back(kHex[v & 15]);
+    out.push_back(strings::HexDigit(v >> 4));
+    out.push_back(strings::HexDigit(v));
   }
   return out;
 }

@@ -17,7 +17,9 @@
 
 namespace sdk::common::rest {
 
-// A file to upload in a multipart form.
+// A file to upload in a multipart form. The plug-in sends no multipart
+// bodies: files, and the multipart form that Build makes of them, are the
+// framework's offer to other plug-ins.
 struct File {
   // The file name sent to the server.
   std::string Name;

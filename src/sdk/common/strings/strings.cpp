@@ -3,6 +3,7 @@
 #include "sdk/common/json/utf8.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace sdk::common::strings {
 namespace {
@@ -30,11 +31,10 @@ bool EqualFold(std::string_view a, std::string_view b) {
 }
 
 std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   auto visible = [](std::string& out, std::string_view prefix, unsigned char c) {
     out.append(prefix);
-    out.push_back(kHex[c >> 4]);
-    out.push_back(kHex[c & 0xF]);
+    out.push_back(HexDigit(c >> 4));
+    out.push_back(HexDigit(c));
   };
   std::string out;
   out.reserve(text.size());
@@ -68,6 +68,16 @@ std::string Printable(std::string_view text) {
     i += n;
   }
   return out;
+}
+
+std::optional<bool> ParseBool(std::string_view text) {
+  for (std::string_view word : {"1", "t", "T", "TRUE", "true", "True"}) {
+    if (text == word) return true;
+  }
+  for (std::string_view word : {"0", "f", "F", "FALSE", "false", "False"}) {
+    if (text == word) return false;
+  }
+  return std::nullopt;
 }
 
 }  // namespace sdk::common::strings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,5 +34,12 @@ bool EqualFold(std::string_view a, std::string_view b);
 // other byte stays as it is, valid UTF-8 and other invalid bytes included,
 // so applying it twice changes nothing more.
 std::string Printable(std::string_view text);
+
+// The lower-case hexadecimal digit of the value's lowest four bits.
+constexpr char HexDigit(unsigned value) { return "0123456789abcdef"[value & 0xF]; }
+
+// The truth value of one of the words 1, t, T, TRUE, true, True (true) or
+// 0, f, F, FALSE, false, False (false); nothing for any other text.
+std::optional<bool> ParseBool(std::string_view text);
 
 }  // namespace sdk::common::strings

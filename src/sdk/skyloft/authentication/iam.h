@@ -25,6 +25,11 @@ struct IAMTokens {
 // fields response_type, uaa_client_id, uaa_client_secret and its own. The
 // error is the REST layer's own error, an InvalidTokenError (error code
 // SKNIM0407E) or a ServerError (any other error code).
+//
+// The plug-in calls RefreshToken only (through its context); the sk
+// stand-in's login calls AuthenticatePassword and AuthenticateAPIKey.
+// AuthenticateSSO and LinkAccounts are the framework's offer to other
+// plug-ins, with no caller here.
 class IAMAuthRepository {
  public:
   virtual ~IAMAuthRepository() = default;

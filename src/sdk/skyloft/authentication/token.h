@@ -29,7 +29,10 @@ class InvalidTokenError : public common::ErrorValue {
   const std::string Description;
 };
 
-// Any other error answer of a token service.
+// Any other error answer of a token service (UAA or IAM). Not to be taken
+// for plugin::errors::ServerError, the error answer of a catalog service,
+// which has a text of its own; the plug-in context hands this one to its
+// caller unchanged.
 class ServerError : public common::ErrorValue {
  public:
   ServerError(int status_code, std::string error_code, std::string description)

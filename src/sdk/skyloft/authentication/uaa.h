@@ -15,6 +15,10 @@ namespace sdk::skyloft::authentication {
 // <endpoint>/oauth/token with basic authorization of the UAA client and the
 // fields scope (empty) and its own. The error is the REST layer's own error,
 // an InvalidTokenError (error "invalid-token") or a ServerError (any other).
+//
+// The plug-in calls RefreshToken only (through its context). The log-in
+// grants and DisconnectIAM are the framework's offer to other plug-ins,
+// with no caller here.
 class UAARepository {
  public:
   virtual ~UAARepository() = default;

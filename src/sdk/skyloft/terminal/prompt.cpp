@@ -4,11 +4,11 @@
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/platform/console.h"
+#include "sdk/platform/type_name.h"
 #include "sdk/skyloft/terminal/color.h"
 
 #include <charconv>
 #include <cstdint>
-#include <cxxabi.h>
 #include <istream>
 #include <ostream>
 #include <type_traits>
@@ -75,17 +75,6 @@ common::Result<std::string> readPassword(std::istream& in, int fd) {
   return line;
 }
 
-std::string Demangle(const char* name) {
-  int status = 0;
-  char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  std::string out = status == 0 && readable ? readable : name;
-  std::free(readable);
-  // libc++ keeps its names in an inline namespace: "std::__1::vector" is std::vector.
-  for (size_t at = out.find("std::__1::"); at != std::string::npos; at = out.find("std::__1::", at))
-    out.erase(at + 5, 5);
-  return out;
-}
-
 template <typename V>
 std::string FormatValue(const V& v) {
   if constexpr (std::is_same_v<V, bool>) {
@@ -138,7 +127,7 @@ common::Error checkDestination(Destination destination) {
         if (p == nullptr) return common::NewError("invalid destination: nil");
         if constexpr (std::is_same_v<V, std::any>) {
           if (!VisitAny(*p, [](auto&) {})) {
-            std::string type = p->has_value() ? Demangle(p->type().name()) : "nil";
+            std::string type = p->has_value() ? platform::TypeName(p->type()) : "nil";
             return common::NewError("invalid destination: pointer to an interface of an unknown type " +
                                     type);
           }
@@ -302,7 +291,7 @@ common::Error Prompt::resolveChoices(Destination destination) {
   if (target == nullptr || *target == nullptr) {
     std::string type = target != nullptr
                            ? "nil"
-                           : std::visit([](auto* p) { return Demangle(typeid(p).name()); }, destination);
+                           : std::visit([](auto* p) { return platform::TypeName(typeid(p)); }, destination);
     return common::NewError(message_ + " (unsupported destination type: " + type + ")");
   }
   std::string& value = **target;

@@ -40,7 +40,9 @@ struct Input {
 
 // The variable that holds the default and receives the answer. std::any
 // looks through to its value, which must be of one of the other kinds; the
-// answer replaces it with a new value of the same kind.
+// answer replaces it with a new value of the same kind. The plug-in's only
+// question is UI::Confirm, into a bool; the other kinds, std::any among
+// them, are the framework's offer to other plug-ins.
 using Destination = std::variant<bool*, signed char*, short*, int*, long*, long long*, unsigned char*,
                                  unsigned short*, unsigned int*, unsigned long*, unsigned long long*, float*,
                                  double*, std::string*, std::any*>;
@@ -49,6 +51,8 @@ using Destination = std::variant<bool*, signed char*, short*, int*, long*, long 
 // bad input is explained and asked again unless NoLoop is set. An answer
 // line longer than 4096 bytes cannot be read: reading stops there and the
 // prompt fails as for the end of input ("Could not read from input: ...").
+// The plug-in asks single-value questions only (through UI::Confirm); the
+// choices prompt has no user here.
 class Prompt {
  public:
   Prompt(std::string message, std::vector<std::string> choices, PromptOptions options, Input in,

@@ -16,6 +16,10 @@ namespace sdk::skyloft::terminal {
 
 // The one output and input channel of every command. Texts are written as
 // given (callers pass finished texts; a percent sign stays a percent sign).
+// The plug-in's shell and commands call Confirm, Failed, Ok, Say and
+// Table. The rest (Ask, AskForPassword, ChoicesPrompt, ConfirmWithDefault,
+// Prompt, SelectOne, Warn, Writer) is what the framework offers any
+// plug-in; nothing here calls it, and its tests keep it working.
 class UI {
  public:
   virtual ~UI() = default;

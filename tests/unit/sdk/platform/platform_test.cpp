@@ -4,6 +4,7 @@
 #include "sdk/platform/console.h"
 #include "sdk/platform/files.h"
 #include "sdk/platform/process.h"
+#include "sdk/platform/type_name.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -12,8 +13,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace sdk::platform {
@@ -167,6 +171,25 @@ TEST(PlatformProcess, EnvironmentAndLocalTime) {
     EXPECT_EQ(local.tm_hour, 0);
   }
   EXPECT_LE(offset < 0 ? -offset : offset, 14 * 3600);
+}
+
+struct Plain {};
+
+TEST(PlatformTypeName, NamesAsWrittenInCpp) {
+  struct Case {
+    const std::type_info& type;
+    std::string want;
+  };
+  const Case cases[] = {
+      {typeid(int), "int"},
+      {typeid(unsigned long long*), "unsigned long long*"},
+      {typeid(WriteLock), "sdk::platform::WriteLock"},
+      {typeid(Plain), "sdk::platform::(anonymous namespace)::Plain"},
+      // The same with either standard library: no "std::__1::" from LLVM's.
+      {typeid(std::pair<int, long>*), "std::pair<int, long>*"},
+      {typeid(std::less<long>), "std::less<long>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TypeName(c.type), c.want);
 }
 
 }  // namespace

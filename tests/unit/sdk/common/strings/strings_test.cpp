@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace sdk::common::strings {
@@ -64,6 +65,47 @@ TEST(Strings, PrintableShowsControlCharactersAndKeepsText) {
     EXPECT_EQ(Printable(c.in), c.want) << c.in;
     EXPECT_EQ(Printable(Printable(c.in)), c.want) << c.in;
   }
+}
+
+TEST(Strings, ParseBoolTakesTheSixWordsOfEachValueOnly) {
+  struct Case {
+    std::string in;
+    std::optional<bool> want;
+  };
+  const Case cases[] = {
+      {"1", true},
+      {"t", true},
+      {"T", true},
+      {"TRUE", true},
+      {"true", true},
+      {"True", true},
+      {"0", false},
+      {"f", false},
+      {"F", false},
+      {"FALSE", false},
+      {"false", false},
+      {"False", false},
+      {"", std::nullopt},
+      {"tRUE", std::nullopt},
+      {"yes", std::nullopt},
+      {"no", std::nullopt},
+      {"y", std::nullopt},
+      {" true", std::nullopt},
+      {"true ", std::nullopt},
+      {"01", std::nullopt},
+      {"2", std::nullopt},
+      {std::string("t\0", 2), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseBool(c.in), c.want) << '"' << c.in << '"';
+}
+
+TEST(Strings, HexDigitOfTheLowestFourBits) {
+  const std::string all = "0123456789abcdef";
+  for (unsigned v = 0; v < 16; ++v) EXPECT_EQ(HexDigit(v), all[v]) << v;
+  // Higher bits are ignored, so callers can pass a shifted wide value.
+  EXPECT_EQ(HexDigit(0x3a), 'a');
+  EXPECT_EQ(HexDigit(0xfff0u), '0');
+  EXPECT_EQ(HexDigit(0xdeadbeefu >> 28), 'd');
 }
 
 }  // namespace
