@@ -67,6 +67,7 @@ offerkeep_source_list(OFFERKEEP_SDK_SOURCES ${OFFERKEEP_SRC}/sdk
   i18n/translations.cpp
 
   platform/paths.cpp
+  platform/type_name.cpp
   platform/write_lock.cpp
 
   plugin/plugin.cpp
