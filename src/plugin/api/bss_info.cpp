@@ -9,6 +9,9 @@
 #include <string_view>
 
 namespace plugin::api {
+using client::AnswerStatus;
+using client::Client;
+using client::ClientResult;
 namespace json = sdk::common::json;
 
 namespace {

@@ -1,8 +1,10 @@
 #include "plugin/api/resource_catalog_repository.h"
 
 #include "plugin/api/client/resource_catalog_client.h"
+#include "plugin/api/endpoints.h"
 #include "sdk/platform/process.h"
 #include "support/fake_context.h"
+#include "support/fake_server.h"
 #include "support/recording_transport.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -31,8 +33,8 @@ ScriptedResponse reply(int status, std::string body) {
 }
 
 std::unique_ptr<ResourceCatalogRepository> repositoryFor(RecordingTransport& server, FakeContext& context) {
-  return newResourceCatalogRepository(
-      std::make_unique<client::ResourceCatalogClient>(server.URL(), context, server.Share()));
+  return newResourceCatalogRepository(client::NewResourceCatalogClient(server.URL(), context, server.Share()),
+                                      context);
 }
 
 std::vector<std::string> ids(const std::vector<models::Entry>& entries) {
@@ -359,49 +361,62 @@ support::ScopedEnv::Value endpointVariable(const char* value) {
 TEST(ResourceCatalogClient, URLCleansOnlyThePath) {
   FakeContext context;
   struct Case {
-    const char* env;
     std::string endpoint, path, want;
   };
   const Case cases[] = {
-      {nullptr, "https://rc.example.test", "api/v1//x/./y/../z/", "https://rc.example.test/api/v1/x/z"},
-      {nullptr, "https://rc.example.test/", "/reload", "https://rc.example.test//reload"},
-      {nullptr, "https://rc.example.test", "", "https://rc.example.test/"},
-      {nullptr, "https://rc.example.test", "/reload?account=global",
-       "https://rc.example.test/reload?account=global"},
-      {nullptr, "", "a//b", "a//b"},
-      {"https://override.example.test", "https://rc.example.test", "/api/v1",
-       "https://override.example.test/api/v1"},
-      // Set but empty counts as unset, as in the endpoint rule.
-      {"", "https://rc.example.test", "/api/v1", "https://rc.example.test/api/v1"},
+      {"https://rc.example.test", "api/v1//x/./y/../z/", "https://rc.example.test/api/v1/x/z"},
+      {"https://rc.example.test/", "/reload", "https://rc.example.test//reload"},
+      {"https://rc.example.test", "", "https://rc.example.test/"},
+      {"https://rc.example.test", "/reload?account=global", "https://rc.example.test/reload?account=global"},
+      {"", "a//b", "a//b"},
   };
   for (const Case& c : cases) {
-    support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", endpointVariable(c.env));
-    client::ResourceCatalogClient cl(c.endpoint, context);
-    EXPECT_EQ(cl.URL(c.path), c.want) << c.endpoint << " " << c.path;
+    EXPECT_EQ(client::NewResourceCatalogClient(c.endpoint, context).URL(c.path), c.want)
+        << c.endpoint << " " << c.path;
   }
 }
 
-TEST(ResourceCatalogClient, EndpointByVariableCloudAndAPIEndpoint) {
+TEST(ResourceCatalogClient, TheVariableGivesTheAddressesOfARun) {
   struct Case {
     const char* env;
-    std::string cloud, api, want;
+    std::string want;
   };
   const Case cases[] = {
-      {"https://mine.example.test", "skyloft", "https://api.r1.example.test", "https://mine.example.test"},
-      {"", "skyloft", "https://api.r1.example.test", std::string(client::ProductionResourceCatalogEndpoint)},
-      {nullptr, "staging", "https://api.r1.example.test",
-       std::string(client::StagingResourceCatalogEndpoint)},
-      {nullptr, "yq", "https://api.r1.example.test", "https://resource-catalog.r1.example.test"},
-      {nullptr, "", "api.r1.example.test:8443/x", "resource-catalog.r1.example.test:8443/x"},
-      {nullptr, "", "", ""},
+      {"https://override.example.test", "https://override.example.test/api/v1"},
+      {nullptr, "https://resource-catalog.rc.example.test/api/v1"},
+      // Set but empty counts as unset, as in the endpoint rule.
+      {"", "https://resource-catalog.rc.example.test/api/v1"},
   };
   for (const Case& c : cases) {
     support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", endpointVariable(c.env));
     FakeContext context;
-    context.cloud_name = c.cloud;
-    context.api_endpoint = c.api;
-    EXPECT_EQ(client::ResourceCatalogEndpoint(context), c.want) << c.cloud << " " << c.api;
+    context.cloud_name = "yq";
+    context.api_endpoint = "https://api.rc.example.test";
+    EXPECT_EQ(client::NewResourceCatalogClient(ResourceCatalogEndpoint(context), context).URL("/api/v1"), c.want)
+        << (c.env ? c.env : "unset");
   }
+}
+
+TEST(ResourceCatalogRepository, TheEndpointIsReadOnceForTheRepositoryAndItsForks) {
+  support::FakeServer catalog;
+  support::FakeServer elsewhere;
+  catalog.On("GET", "/api/v1/e1", reply(200, R"({"id": "e1"})"));
+  elsewhere.On("GET", "/api/v1/e1", reply(200, R"({"id": "elsewhere"})"));
+  support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", catalog.URL());
+  FakeContext context;
+  auto repo = NewResourceCatalogRepository(context);
+  ASSERT_TRUE(repo->Get("e1", false));
+
+  env.Set("RESOURCE_CATALOG_ENDPOINT", elsewhere.URL());
+  auto fork = repo->Fork();
+  ASSERT_NE(fork, nullptr);
+  for (ResourceCatalogRepository* r : {repo.get(), fork.get()}) {
+    auto entry = r->Get("e1", false);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->ID, "e1");
+  }
+  EXPECT_EQ(catalog.Requests().size(), 3u);
+  EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 }  // namespace

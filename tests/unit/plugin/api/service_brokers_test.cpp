@@ -302,7 +302,7 @@ TEST_F(ServiceBrokersTest, NewServiceBrokersPicksTheBackEndOnce) {
     if (!c.info.empty()) server.OnSequence("GET", "/info", c.info);
     server.ClearRequests();
     ServiceClients all = clients();
-    std::unique_ptr<ServiceBrokers> brokers = newServiceBrokers(all);
+    std::unique_ptr<ServiceBrokers> brokers = chooseServiceBrokers(all);
     sdk::common::Result<models::ServiceBroker> got = brokers->FindByName("b");
     ASSERT_TRUE(got) << c.choice.value_or("(unset)");
     EXPECT_EQ(got->Name, c.want) << c.choice.value_or("(unset)");
@@ -321,7 +321,7 @@ TEST_F(ServiceBrokersTest, ATokenRenewedWhileChoosingIsTheBrokersToken) {
   server.On("GET", "/slf/provisioning/catalog/v2/serviceBrokers/b", Reply(200, R"({"name":"b"})"));
 
   ServiceClients all = clients();
-  ASSERT_TRUE(newServiceBrokers(all)->FindByName("b"));
+  ASSERT_TRUE(chooseServiceBrokers(all)->FindByName("b"));
 
   std::vector<std::string> sent;
   for (const support::RecordedRequest& r : server.Requests())

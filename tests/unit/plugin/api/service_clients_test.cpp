@@ -15,6 +15,9 @@
 namespace plugin::api {
 namespace {
 
+using client::AnswerStatus;
+using client::ClientResult;
+
 class ServiceClientsTest : public ::testing::Test {
  protected:
   ServiceClientsTest() {
@@ -62,7 +65,7 @@ TEST_F(ServiceClientsTest, EndpointChoice) {
 
 TEST_F(ServiceClientsTest, ErrorBodiesOfEachService) {
   struct Case {
-    Client (ServiceClients::*client)();
+    client::Client (ServiceClients::*client)();
     int status;
     std::string body;
     int want_status;
