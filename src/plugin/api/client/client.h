@@ -89,9 +89,6 @@ class Client : public RequestVerbs<Client> {
   // empty, else the endpoint followed by the cleaned path.
   std::string URL(std::string_view path) const;
 
-  // The headers every request carries unless it sets its own.
-  const sdk::common::rest::Header& DefaultHeader() const { return client_.DefaultHeader; }
-
   // A client of the same service and token over another transport, for
   // another thread.
   Client Fork(std::shared_ptr<sdk::common::rest::Transport> transport) const;
