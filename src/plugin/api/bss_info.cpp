@@ -9,7 +9,6 @@
 #include <string_view>
 
 namespace plugin::api {
-using client::AnswerStatus;
 using client::Client;
 using client::ClientResult;
 namespace json = sdk::common::json;

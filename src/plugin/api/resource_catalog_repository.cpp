@@ -132,8 +132,8 @@ Error ResourceCatalogRepository::SearchEach(const std::optional<SearchOption>& o
 }
 
 std::unique_ptr<ResourceCatalogRepository> NewResourceCatalogRepository(sdk::plugin::PluginContext& context) {
-  return newResourceCatalogRepository(client::NewResourceCatalogClient(ResourceCatalogEndpoint(context), context),
-                                      context);
+  return newResourceCatalogRepository(
+      client::NewResourceCatalogClient(ResourceCatalogEndpoint(context), context), context);
 }
 
 std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(Client client,

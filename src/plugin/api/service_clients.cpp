@@ -56,7 +56,8 @@ Error parseConsoleError(const ErrorResponse& response) {
   return errors::NewServerError(response.StatusCode, response.ResponseText);
 }
 
-client::ClientSetup NewClientSetup(sdk::plugin::PluginContext& context, std::shared_ptr<rest::Transport> transport) {
+client::ClientSetup NewClientSetup(sdk::plugin::PluginContext& context,
+                                   std::shared_ptr<rest::Transport> transport) {
   if (!transport) {
     bool skip = context.PluginConfig().GetBool("ConsoleApiSkipSSLValidation").value_or(false);
     transport = client::NewCatalogTransport(skip || context.IsSSLDisabled(), context);
@@ -67,19 +68,23 @@ client::ClientSetup NewClientSetup(sdk::plugin::PluginContext& context, std::sha
 Client NewClient(std::string endpoint, client::ErrorHandler onError, sdk::plugin::PluginContext& context,
                  client::ClientSetup setup, client::BeforeHandler before) {
   auto token = std::make_shared<client::Token>(
-      context.UAAToken(), [&context] { return context.RefreshUAAToken(); }, client::Token::AfterFailure::AskAgain);
-  client::Service service{.Endpoint = std::move(endpoint), .OnError = std::move(onError), .Before = std::move(before)};
+      context.UAAToken(), [&context] { return context.RefreshUAAToken(); },
+      client::Token::AfterFailure::AskAgain);
+  client::Service service{
+      .Endpoint = std::move(endpoint), .OnError = std::move(onError), .Before = std::move(before)};
   return Client(std::move(service), std::move(setup), std::move(token));
 }
 
 Client NewClient(std::string endpoint, client::ErrorHandler onError, sdk::plugin::PluginContext& context,
                  client::BeforeHandler before) {
-  return NewClient(std::move(endpoint), std::move(onError), context, NewClientSetup(context), std::move(before));
+  return NewClient(std::move(endpoint), std::move(onError), context, NewClientSetup(context),
+                   std::move(before));
 }
 
 ServiceClients::ServiceClients(sdk::plugin::PluginContext& context) : ServiceClients(context, nullptr) {}
 
-ServiceClients::ServiceClients(sdk::plugin::PluginContext& context, std::shared_ptr<rest::Transport> transport)
+ServiceClients::ServiceClients(sdk::plugin::PluginContext& context,
+                               std::shared_ptr<rest::Transport> transport)
     : context_(context), setup_(NewClientSetup(context, std::move(transport))) {}
 
 Client ServiceClients::BSSCatalog() {

@@ -40,11 +40,12 @@ client::ClientSetup NewClientSetup(sdk::plugin::PluginContext& context,
 // answer (and asked for again at the next 401 after a failed renewal).
 // `endpoint` is the base address without a trailing "/" (empty: paths are
 // absolute addresses); `before` may be empty.
-client::Client NewClient(std::string endpoint, client::ErrorHandler onError, sdk::plugin::PluginContext& context,
-                         client::ClientSetup setup, client::BeforeHandler before = nullptr);
-// The same over NewClientSetup(context).
-client::Client NewClient(std::string endpoint, client::ErrorHandler onError, sdk::plugin::PluginContext& context,
+client::Client NewClient(std::string endpoint, client::ErrorHandler onError,
+                         sdk::plugin::PluginContext& context, client::ClientSetup setup,
                          client::BeforeHandler before = nullptr);
+// The same over NewClientSetup(context).
+client::Client NewClient(std::string endpoint, client::ErrorHandler onError,
+                         sdk::plugin::PluginContext& context, client::BeforeHandler before = nullptr);
 
 // The clients of the two catalog services for one run. What they take from
 // the context is derived once however many clients are built: the

@@ -16,7 +16,8 @@ constexpr std::string_view kUserAgentPrefix = "offerkeep CLI plugin v";
 
 }  // namespace
 
-std::shared_ptr<rest::Transport> NewCatalogTransport(bool skipSSLValidation, sdk::plugin::PluginContext& context,
+std::shared_ptr<rest::Transport> NewCatalogTransport(bool skipSSLValidation,
+                                                     sdk::plugin::PluginContext& context,
                                                      bool wholeExchanges) {
   rest::TransportOptions options;
   options.SkipSSLValidation = skipSSLValidation;
@@ -69,9 +70,8 @@ ClientResult Client::walkPages(PageAddress address, ResourceSink& sink) {
   if (Error err = visited.Visit(address.Text)) return Fail(std::move(err));
   while (true) {
     Page page;
-    ClientResult res = Send(address.Get(), [&](const nlohmann::json& value) {
-      return format.Read(value, sink, page);
-    });
+    ClientResult res =
+        Send(address.Get(), [&](const nlohmann::json& value) { return format.Read(value, sink, page); });
     if (!res) return res;
     if (format.EmptyPageEnds && page.Count == 0) return res;
     if (!sink.HandOut() || page.Next.empty()) return res;

@@ -73,7 +73,8 @@ Error readResourceCatalogPage(const nlohmann::json& page, ResourceSink& sink, Pa
 }  // namespace
 
 const PageFormat kCatalogPages{readCatalogPage, false, PageFormat::Link::PathOnEndpoint};
-const PageFormat kResourceCatalogPages{readResourceCatalogPage, true, PageFormat::Link::ReferenceOnSameOrigin};
+const PageFormat kResourceCatalogPages{readResourceCatalogPage, true,
+                                       PageFormat::Link::ReferenceOnSameOrigin};
 
 rest::Request PageAddress::Get() const {
   if (Parsed) return rest::NewRequest("GET", *Parsed);
@@ -89,8 +90,8 @@ sdk::common::Result<PageAddress> FollowReference(const PageAddress& current, std
   // The next page is asked for with the user's token, which must not go to
   // a server the catalog merely names.
   if (rest::Origin(*resolved) != rest::Origin(*base)) {
-    return Fail(NewError("paging stopped: the next page " + resolved->String() + " is not on " + base->Scheme +
-                         "://" + base->Authority));
+    return Fail(NewError("paging stopped: the next page " + resolved->String() + " is not on " +
+                         base->Scheme + "://" + base->Authority));
   }
   std::string text = resolved->String();
   return PageAddress{std::move(text), std::move(*resolved)};

@@ -99,8 +99,8 @@ struct PageAddress {
 
 // What the envelope of one page gave.
 struct Page {
-  std::string Next;        // the link to the next page; empty on the last
-  std::size_t Count = 0;   // the elements it held
+  std::string Next;       // the link to the next page; empty on the last
+  std::size_t Count = 0;  // the elements it held
 };
 
 // How a service lays out its paged lists; a walk reads every page through

@@ -33,9 +33,10 @@ Client NewResourceCatalogClient(std::string endpoint, sdk::plugin::PluginContext
   if (!transport) transport = NewCatalogTransport(context.IsSSLDisabled(), context);
   Service service{
       .Endpoint = std::move(endpoint),
-      .OnError = [](const ErrorResponse& answer) {
-        return handleErrorResponse(answer.StatusCode, answer.ResponseText);
-      },
+      .OnError =
+          [](const ErrorResponse& answer) {
+            return handleErrorResponse(answer.StatusCode, answer.ResponseText);
+          },
       .Before = nullptr,
       .Pages = &kResourceCatalogPages,
       .SendsEmptyToken = true,
@@ -43,8 +44,8 @@ Client NewResourceCatalogClient(std::string endpoint, sdk::plugin::PluginContext
   ClientSetup setup{std::move(transport), {}};
   setup.Header.Set("User-Agent", userAgent());
   setup.Header.Set("Accept-Language", "*");
-  auto token = std::make_shared<Token>(context.IAMToken(), [&context] { return context.RefreshIAMToken(); },
-                                       Token::AfterFailure::Keep);
+  auto token = std::make_shared<Token>(
+      context.IAMToken(), [&context] { return context.RefreshIAMToken(); }, Token::AfterFailure::Keep);
   return Client(std::move(service), std::move(setup), std::move(token));
 }
 

@@ -16,8 +16,7 @@ int AnswerStatus(const ClientResult& result) {
 }
 
 ClientResult sendWithRefresh(rest::Client& client, const rest::Request& request,
-                             const rest::BodyTarget& result, Token& token,
-                             const ErrorHandler& onError) {
+                             const rest::BodyTarget& result, Token& token, const ErrorHandler& onError) {
   // What one answer decodes to is bounded: the records of its lists too.
   rest::BodyTarget bounded = result;
   if (result.decoder()) {

@@ -55,14 +55,14 @@ TEST(ResourceCatalogEndpoint, ByVariableCloudAndAPIEndpoint) {
   const Case cases[] = {
       {"https://mine.example.test", "skyloft", "https://api.r1.example.test", "https://mine.example.test"},
       {"", "skyloft", "https://api.r1.example.test", std::string(ProductionResourceCatalogEndpoint)},
-      {nullptr, "staging", "https://api.r1.example.test",
-       std::string(StagingResourceCatalogEndpoint)},
+      {nullptr, "staging", "https://api.r1.example.test", std::string(StagingResourceCatalogEndpoint)},
       {nullptr, "yq", "https://api.r1.example.test", "https://resource-catalog.r1.example.test"},
       {nullptr, "", "api.r1.example.test:8443/x", "resource-catalog.r1.example.test:8443/x"},
       {nullptr, "", "", ""},
   };
   for (const Case& c : cases) {
-    support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", c.env ? support::ScopedEnv::Value(c.env) : std::nullopt);
+    support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT",
+                           c.env ? support::ScopedEnv::Value(c.env) : std::nullopt);
     support::PublicCloudContext context;
     context.cloud_name = c.cloud;
     context.api_endpoint = c.api;

@@ -392,7 +392,8 @@ TEST(ResourceCatalogClient, TheVariableGivesTheAddressesOfARun) {
     FakeContext context;
     context.cloud_name = "yq";
     context.api_endpoint = "https://api.rc.example.test";
-    EXPECT_EQ(client::NewResourceCatalogClient(ResourceCatalogEndpoint(context), context).URL("/api/v1"), c.want)
+    EXPECT_EQ(client::NewResourceCatalogClient(ResourceCatalogEndpoint(context), context).URL("/api/v1"),
+              c.want)
         << (c.env ? c.env : "unset");
   }
 }
