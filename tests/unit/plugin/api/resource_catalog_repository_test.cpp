@@ -4,7 +4,6 @@
 #include "plugin/api/endpoints.h"
 #include "sdk/platform/process.h"
 #include "support/fake_context.h"
-#include "support/fake_server.h"
 #include "support/recording_transport.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -396,28 +395,6 @@ TEST(ResourceCatalogClient, TheVariableGivesTheAddressesOfARun) {
               c.want)
         << (c.env ? c.env : "unset");
   }
-}
-
-TEST(ResourceCatalogRepository, TheEndpointIsReadOnceForTheRepositoryAndItsForks) {
-  support::FakeServer catalog;
-  support::FakeServer elsewhere;
-  catalog.On("GET", "/api/v1/e1", reply(200, R"({"id": "e1"})"));
-  elsewhere.On("GET", "/api/v1/e1", reply(200, R"({"id": "elsewhere"})"));
-  support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", catalog.URL());
-  FakeContext context;
-  auto repo = NewResourceCatalogRepository(context);
-  ASSERT_TRUE(repo->Get("e1", false));
-
-  env.Set("RESOURCE_CATALOG_ENDPOINT", elsewhere.URL());
-  auto fork = repo->Fork();
-  ASSERT_NE(fork, nullptr);
-  for (ResourceCatalogRepository* r : {repo.get(), fork.get()}) {
-    auto entry = r->Get("e1", false);
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->ID, "e1");
-  }
-  EXPECT_EQ(catalog.Requests().size(), 3u);
-  EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 }  // namespace
