@@ -350,6 +350,20 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
     EXPECT_EQ(entry.error()->Error(), "Login expired. Use 'sk login' to relogin and try again.\n");
     EXPECT_EQ(server.Requests().size(), 1u);
   }
+  {
+    // A failed refresh is kept: a later 401 of the same catalog client does
+    // not ask the token service again.
+    RecordingTransport server{/*strict=*/true};
+    server.On("GET", "/api/v1/e1", reply(401, "expired"));
+    FakeContext context;
+    auto repo = repositoryFor(server, context);
+    ASSERT_FALSE(repo->Get("e1", false));
+    auto again = repo->Get("e1", false);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error()->Error(), "Login expired. Use 'sk login' to relogin and try again.\n");
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(context.iam_refreshes, 1);
+  }
 }
 
 // Sets (or, for null, clears) RESOURCE_CATALOG_ENDPOINT for one scope.

@@ -169,6 +169,16 @@ TEST_F(ServiceClientsTest, IsBSSEnabled) {
 }
 
 // The probe client builds its own transport: it is tried on loopback.
+TEST_F(ServiceClientsTest, AfterAFailedRefreshTheNextUnauthorizedAnswerAsksAgain) {
+  // isBSSEnabled asks twice through one client: each 401 goes to the token
+  // service, the failure of the first refresh is not kept.
+  server.On("GET", "/info", support::Reply(401, ""));
+  ServiceClients all = clients();
+  EXPECT_FALSE(isBSSEnabled(all));
+  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(context.uaa_refreshes, 2);
+}
+
 TEST_F(ServiceClientsTest, ProbeClientSendsTheCatalogHeadersWithoutMapping) {
   support::FakeServer console{support::FakeServer::StrictOptions()};
   console.On("GET", "/", support::Reply(404, "nothing here"));
