@@ -9,6 +9,8 @@
 #include <string_view>
 
 namespace plugin::api {
+using client::Client;
+using client::ClientResult;
 namespace json = sdk::common::json;
 
 namespace {

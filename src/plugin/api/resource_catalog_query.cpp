@@ -1,4 +1,6 @@
-#include "plugin/api/resource_catalog_repository.h"
+#include "plugin/api/resource_catalog_query.h"
+
+#include "sdk/common/strings/strings.h"
 
 #include <string>
 #include <variant>
@@ -11,8 +13,6 @@ std::string valueText(const Query::Value& v) {
   if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
   return std::get<bool>(v) ? "true" : "false";
 }
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
@@ -33,13 +33,10 @@ std::string Query::String() const {
     s += keywords_[i];
   }
   for (const auto& [key, value] : filter_) s += " " + key + ":" + valueText(value);
-  size_t b = 0, e = s.size();
-  while (b < e && isSpace(s[b])) ++b;
-  while (e > b && isSpace(s[e - 1])) --e;
-  return s.substr(b, e - b);
+  return std::string(sdk::common::strings::TrimSpace(s));
 }
 
-bool forEachLeaf(models::Entry&& entry, const ResourceCatalogRepository::EntryCallback& callback) {
+bool forEachLeaf(models::Entry&& entry, const LeafCallback& callback) {
   if (entry.Children.empty()) return callback(std::move(entry));
   for (models::Entry& child : entry.Children) {
     if (!forEachLeaf(std::move(child), callback)) return false;

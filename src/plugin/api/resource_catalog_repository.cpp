@@ -1,6 +1,7 @@
 #include "plugin/api/resource_catalog_repository.h"
 
 #include "plugin/api/client/resource_catalog_client.h"
+#include "plugin/api/endpoints.h"
 #include "plugin/api/escape.h"
 #include "sdk/common/rest/request.h"
 #include "sdk/common/rest/url.h"
@@ -10,6 +11,8 @@
 namespace plugin::api {
 namespace {
 
+using client::Client;
+using client::ClientResult;
 using models::Entry;
 using sdk::common::Error;
 using sdk::common::Fail;
@@ -25,7 +28,7 @@ const std::string kAPIPath = std::string("/api/") + apiVersion;
 std::string entryPath(const std::string& id) { return kAPIPath + "/" + escape(id); }
 
 // The paging of Search and GetChildren: every entry of every page, in order.
-ClientResult getAllEntries(client::ResourceCatalogClient& client, rest::URL url, std::vector<Entry>& out) {
+ClientResult getAllEntries(Client& client, rest::URL url, std::vector<Entry>& out) {
   return client.GetPaginated<Entry>(std::move(url), models::DecodeEntry, [&out](Entry&& e) {
     out.push_back(std::move(e));
     return true;
@@ -34,15 +37,15 @@ ClientResult getAllEntries(client::ResourceCatalogClient& client, rest::URL url,
 
 class resourceCatalogRepository : public ResourceCatalogRepository {
  public:
-  explicit resourceCatalogRepository(std::unique_ptr<client::ResourceCatalogClient> client)
-      : client_(std::move(client)) {}
+  resourceCatalogRepository(Client client, sdk::plugin::PluginContext& context)
+      : client_(std::move(client)), context_(context) {}
 
   Result<Entry> DrillDown(const std::string& id, int depth, bool global) override {
-    rest::Request request("GET", client_->URL(entryPath(id)));
+    rest::Request request("GET", client_.URL(entryPath(id)));
     request.Query("include", "*").Query("depth", depth < 0 ? "*" : std::to_string(depth));
     if (global) request.Query("account", "global");
     Entry entry;
-    ClientResult res = client_->Send(std::move(request), [&entry](const nlohmann::json& body) {
+    ClientResult res = client_.Send(std::move(request), [&entry](const nlohmann::json& body) {
       return models::DecodeEntry(body, entry);
     });
     if (!res) return Fail(res.error());
@@ -52,14 +55,14 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
   Result<Entry> Get(const std::string& id, bool global) override { return DrillDown(id, 0, global); }
 
   Result<std::vector<Entry>> GetChildren(const std::string& id, const std::string& kind) override {
-    Result<rest::URL> u = rest::ParseURL(client_->URL(entryPath(id) + "/" + kind));
+    Result<rest::URL> u = rest::ParseURL(client_.URL(entryPath(id) + "/" + kind));
     if (!u) return Fail(NewError("Error parsing URL: " + u.error()->Error()));
     rest::Values query = rest::ParseQuery(u->RawQuery);
     query["include"] = {"*"};
     u->RawQuery = rest::EncodeValues(query);
 
     std::vector<Entry> children;
-    if (Error err = sdk::common::ErrorOf(getAllEntries(*client_, std::move(*u), children))) return Fail(err);
+    if (Error err = sdk::common::ErrorOf(getAllEntries(client_, std::move(*u), children))) return Fail(err);
     return children;
   }
 
@@ -67,7 +70,7 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     Result<rest::URL> u = rest::ParseURL("/reload");
     if (!u) return NewError("Error parsing URL: " + u.error()->Error());
     if (global) u->RawQuery = rest::EncodeValues({{"account", {"global"}}});
-    return sdk::common::ErrorOf(client_->Post(u->String(), body.ToJSON()));
+    return sdk::common::ErrorOf(client_.Post(u->String(), body.ToJSON()));
   }
 
   Result<std::vector<Entry>> Search(const std::optional<SearchOption>& option, bool global,
@@ -90,7 +93,8 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
   }
 
   std::unique_ptr<ResourceCatalogRepository> Fork() override {
-    return std::make_unique<resourceCatalogRepository>(client_->Fork());
+    return std::make_unique<resourceCatalogRepository>(client::ForkResourceCatalogClient(client_, context_),
+                                                       context_);
   }
 
  private:
@@ -99,10 +103,10 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     rest::Values params{{"include", {"*"}}};
     if (option) makeRequest(*option, params);
     if (global) params["account"] = {"global"};
-    Result<rest::URL> address = rest::ParseURL(client_->URL(kAPIPath) + "?" + rest::EncodeValues(params));
+    Result<rest::URL> address = rest::ParseURL(client_.URL(kAPIPath) + "?" + rest::EncodeValues(params));
     if (!address) return address.error();
     return sdk::common::ErrorOf(
-        client_->GetPaginated<Entry>(std::move(*address), models::DecodeEntry, callback));
+        client_.GetPaginated<Entry>(std::move(*address), models::DecodeEntry, callback));
   }
 
   static void makeRequest(const SearchOption& option, rest::Values& params) {
@@ -111,7 +115,8 @@ class resourceCatalogRepository : public ResourceCatalogRepository {
     if (option.Query) params["q"].push_back(option.Query->String());
   }
 
-  std::unique_ptr<client::ResourceCatalogClient> client_;
+  Client client_;
+  sdk::plugin::PluginContext& context_;
 };
 
 }  // namespace
@@ -127,13 +132,13 @@ Error ResourceCatalogRepository::SearchEach(const std::optional<SearchOption>& o
 }
 
 std::unique_ptr<ResourceCatalogRepository> NewResourceCatalogRepository(sdk::plugin::PluginContext& context) {
-  return std::make_unique<resourceCatalogRepository>(
-      client::NewResourceCatalogClient(client::ResourceCatalogEndpoint(context), context));
+  return newResourceCatalogRepository(
+      client::NewResourceCatalogClient(ResourceCatalogEndpoint(context), context), context);
 }
 
-std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(
-    std::unique_ptr<client::ResourceCatalogClient> client) {
-  return std::make_unique<resourceCatalogRepository>(std::move(client));
+std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(Client client,
+                                                                        sdk::plugin::PluginContext& context) {
+  return std::make_unique<resourceCatalogRepository>(std::move(client), context);
 }
 
 }  // namespace plugin::api

@@ -1,50 +1,20 @@
 #pragma once
 
+#include "plugin/api/client/client.h"
+#include "plugin/api/resource_catalog_query.h"
 #include "plugin/models/entry.h"
 #include "sdk/common/error.h"
 #include "sdk/plugin/plugin_context.h"
 
-#include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace plugin::api {
 
-namespace client {
-class ResourceCatalogClient;
-}
-
 // The catalog's path prefix: every catalog address starts with "/api/" and it.
 inline constexpr const char* apiVersion = "v1";
-
-// A search query: keywords in the order added, then filter terms.
-class Query {
- public:
-  using Value = std::variant<std::string, std::int64_t, bool>;
-
-  // Appends a keyword.
-  Query& Keyword(std::string keyword);
-  // Sets one filter term, replacing an earlier value under the same key.
-  Query& Filter(std::string key, Value value);
-  // The keywords joined by one space, then " key:value" per filter term,
-  // trimmed of surrounding white space.
-  std::string String() const;
-
- private:
-  std::vector<std::string> keywords_;
-  std::map<std::string, Value> filter_;
-};
-
-struct SearchOption {
-  std::optional<api::Query> Query;
-  std::string SortBy;  // empty: no sort
-  bool Desending = false;
-};
 
 // Access to the resource catalog. Every call is one or more requests to the
 // catalog; errors are the catalog client's (transport errors, APIError,
@@ -69,7 +39,7 @@ class ResourceCatalogRepository {
                                                                  bool global, bool raw) = 0;
 
   // Receives the leaves of a search one by one; false ends the walk at once.
-  using EntryCallback = std::function<bool(models::Entry&& leaf)>;
+  using EntryCallback = LeafCallback;
   // The leaves that Search (not raw) gives, handed to `callback` in the same
   // order as each page of the search arrives, so that the whole result is
   // never held at once. An error of a later page comes after the leaves of
@@ -87,17 +57,13 @@ class ResourceCatalogRepository {
   virtual std::unique_ptr<ResourceCatalogRepository> Fork() { return nullptr; }
 };
 
-// The repository over the resource catalog client for the context's endpoint.
+// The repository over the resource catalog client for the context's
+// endpoint (ResourceCatalogEndpoint, derived once here: the repository and
+// its forks keep it).
 std::unique_ptr<ResourceCatalogRepository> NewResourceCatalogRepository(sdk::plugin::PluginContext& context);
-// The repository over the given client.
-std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(
-    std::unique_ptr<client::ResourceCatalogClient> client);
-
-// The leaves of the entries, depth first, in order: an entry without
-// children stands for itself, one with children for the leaves below it.
-std::vector<models::Entry> flattenSearchResult(std::vector<models::Entry> entries);
-// Hands the leaves of one entry to the callback, depth first; false as soon
-// as the callback returns false.
-bool forEachLeaf(models::Entry&& entry, const ResourceCatalogRepository::EntryCallback& callback);
+// The repository over the given resource catalog client; its forks are
+// made from `context`.
+std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(client::Client client,
+                                                                        sdk::plugin::PluginContext& context);
 
 }  // namespace plugin::api

@@ -15,6 +15,9 @@
 namespace plugin::api {
 namespace {
 
+using client::AnswerStatus;
+using client::Client;
+using client::ClientResult;
 using models::ServiceBroker;
 using sdk::common::Error;
 using sdk::common::Fail;
@@ -68,8 +71,12 @@ std::vector<std::pair<std::string, std::string>> updateQuery(bool noSyndication,
   return query;
 }
 
+// The object with the single member "name", written as the broker
+// parameters are.
 std::string nameBody(const std::string& name) {
-  return nlohmann::json{{"name", name}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  RawObject body;
+  body.SetString("name", name);
+  return body.Compact();
 }
 
 class bssServiceBrokers : public ServiceBrokers {
@@ -150,10 +157,10 @@ class consoleServiceBrokers : public ServiceBrokers {
 
 std::unique_ptr<ServiceBrokers> NewServiceBrokers(sdk::plugin::PluginContext& context) {
   ServiceClients clients(context);
-  return newServiceBrokers(clients);
+  return chooseServiceBrokers(clients);
 }
 
-std::unique_ptr<ServiceBrokers> newServiceBrokers(ServiceClients& clients) {
+std::unique_ptr<ServiceBrokers> chooseServiceBrokers(ServiceClients& clients) {
   if (isBSSEnabled(clients)) return newBSSServiceBrokers(clients.BSSCatalog());
   return newConsoleServiceBrokers(clients.Console());
 }

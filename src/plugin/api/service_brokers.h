@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/api/client.h"
+#include "plugin/api/client/client.h"
 #include "plugin/api/service_clients.h"
 #include "plugin/models/service_broker.h"
 #include "sdk/common/error.h"
@@ -45,12 +45,12 @@ class ServiceBrokers {
 // console's; decided once, when called. The client that asks and the
 // client of the brokers share what they derive from the context.
 std::unique_ptr<ServiceBrokers> NewServiceBrokers(sdk::plugin::PluginContext& context);
-// The same through the given clients.
-std::unique_ptr<ServiceBrokers> newServiceBrokers(ServiceClients& clients);
+// The choice of NewServiceBrokers through the given clients.
+std::unique_ptr<ServiceBrokers> chooseServiceBrokers(ServiceClients& clients);
 
 // The two back ends over a given client (ServiceClients::BSSCatalog,
 // ServiceClients::Console).
-std::unique_ptr<ServiceBrokers> newBSSServiceBrokers(Client client);
-std::unique_ptr<ServiceBrokers> newConsoleServiceBrokers(Client client);
+std::unique_ptr<ServiceBrokers> newBSSServiceBrokers(client::Client client);
+std::unique_ptr<ServiceBrokers> newConsoleServiceBrokers(client::Client client);
 
 }  // namespace plugin::api

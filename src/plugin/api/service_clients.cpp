@@ -1,7 +1,9 @@
 #include "plugin/api/service_clients.h"
 
+#include "plugin/api/accept_langs.h"
 #include "plugin/api/endpoints.h"
 #include "plugin/errors/server_error.h"
+#include "plugin/i18n/detection/detection.h"
 #include "sdk/common/json/decode.h"
 
 #include <nlohmann/json.hpp>
@@ -9,6 +11,23 @@
 namespace plugin::api {
 namespace json = sdk::common::json;
 using sdk::common::Error;
+namespace rest = sdk::common::rest;
+using client::Client;
+using client::ErrorResponse;
+
+namespace {
+
+// The headers of every console and BSS catalog call but Authorization.
+rest::Header runHeader(sdk::plugin::PluginContext& context) {
+  rest::Header header;
+  header.Set("User-Agent", client::userAgent());
+  for (std::string& tag :
+       acceptLangs(context.Locale(), i18n::detection::SystemLocaleDetector().DetectLocale()))
+    header.Add("Accept-Language", tag);
+  return header;
+}
+
+}  // namespace
 
 Error parseBSSError(const ErrorResponse& response) {
   sdk::common::Result<nlohmann::json> body = json::Parse(response.ResponseText);
@@ -37,24 +56,49 @@ Error parseConsoleError(const ErrorResponse& response) {
   return errors::NewServerError(response.StatusCode, response.ResponseText);
 }
 
+client::ClientSetup NewClientSetup(sdk::plugin::PluginContext& context,
+                                   std::shared_ptr<rest::Transport> transport) {
+  if (!transport) {
+    bool skip = context.PluginConfig().GetBool("ConsoleApiSkipSSLValidation").value_or(false);
+    transport = client::NewCatalogTransport(skip || context.IsSSLDisabled(), context);
+  }
+  return {std::move(transport), runHeader(context)};
+}
+
+Client NewClient(std::string endpoint, client::ErrorHandler onError, sdk::plugin::PluginContext& context,
+                 client::ClientSetup setup, client::BeforeHandler before) {
+  auto token = std::make_shared<client::Token>(
+      context.UAAToken(), [&context] { return context.RefreshUAAToken(); },
+      client::Token::AfterFailure::AskAgain);
+  client::Service service{
+      .Endpoint = std::move(endpoint), .OnError = std::move(onError), .Before = std::move(before)};
+  return Client(std::move(service), std::move(setup), std::move(token));
+}
+
+Client NewClient(std::string endpoint, client::ErrorHandler onError, sdk::plugin::PluginContext& context,
+                 client::BeforeHandler before) {
+  return NewClient(std::move(endpoint), std::move(onError), context, NewClientSetup(context),
+                   std::move(before));
+}
+
 ServiceClients::ServiceClients(sdk::plugin::PluginContext& context) : ServiceClients(context, nullptr) {}
 
 ServiceClients::ServiceClients(sdk::plugin::PluginContext& context,
-                               std::shared_ptr<sdk::common::rest::Transport> transport)
+                               std::shared_ptr<rest::Transport> transport)
     : context_(context), setup_(NewClientSetup(context, std::move(transport))) {}
 
 Client ServiceClients::BSSCatalog() {
   if (!bssEndpoint_) bssEndpoint_ = BSSCatalogEndpoint(context_);
-  return Client(*bssEndpoint_, parseBSSError, context_, setup_);
+  return NewClient(*bssEndpoint_, parseBSSError, context_, setup_);
 }
 
 Client ServiceClients::Console() {
   if (!console_) console_ = ConsoleTarget{ConsoleEndpoint(context_) + "/rest", context_.Region().ID};
-  auto addEnvID = [id = console_->RegionID](sdk::common::rest::Request& request) -> Error {
+  auto addEnvID = [id = console_->RegionID](rest::Request& request) -> Error {
     if (!id.empty()) request.Query("env_id", id);
     return nullptr;
   };
-  return Client(console_->Endpoint, parseConsoleError, context_, setup_, addEnvID);
+  return NewClient(console_->Endpoint, parseConsoleError, context_, setup_, addEnvID);
 }
 
 Client NewBSSCatalogClient(sdk::plugin::PluginContext& context) {
@@ -63,9 +107,16 @@ Client NewBSSCatalogClient(sdk::plugin::PluginContext& context) {
 
 Client NewConsoleClient(sdk::plugin::PluginContext& context) { return ServiceClients(context).Console(); }
 
-sdk::common::rest::Client NewConsoleProbeClient(bool skipSSLValidation, sdk::plugin::PluginContext& context) {
-  sdk::common::rest::Client client;
-  client.HTTPClient = httpClient(skipSSLValidation, context);
+rest::Header defaultHeader(sdk::plugin::PluginContext& context) {
+  rest::Header header = runHeader(context);
+  // The stored token carries its own scheme word.
+  if (std::string token = context.UAAToken(); !token.empty()) header.Set("Authorization", token);
+  return header;
+}
+
+rest::Client NewConsoleProbeClient(bool skipSSLValidation, sdk::plugin::PluginContext& context) {
+  rest::Client client;
+  client.HTTPClient = client::NewCatalogTransport(skipSSLValidation, context);
   client.DefaultHeader = defaultHeader(context);
   return client;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "plugin/api/client.h"
+#include "plugin/api/client/client.h"
+#include "plugin/api/client/send.h"
 #include "sdk/common/rest/client.h"
 #include "sdk/plugin/plugin_context.h"
 
@@ -19,12 +20,32 @@ struct ConsoleError {
 // The BSS catalog API's error body decoded as a ServerError ("statusCode",
 // "message"; a missing key gives 0 or the empty text); a body that does not
 // decode gives ServerError{status, body} of the answer.
-sdk::common::Error parseBSSError(const ErrorResponse& response);
+sdk::common::Error parseBSSError(const client::ErrorResponse& response);
 
 // The console API's error body: a ServerError with its "statusCode" and
 // "message" when statusCode is non-zero, else ServerError{status, body} of the
 // answer.
-sdk::common::Error parseConsoleError(const ErrorResponse& response);
+sdk::common::Error parseConsoleError(const client::ErrorResponse& response);
+
+// What the clients of the console and BSS catalog APIs take from the
+// context as it is now: `transport`, or when it is null the catalog
+// transport with certificates not verified when the plug-in setting
+// ConsoleApiSkipSSLValidation is true or the context disables SSL
+// validation; the User-Agent and Accept-Language headers of defaultHeader.
+client::ClientSetup NewClientSetup(sdk::plugin::PluginContext& context,
+                                   std::shared_ptr<sdk::common::rest::Transport> transport = nullptr);
+
+// The client of a console or BSS catalog service over `setup`, with the UAA
+// token as the context has it now, renewed through the context after a 401
+// answer (and asked for again at the next 401 after a failed renewal).
+// `endpoint` is the base address without a trailing "/" (empty: paths are
+// absolute addresses); `before` may be empty.
+client::Client NewClient(std::string endpoint, client::ErrorHandler onError,
+                         sdk::plugin::PluginContext& context, client::ClientSetup setup,
+                         client::BeforeHandler before = nullptr);
+// The same over NewClientSetup(context).
+client::Client NewClient(std::string endpoint, client::ErrorHandler onError,
+                         sdk::plugin::PluginContext& context, client::BeforeHandler before = nullptr);
 
 // The clients of the two catalog services for one run. What they take from
 // the context is derived once however many clients are built: the
@@ -39,11 +60,11 @@ class ServiceClients {
                  std::shared_ptr<sdk::common::rest::Transport> transport);
 
   // The client of the BSS catalog API (BSSCatalogEndpoint).
-  Client BSSCatalog();
+  client::Client BSSCatalog();
   // The client of the console API (ConsoleEndpoint followed by "/rest").
   // Every request carries the targeted region's ID as the query parameter
   // env_id, unless that ID is empty.
-  Client Console();
+  client::Client Console();
 
  private:
   struct ConsoleTarget {
@@ -52,16 +73,21 @@ class ServiceClients {
   };
 
   sdk::plugin::PluginContext& context_;
-  ClientSetup setup_;
+  client::ClientSetup setup_;
   std::optional<std::string> bssEndpoint_;
   std::optional<ConsoleTarget> console_;
 };
 
 // ServiceClients(context).BSSCatalog(), for a command that needs no other.
-Client NewBSSCatalogClient(sdk::plugin::PluginContext& context);
+client::Client NewBSSCatalogClient(sdk::plugin::PluginContext& context);
 
 // ServiceClients(context).Console(), for a command that needs no other.
-Client NewConsoleClient(sdk::plugin::PluginContext& context);
+client::Client NewConsoleClient(sdk::plugin::PluginContext& context);
+
+// The headers of every console and BSS catalog call: User-Agent, the UAA
+// token as the context has it, and one Accept-Language value per tag of
+// acceptLangs.
+sdk::common::rest::Header defaultHeader(sdk::plugin::PluginContext& context);
 
 // A bare REST client for probing a console address before it is stored:
 // the catalog clients' transport and headers, certificates not verified

@@ -10,6 +10,9 @@
 #include <nlohmann/json.hpp>
 
 namespace plugin::api {
+using client::AnswerStatus;
+using client::Client;
+using client::ClientResult;
 namespace rest = sdk::common::rest;
 using sdk::common::Error;
 using sdk::common::Result;

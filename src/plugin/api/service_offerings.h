@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/api/client.h"
+#include "plugin/api/client/client.h"
 #include "plugin/models/service_offering.h"
 #include "sdk/common/error.h"
 #include "sdk/plugin/plugin_context.h"
@@ -78,6 +78,6 @@ using ServiceOfferingsFactory = std::function<std::unique_ptr<ServiceOfferings>(
 // The repository over the console client of the context.
 std::unique_ptr<ServiceOfferings> NewServiceOfferings(sdk::plugin::PluginContext& context);
 // The repository over the given client.
-std::unique_ptr<ServiceOfferings> newServiceOfferings(Client client);
+std::unique_ptr<ServiceOfferings> newServiceOfferings(client::Client client);
 
 }  // namespace plugin::api

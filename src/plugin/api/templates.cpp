@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 namespace plugin::api {
+using client::AnswerStatus;
+using client::Client;
+using client::ClientResult;
 using sdk::common::Error;
 using sdk::common::Result;
 

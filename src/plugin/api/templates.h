@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/api/client.h"
+#include "plugin/api/client/client.h"
 #include "plugin/models/template_registry.h"
 #include "sdk/common/error.h"
 #include "sdk/plugin/plugin_context.h"
@@ -34,6 +34,6 @@ using TemplatesFactory = std::function<std::unique_ptr<Templates>(sdk::plugin::P
 // The repository over the console client of the context.
 std::unique_ptr<Templates> NewTemplates(sdk::plugin::PluginContext& context);
 // The repository over the given client.
-std::unique_ptr<Templates> newTemplates(Client client);
+std::unique_ptr<Templates> newTemplates(client::Client client);
 
 }  // namespace plugin::api

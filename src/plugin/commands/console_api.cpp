@@ -1,9 +1,9 @@
 #include "plugin/commands/console_api.h"
 
+#include "plugin/api/endpoints.h"
 #include "plugin/api/service_clients.h"
 #include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
-#include "plugin/helpers/endpoints.h"
 #include "plugin/i18n/t.h"
 #include "sdk/common/rest/request.h"
 #include "sdk/skyloft/terminal/color.h"
@@ -83,7 +83,7 @@ Error ConsoleAPI::showAPIEndpoint(sdk::plugin::PluginConfig& config) {
 
 Error ConsoleAPI::setAPIEndpoint(const std::string& endpoint, bool skipSSLValidation) {
   ui_->Say(T("Setting console api endpoint to {{.Endpoint}}...", {{"Endpoint", shownName(endpoint)}}));
-  std::string normalized = helpers::NormalizeEndpoint(endpoint);
+  std::string normalized = api::NormalizeEndpoint(endpoint);
 
   sdk::common::rest::Client probe = api::NewConsoleProbeClient(skipSSLValidation, *context_);
   if (Error err = sdk::common::ErrorOf(probe.Do(sdk::common::rest::NewRequest("GET", normalized))))

@@ -1,6 +1,7 @@
 #include "sdk/common/rest/client.h"
 
 #include "sdk/common/json/decode.h"
+#include "sdk/common/strings/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +9,6 @@
 
 namespace sdk::common::rest {
 namespace {
-
-bool OnlyWhiteSpace(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 Error Decode(const BodyTarget& target, const std::string& body) {
   if (std::ostream* out = target.stream()) {
@@ -71,7 +70,7 @@ Result<HTTPResponse> Client::Do(const Request& request, BodyTarget result, BodyT
     return Fail(std::make_shared<ErrorResponse>(resp.StatusCode, std::move(resp.Body)));
   }
   if (result.empty()) return sent;
-  if (!result.stream() && OnlyWhiteSpace(resp.Body)) return Fail(ErrEmptyResponseBody);
+  if (!result.stream() && strings::TrimProtocolSpace(resp.Body).empty()) return Fail(ErrEmptyResponseBody);
   if (Error err = Decode(result, resp.Body)) return Fail(std::move(err));
   return sent;
 }

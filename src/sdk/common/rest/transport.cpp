@@ -13,13 +13,6 @@ namespace sdk::common::rest {
 namespace rules {
 namespace {
 
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
-
 // Appends the bytes of a dotted IPv4 address; false when it is not one.
 bool AppendIPv4(std::string_view text, std::vector<unsigned char>& out) {
   for (int part = 0; part < 4; ++part) {
@@ -233,9 +226,9 @@ bool AnswerReader::HeaderLine(std::string_view line) {
     response_ = HTTPResponse{};
     header_bytes_ = 0;
     size_t sp = line.find(' ');
-    response_.Proto = Trim(line.substr(0, sp));
+    response_.Proto = strings::TrimProtocolSpace(line.substr(0, sp));
     if (sp != std::string_view::npos) {
-      std::string status = Trim(line.substr(sp + 1));
+      std::string status(strings::TrimProtocolSpace(line.substr(sp + 1)));
       response_.Status = status;
       response_.StatusCode = std::atoi(status.c_str());
     }
@@ -245,8 +238,8 @@ bool AnswerReader::HeaderLine(std::string_view line) {
   if (header_bytes_ > limit_) return Refuse();
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) return true;
-  std::string name = Trim(line.substr(0, colon));
-  std::string value = Trim(line.substr(colon + 1));
+  std::string name(strings::TrimProtocolSpace(line.substr(0, colon)));
+  std::string value(strings::TrimProtocolSpace(line.substr(colon + 1)));
   std::string canonical = CanonicalHeaderKey(name);
   if (canonical == "Transfer-Encoding") {
     if (value.find("chunked") != std::string::npos) response_.Chunked = true;

@@ -9,16 +9,21 @@ namespace sdk::common::strings {
 namespace {
 
 constexpr std::string_view kSpace = " \t\n\r\v\f";
+constexpr std::string_view kProtocolSpace = " \t\n\r";
+
+std::string_view Trim(std::string_view text, std::string_view space) {
+  size_t first = text.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
 
 char LowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
-std::string_view TrimSpace(std::string_view text) {
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
+std::string_view TrimSpace(std::string_view text) { return Trim(text, kSpace); }
+
+std::string_view TrimProtocolSpace(std::string_view text) { return Trim(text, kProtocolSpace); }
 
 std::string ToLower(std::string_view text) {
   std::string out(text);

@@ -14,6 +14,11 @@ namespace sdk::common::strings {
 // returns, vertical tabs and form feeds.
 std::string_view TrimSpace(std::string_view text);
 
+// The text without leading and trailing spaces, tabs, carriage returns and
+// line feeds: the white space of JSON texts and of HTTP message lines, in
+// which a vertical tab or a form feed is no white space but content.
+std::string_view TrimProtocolSpace(std::string_view text);
+
 // The text's bytes as the unsigned values that byte-wise rules compare.
 inline std::span<const unsigned char> Bytes(std::string_view text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};

@@ -1,4 +1,6 @@
-#include "plugin/api/client.h"
+#include "plugin/api/client/client.h"
+
+#include "plugin/api/service_clients.h"
 
 #include "plugin/errors/composed_error.h"
 #include "plugin/errors/model_not_found_error.h"
@@ -21,6 +23,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 namespace rest = sdk::common::rest;
+using client::AnswerError;
+using client::AnswerStatus;
+using client::BeforeHandler;
+using client::Client;
+using client::ClientResult;
+using client::ErrorResponse;
 
 class ClientTest : public ::testing::Test {
  protected:
@@ -31,7 +39,7 @@ class ClientTest : public ::testing::Test {
   // A client of the in-process service whose error handler records its
   // calls and gives a ServerError.
   Client NewTestClient(BeforeHandler before = nullptr) {
-    return Client(
+    return NewClient(
         server.URL(),
         [this](const ErrorResponse& r) {
           handled.push_back(r);
@@ -144,7 +152,7 @@ TEST_F(ClientTest, TheHandlersErrorKeepsItsTextAndKindBesideTheStatus) {
     if (r.StatusCode == 404) return errors::NewComposedModelNotFoundError(composed);
     return nullptr;  // a handler that maps nothing
   };
-  Client client(server.URL(), handler, context, NewClientSetup(context, server.Share()));
+  Client client = NewClient(server.URL(), handler, context, NewClientSetup(context, server.Share()));
 
   ClientResult gone = client.Get("/gone");
   ASSERT_FALSE(gone);

@@ -1,6 +1,7 @@
 #include "plugin/api/resource_catalog_repository.h"
 
 #include "plugin/api/client/resource_catalog_client.h"
+#include "plugin/api/endpoints.h"
 #include "sdk/platform/process.h"
 #include "support/fake_context.h"
 #include "support/recording_transport.h"
@@ -31,8 +32,8 @@ ScriptedResponse reply(int status, std::string body) {
 }
 
 std::unique_ptr<ResourceCatalogRepository> repositoryFor(RecordingTransport& server, FakeContext& context) {
-  return newResourceCatalogRepository(
-      std::make_unique<client::ResourceCatalogClient>(server.URL(), context, server.Share()));
+  return newResourceCatalogRepository(client::NewResourceCatalogClient(server.URL(), context, server.Share()),
+                                      context);
 }
 
 std::vector<std::string> ids(const std::vector<models::Entry>& entries) {
@@ -349,6 +350,20 @@ TEST(ResourceCatalogRepository, RefreshesAnExpiredTokenOnce) {
     EXPECT_EQ(entry.error()->Error(), "Login expired. Use 'sk login' to relogin and try again.\n");
     EXPECT_EQ(server.Requests().size(), 1u);
   }
+  {
+    // A failed refresh is kept: a later 401 of the same catalog client does
+    // not ask the token service again.
+    RecordingTransport server{/*strict=*/true};
+    server.On("GET", "/api/v1/e1", reply(401, "expired"));
+    FakeContext context;
+    auto repo = repositoryFor(server, context);
+    ASSERT_FALSE(repo->Get("e1", false));
+    auto again = repo->Get("e1", false);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error()->Error(), "Login expired. Use 'sk login' to relogin and try again.\n");
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(context.iam_refreshes, 1);
+  }
 }
 
 // Sets (or, for null, clears) RESOURCE_CATALOG_ENDPOINT for one scope.
@@ -359,48 +374,40 @@ support::ScopedEnv::Value endpointVariable(const char* value) {
 TEST(ResourceCatalogClient, URLCleansOnlyThePath) {
   FakeContext context;
   struct Case {
-    const char* env;
     std::string endpoint, path, want;
   };
   const Case cases[] = {
-      {nullptr, "https://rc.example.test", "api/v1//x/./y/../z/", "https://rc.example.test/api/v1/x/z"},
-      {nullptr, "https://rc.example.test/", "/reload", "https://rc.example.test//reload"},
-      {nullptr, "https://rc.example.test", "", "https://rc.example.test/"},
-      {nullptr, "https://rc.example.test", "/reload?account=global",
-       "https://rc.example.test/reload?account=global"},
-      {nullptr, "", "a//b", "a//b"},
-      {"https://override.example.test", "https://rc.example.test", "/api/v1",
-       "https://override.example.test/api/v1"},
-      // Set but empty counts as unset, as in the endpoint rule.
-      {"", "https://rc.example.test", "/api/v1", "https://rc.example.test/api/v1"},
+      {"https://rc.example.test", "api/v1//x/./y/../z/", "https://rc.example.test/api/v1/x/z"},
+      {"https://rc.example.test/", "/reload", "https://rc.example.test//reload"},
+      {"https://rc.example.test", "", "https://rc.example.test/"},
+      {"https://rc.example.test", "/reload?account=global", "https://rc.example.test/reload?account=global"},
+      {"", "a//b", "a//b"},
   };
   for (const Case& c : cases) {
-    support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", endpointVariable(c.env));
-    client::ResourceCatalogClient cl(c.endpoint, context);
-    EXPECT_EQ(cl.URL(c.path), c.want) << c.endpoint << " " << c.path;
+    EXPECT_EQ(client::NewResourceCatalogClient(c.endpoint, context).URL(c.path), c.want)
+        << c.endpoint << " " << c.path;
   }
 }
 
-TEST(ResourceCatalogClient, EndpointByVariableCloudAndAPIEndpoint) {
+TEST(ResourceCatalogClient, TheVariableGivesTheAddressesOfARun) {
   struct Case {
     const char* env;
-    std::string cloud, api, want;
+    std::string want;
   };
   const Case cases[] = {
-      {"https://mine.example.test", "skyloft", "https://api.r1.example.test", "https://mine.example.test"},
-      {"", "skyloft", "https://api.r1.example.test", std::string(client::ProductionResourceCatalogEndpoint)},
-      {nullptr, "staging", "https://api.r1.example.test",
-       std::string(client::StagingResourceCatalogEndpoint)},
-      {nullptr, "yq", "https://api.r1.example.test", "https://resource-catalog.r1.example.test"},
-      {nullptr, "", "api.r1.example.test:8443/x", "resource-catalog.r1.example.test:8443/x"},
-      {nullptr, "", "", ""},
+      {"https://override.example.test", "https://override.example.test/api/v1"},
+      {nullptr, "https://resource-catalog.rc.example.test/api/v1"},
+      // Set but empty counts as unset, as in the endpoint rule.
+      {"", "https://resource-catalog.rc.example.test/api/v1"},
   };
   for (const Case& c : cases) {
     support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", endpointVariable(c.env));
     FakeContext context;
-    context.cloud_name = c.cloud;
-    context.api_endpoint = c.api;
-    EXPECT_EQ(client::ResourceCatalogEndpoint(context), c.want) << c.cloud << " " << c.api;
+    context.cloud_name = "yq";
+    context.api_endpoint = "https://api.rc.example.test";
+    EXPECT_EQ(client::NewResourceCatalogClient(ResourceCatalogEndpoint(context), context).URL("/api/v1"),
+              c.want)
+        << (c.env ? c.env : "unset");
   }
 }
 

@@ -104,6 +104,25 @@ TEST_F(ServiceBrokersTest, RequestsOfBothBackEnds) {
   }
 }
 
+TEST_F(ServiceBrokersTest, TheNameBodyIsWrittenAsTheParametersAre) {
+  // Marks that JSON writers escape in different ways: HTML characters, a
+  // control character, a backspace, U+2028, a byte that is no UTF-8, a quote.
+  const std::string name = "a<&>\x01\b\xe2\x80\xa8\xff\"\\";
+  const std::string body = "{\"name\":\"a<&>\\u0001\\b\xe2\x80\xa8\xef\xbf\xbd\\\"\\\\\"}";
+  for (bool isBSS : {true, false}) {
+    server.ClearRequests();
+    (void)backEnd(isBSS)->DeleteByName(name);
+    std::vector<support::RecordedRequest> sent = server.Requests();
+    ASSERT_EQ(sent.size(), 1u) << isBSS;
+    EXPECT_EQ(sent[0].Body, body) << isBSS;
+  }
+  // The console's update writes the same name the same way.
+  server.ClearRequests();
+  (void)console()->Update(name, object("{}"), false, false);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].Body, "{\"originalName\"" + body.substr(7));
+}
+
 TEST_F(ServiceBrokersTest, ParametersAreSentAsWritten) {
   const std::string params =
       "{\"name\":\"b\",\"big\":123456789012345678901234567890,\"i\":-9223372036854775808,"
@@ -302,7 +321,7 @@ TEST_F(ServiceBrokersTest, NewServiceBrokersPicksTheBackEndOnce) {
     if (!c.info.empty()) server.OnSequence("GET", "/info", c.info);
     server.ClearRequests();
     ServiceClients all = clients();
-    std::unique_ptr<ServiceBrokers> brokers = newServiceBrokers(all);
+    std::unique_ptr<ServiceBrokers> brokers = chooseServiceBrokers(all);
     sdk::common::Result<models::ServiceBroker> got = brokers->FindByName("b");
     ASSERT_TRUE(got) << c.choice.value_or("(unset)");
     EXPECT_EQ(got->Name, c.want) << c.choice.value_or("(unset)");
@@ -321,7 +340,7 @@ TEST_F(ServiceBrokersTest, ATokenRenewedWhileChoosingIsTheBrokersToken) {
   server.On("GET", "/slf/provisioning/catalog/v2/serviceBrokers/b", Reply(200, R"({"name":"b"})"));
 
   ServiceClients all = clients();
-  ASSERT_TRUE(newServiceBrokers(all)->FindByName("b"));
+  ASSERT_TRUE(chooseServiceBrokers(all)->FindByName("b"));
 
   std::vector<std::string> sent;
   for (const support::RecordedRequest& r : server.Requests())

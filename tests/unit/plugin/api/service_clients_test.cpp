@@ -2,6 +2,7 @@
 
 #include "plugin/api/bss_info.h"
 #include "plugin/api/endpoints.h"
+#include "plugin/api/resource_catalog_repository.h"
 #include "plugin/errors/server_error.h"
 #include "support/fake_context.h"
 #include "support/fake_server.h"
@@ -14,6 +15,9 @@
 
 namespace plugin::api {
 namespace {
+
+using client::AnswerStatus;
+using client::ClientResult;
 
 class ServiceClientsTest : public ::testing::Test {
  protected:
@@ -62,7 +66,7 @@ TEST_F(ServiceClientsTest, EndpointChoice) {
 
 TEST_F(ServiceClientsTest, ErrorBodiesOfEachService) {
   struct Case {
-    Client (ServiceClients::*client)();
+    client::Client (ServiceClients::*client)();
     int status;
     std::string body;
     int want_status;
@@ -165,6 +169,16 @@ TEST_F(ServiceClientsTest, IsBSSEnabled) {
 }
 
 // The probe client builds its own transport: it is tried on loopback.
+TEST_F(ServiceClientsTest, AfterAFailedRefreshTheNextUnauthorizedAnswerAsksAgain) {
+  // isBSSEnabled asks twice through one client: each 401 goes to the token
+  // service, the failure of the first refresh is not kept.
+  server.On("GET", "/info", support::Reply(401, ""));
+  ServiceClients all = clients();
+  EXPECT_FALSE(isBSSEnabled(all));
+  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(context.uaa_refreshes, 2);
+}
+
 TEST_F(ServiceClientsTest, ProbeClientSendsTheCatalogHeadersWithoutMapping) {
   support::FakeServer console{support::FakeServer::StrictOptions()};
   console.On("GET", "/", support::Reply(404, "nothing here"));
@@ -177,6 +191,30 @@ TEST_F(ServiceClientsTest, ProbeClientSendsTheCatalogHeadersWithoutMapping) {
   EXPECT_EQ(sent.Header("Authorization"), "bearer old-token");
   EXPECT_EQ(sent.Header("User-Agent"), "offerkeep CLI plugin v 0.2.8 /linux");
   EXPECT_FALSE(sent.HeaderValues("Accept-Language").empty());
+}
+
+// The resource catalog is not among ServiceClients: its repository, made once
+// for a run, derives its address once too.
+TEST(ResourceCatalogRepository, TheEndpointIsReadOnceForTheRepositoryAndItsForks) {
+  support::FakeServer catalog;
+  support::FakeServer elsewhere;
+  catalog.On("GET", "/api/v1/e1", support::Reply(200, R"({"id": "e1"})"));
+  elsewhere.On("GET", "/api/v1/e1", support::Reply(200, R"({"id": "elsewhere"})"));
+  support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT", catalog.URL());
+  support::PublicCloudContext context;
+  auto repo = NewResourceCatalogRepository(context);
+  ASSERT_TRUE(repo->Get("e1", false));
+
+  env.Set("RESOURCE_CATALOG_ENDPOINT", elsewhere.URL());
+  auto fork = repo->Fork();
+  ASSERT_NE(fork, nullptr);
+  for (ResourceCatalogRepository* r : {repo.get(), fork.get()}) {
+    auto entry = r->Get("e1", false);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->ID, "e1");
+  }
+  EXPECT_EQ(catalog.Requests().size(), 3u);
+  EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ TEST(RestClient, SortsAnswersIntoResultsAndErrors) {
   server.On("GET", "/500wrongkind", Reply(500, R"(["not","an","object"])"));
   server.On("GET", "/204", Reply(204, "", ""));
   server.On("GET", "/200blank", Reply(200, " \n "));
+  server.On("GET", "/200formfeed", Reply(200, " \f "));
   server.On("GET", "/200json", Reply(200, R"({"a":1} trailing text)"));
   server.On("GET", "/200bad", Reply(200, "hello"));
   Client client;
@@ -203,6 +204,10 @@ TEST(RestClient, SortsAnswersIntoResultsAndErrors) {
   ASSERT_NE(ErrorOf(r), nullptr);
   EXPECT_NE(ErrorOf(r), ErrEmptyResponseBody);
   EXPECT_THAT(ErrorOf(r)->Error(), HasSubstr("invalid JSON"));
+  // A form feed is no JSON white space: such a body is content, and bad.
+  r = client.Do(url("/200formfeed"), out);
+  ASSERT_NE(ErrorOf(r), nullptr);
+  EXPECT_NE(ErrorOf(r), ErrEmptyResponseBody);
 
   std::ostringstream sink;
   EXPECT_EQ(ErrorOf(client.Do(url("/200bad"), sink)), nullptr);

@@ -113,4 +113,18 @@ TEST(TransportRules, HeaderFieldsWithLineBreaksOrNULAreRefused) {
   }
 }
 
+TEST(AnswerReader, HeadLinesLoseTheirSpacesTabsAndLineEndsOnly) {
+  rules::AnswerReader reader(1 << 16);
+  ASSERT_TRUE(reader.HeaderLine("HTTP/1.1  200 OK \r\n"));
+  ASSERT_TRUE(reader.HeaderLine(" x-plain :\t one two \r\n"));
+  // A vertical tab or a form feed is part of the value, not white space.
+  ASSERT_TRUE(reader.HeaderLine("X-Odd: \v kept \f\r\n"));
+  const HTTPResponse& r = reader.Response();
+  EXPECT_EQ(r.Proto, "HTTP/1.1");
+  EXPECT_EQ(r.Status, "200 OK");
+  EXPECT_EQ(r.StatusCode, 200);
+  EXPECT_EQ(r.Header.Get("X-Plain"), "one two");
+  EXPECT_EQ(r.Header.Get("X-Odd"), "\v kept \f");
+}
+
 }  // namespace

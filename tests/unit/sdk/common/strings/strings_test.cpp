@@ -20,6 +20,17 @@ TEST(Strings, TrimSpace) {
   for (const auto& [in, want] : cases) EXPECT_EQ(TrimSpace(in), want) << in;
 }
 
+TEST(Strings, TrimProtocolSpaceKeepsVerticalTabsAndFormFeeds) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {" \t\r\n", ""},
+      {" \t a b \r\n", "a b"},
+      {"\v\f", "\v\f"},
+      {" \fx\v ", "\fx\v"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(TrimProtocolSpace(in), want) << in;
+}
+
 TEST(Strings, ToLowerChangesOnlyASCIILetters) {
   EXPECT_EQ(ToLower("Hello, WORLD_09 \xc3\x89t\xc3\xa9"), "hello, world_09 \xc3\x89t\xc3\xa9");
 }

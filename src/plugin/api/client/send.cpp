@@ -1,33 +1,10 @@
-#include "plugin/api/send.h"
+#include "plugin/api/client/send.h"
 
 #include "plugin/i18n/t.h"
 #include "sdk/common/json/decode.h"
 
-namespace plugin::api {
+namespace plugin::api::client {
 namespace rest = sdk::common::rest;
-
-SharedToken::SharedToken(std::string token, std::function<sdk::common::Result<std::string>()> refresh)
-    : token_(std::move(token)), refresh_(std::move(refresh)) {}
-
-std::string SharedToken::Current() const {
-  std::lock_guard lock(mu_);
-  return token_;
-}
-
-sdk::common::Result<std::string> SharedToken::Renew(const std::string& rejected) {
-  // The lock is held while the token service is asked, so that the requests
-  // failed by one expired token wait for a single refresh.
-  std::lock_guard lock(mu_);
-  if (failed_) return sdk::common::Fail(failed_);
-  if (rejected != token_) return token_;
-  sdk::common::Result<std::string> token = refresh_();
-  if (!token) {
-    failed_ = token.error();
-    return token;
-  }
-  token_ = *token;
-  return token;
-}
 
 int AnswerStatus(const sdk::common::Error& err) {
   auto answer = sdk::common::As<AnswerError>(err);
@@ -39,8 +16,7 @@ int AnswerStatus(const ClientResult& result) {
 }
 
 ClientResult sendWithRefresh(rest::Client& client, const rest::Request& request,
-                             const rest::BodyTarget& result, const TokenRefresher& refresh,
-                             const ErrorHandler& onError) {
+                             const rest::BodyTarget& result, Token& token, const ErrorHandler& onError) {
   // What one answer decodes to is bounded: the records of its lists too.
   rest::BodyTarget bounded = result;
   if (result.decoder()) {
@@ -55,12 +31,12 @@ ClientResult sendWithRefresh(rest::Client& client, const rest::Request& request,
   std::shared_ptr<const rest::ErrorResponse> answer;
   if (!attempt) answer = sdk::common::As<rest::ErrorResponse>(attempt.error());
   if (answer && answer->StatusCode == 401) {
-    sdk::common::Result<std::string> token = refresh(client.DefaultHeader.Get("Authorization"));
-    if (!token) {
+    sdk::common::Result<std::string> renewed = token.Renew(client.DefaultHeader.Get("Authorization"));
+    if (!renewed) {
       return sdk::common::Fail(std::make_shared<AnswerError>(
           401, sdk::common::NewError(i18n::T("Login expired. Use 'sk login' to relogin and try again.\n"))));
     }
-    client.DefaultHeader.Set("Authorization", *token);
+    client.DefaultHeader.Set("Authorization", *renewed);
     attempt = client.Do(request, bounded);
     answer = attempt ? nullptr : sdk::common::As<rest::ErrorResponse>(attempt.error());
   }
@@ -70,4 +46,4 @@ ClientResult sendWithRefresh(rest::Client& client, const rest::Request& request,
       std::make_shared<AnswerError>(answer->StatusCode, handled ? handled : sdk::common::Error(answer)));
 }
 
-}  // namespace plugin::api
+}  // namespace plugin::api::client

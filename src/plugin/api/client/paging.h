@@ -2,15 +2,19 @@
 
 #include "sdk/common/error.h"
 #include "sdk/common/json/decode.h"
+#include "sdk/common/rest/request.h"
+#include "sdk/common/rest/url.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-namespace plugin::api {
+namespace plugin::api::client {
 
 // Decodes one element of a page's "resources" into a record.
 template <typename T>
@@ -82,4 +86,58 @@ class VisitedPages {
   std::unordered_set<std::string> seen_;
 };
 
-}  // namespace plugin::api
+// The address of one page of a walk: the text it is known by (and noted
+// by VisitedPages under) and, where the walk parsed or resolved it itself,
+// the parsed URL, which the request then takes as it is.
+struct PageAddress {
+  std::string Text;
+  std::optional<sdk::common::rest::URL> Parsed;
+
+  // The GET of this page.
+  sdk::common::rest::Request Get() const;
+};
+
+// What the envelope of one page gave.
+struct Page {
+  std::string Next;       // the link to the next page; empty on the last
+  std::size_t Count = 0;  // the elements it held
+};
+
+// How a service lays out its paged lists; a walk reads every page through
+// one of these.
+struct PageFormat {
+  // Reads the envelope of one page and has `sink` decode its elements;
+  // gives the error that ends the walk.
+  sdk::common::Error (*Read)(const nlohmann::json& page, ResourceSink& sink, Page& out);
+  // Whether a page without elements ends the walk even when it links on.
+  bool EmptyPageEnds;
+  enum class Link {
+    // The next link is a path (with query) on the client's endpoint.
+    PathOnEndpoint,
+    // The next link is a URL reference, resolved against the page's own
+    // address as a browser resolves a link, and it must stay on the page's
+    // origin.
+    ReferenceOnSameOrigin,
+  };
+  Link Next;
+};
+
+// The lists of the console and BSS catalog APIs: {"next_url": path,
+// "resources": [...]}. A page whose "resources" is null is empty; a page
+// without it, or an element that does not decode, gives "Error parsing
+// JSON: <why>". An empty page does not end the walk.
+extern const PageFormat kCatalogPages;
+
+// The lists of the resource catalog: {"next": reference, "resources":
+// [...]}. A page without "resources" or with a non-array there, and an
+// element that does not decode, give the decoder's error. An empty or null
+// "resources" ends the walk.
+extern const PageFormat kResourceCatalogPages;
+
+// The address of the page that `next` links to from `current`, by the
+// ReferenceOnSameOrigin rule. Errors: a reference that does not resolve,
+// and "paging stopped: the next page <url> is not on <scheme>://<host>" for
+// one on another origin, which is never asked for with the user's token.
+sdk::common::Result<PageAddress> FollowReference(const PageAddress& current, std::string_view next);
+
+}  // namespace plugin::api::client

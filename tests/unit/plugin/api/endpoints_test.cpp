@@ -1,8 +1,11 @@
-#include "plugin/helpers/endpoints.h"
+#include "plugin/api/endpoints.h"
+
+#include "support/fake_context.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
-namespace plugin::helpers {
+namespace plugin::api {
 namespace {
 
 TEST(NormalizeEndpoint, Cases) {
@@ -44,5 +47,28 @@ TEST(EndpointOfSubdomain, Cases) {
     EXPECT_EQ(endpointOfSubdomain(c.endpoint, c.subdomain), c.want) << c.endpoint << " " << c.subdomain;
 }
 
+TEST(ResourceCatalogEndpoint, ByVariableCloudAndAPIEndpoint) {
+  struct Case {
+    const char* env;
+    std::string cloud, api, want;
+  };
+  const Case cases[] = {
+      {"https://mine.example.test", "skyloft", "https://api.r1.example.test", "https://mine.example.test"},
+      {"", "skyloft", "https://api.r1.example.test", std::string(ProductionResourceCatalogEndpoint)},
+      {nullptr, "staging", "https://api.r1.example.test", std::string(StagingResourceCatalogEndpoint)},
+      {nullptr, "yq", "https://api.r1.example.test", "https://resource-catalog.r1.example.test"},
+      {nullptr, "", "api.r1.example.test:8443/x", "resource-catalog.r1.example.test:8443/x"},
+      {nullptr, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    support::ScopedEnv env("RESOURCE_CATALOG_ENDPOINT",
+                           c.env ? support::ScopedEnv::Value(c.env) : std::nullopt);
+    support::PublicCloudContext context;
+    context.cloud_name = c.cloud;
+    context.api_endpoint = c.api;
+    EXPECT_EQ(ResourceCatalogEndpoint(context), c.want) << c.cloud << " " << c.api;
+  }
+}
+
 }  // namespace
-}  // namespace plugin::helpers
+}  // namespace plugin::api
