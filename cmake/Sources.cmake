@@ -139,17 +139,19 @@ offerkeep_source_list(OFFERKEEP_PLUGIN_SOURCES ${OFFERKEEP_SRC}
 
   plugin/api/accept_langs.cpp
   plugin/api/bss_info.cpp
-  plugin/api/client.cpp
   plugin/api/endpoints.cpp
   plugin/api/escape.cpp
   plugin/api/resource_catalog_query.cpp
   plugin/api/resource_catalog_repository.cpp
-  plugin/api/send.cpp
   plugin/api/service_brokers.cpp
   plugin/api/service_clients.cpp
   plugin/api/service_offerings.cpp
   plugin/api/templates.cpp
+  plugin/api/client/client.cpp
+  plugin/api/client/paging.cpp
   plugin/api/client/resource_catalog_client.cpp
+  plugin/api/client/send.cpp
+  plugin/api/client/token.cpp
 
   plugin/commands/command_table.cpp
   plugin/commands/console_api.cpp
@@ -174,7 +176,6 @@ offerkeep_source_list(OFFERKEEP_PLUGIN_SOURCES ${OFFERKEEP_SRC}
   plugin/errors/errors.cpp
   plugin/errors/server_error.cpp
 
-  plugin/helpers/endpoints.cpp
   plugin/helpers/fetch_ahead.cpp
 
   plugin/i18n/i18n.cpp

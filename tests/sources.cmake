@@ -32,6 +32,7 @@ offerkeep_source_list(OFFERKEEP_UNIT_TESTS ${OFFERKEEP_TESTS_DIR}
   unit/catalog_plugin_test.cpp
 
   unit/plugin/api/accept_langs_test.cpp
+  unit/plugin/api/endpoints_test.cpp
   unit/plugin/api/escape_test.cpp
   unit/plugin/api/resource_catalog_query_test.cpp
   unit/plugin/api/resource_catalog_repository_test.cpp
@@ -48,7 +49,6 @@ offerkeep_source_list(OFFERKEEP_UNIT_TESTS ${OFFERKEEP_TESTS_DIR}
   unit/plugin/commands/template_registry_test.cpp
   unit/plugin/errors/composed_error_test.cpp
   unit/plugin/errors/server_error_test.cpp
-  unit/plugin/helpers/endpoints_test.cpp
   unit/plugin/helpers/fetch_ahead_test.cpp
   unit/plugin/i18n/i18n_test.cpp
   unit/plugin/models/entry_test.cpp
