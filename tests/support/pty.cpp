@@ -69,6 +69,7 @@ bool Pty::EchoOn() const {
 FdInputStream::FdInputStream(int fd) : std::istream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
 
 FdInputStream::Buffer::int_type FdInputStream::Buffer::underflow() {
+  if (before) before();
   ssize_t n = ::read(fd_, &byte_, 1);
   if (n != 1) return traits_type::eof();
   setg(&byte_, &byte_, &byte_ + 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <istream>
 #include <streambuf>
 #include <string>
@@ -42,10 +43,15 @@ class FdInputStream : public std::istream {
  public:
   explicit FdInputStream(int fd);
 
+  // Runs `before` each time the stream is about to wait for a byte from its
+  // descriptor: the sign that the code under test has begun to read.
+  void OnRead(std::function<void()> before) { buffer_.before = std::move(before); }
+
  private:
   class Buffer : public std::streambuf {
    public:
     explicit Buffer(int fd) : fd_(fd) {}
+    std::function<void()> before;
 
    protected:
     int_type underflow() override;
