@@ -5,6 +5,7 @@
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace support {
 
@@ -25,6 +26,9 @@ class Pty {
   // What the terminal has shown (echo included) within the time limit;
   // returns early once nothing more arrives for a short while.
   std::string ReadScreen(std::chrono::milliseconds limit = std::chrono::milliseconds(500));
+  // What the terminal has shown until `text` appears in it, or until the
+  // time limit when it never does.
+  std::string ReadScreenUntil(std::string_view text, std::chrono::milliseconds limit);
   // Closes this side's copy of the slave (after handing it to a child).
   void CloseSlave();
   // Everything shown until every copy of the slave is closed.

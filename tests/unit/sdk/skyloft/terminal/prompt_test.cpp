@@ -369,7 +369,7 @@ TEST_F(ConsolePromptTest, ConsoleAnswersEchoOnTheConsoleNotInTheOutput) {
   pty_.Type("yes\n");
   EXPECT_TRUE(*ui_->Confirm("Sure?"));
   EXPECT_EQ(out_.str(), "Sure?> ");
-  EXPECT_NE(pty_.ReadScreen().find("yes"), std::string::npos);
+  EXPECT_NE(pty_.ReadScreenUntil("yes", support::kEventWait).find("yes"), std::string::npos);
 }
 
 TEST(PasswordSignalTest, InterruptRestoresTheConsoleAndExitsWithTwo) {
