@@ -57,7 +57,7 @@ std::string hybridText(std::string_view name) {
 }
 
 std::string violationText(const Violation& violation) {
-  switch (violation.rule) {
+  switch (violation.Broken) {
     case Violation::Rule::InconsistentWithParent:
       return T("Inconsistent 'rc_compatible' properties found between {{.Type}} {{.Name}} and its parent.",
                {{"Type", HeaderColor(shown(violation.Type))}, {"Name", shownName(violation.Name)}});

@@ -31,7 +31,7 @@ struct Violation {
     // Deployments of two broker types in location `Name` (`Type` empty).
     MixedLocation,
   };
-  Rule rule;
+  Rule Broken;
   std::string Type;
   std::string Name;
 

@@ -34,7 +34,7 @@ ServiceVerdict fails(Rule rule, std::string type, std::string name) {
 
 std::string describe(const ServiceVerdict& v) {
   if (!v.violation) return v.hybrid ? "passes, hybrid" : "passes";
-  return (v.violation->rule == Rule::MixedLocation ? "mixed location " : "inconsistent ") +
+  return (v.violation->Broken == Rule::MixedLocation ? "mixed location " : "inconsistent ") +
          v.violation->Type + " " + v.violation->Name;
 }
 
