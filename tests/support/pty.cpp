@@ -46,6 +46,23 @@ std::string Pty::ReadScreen(std::chrono::milliseconds limit) {
   return screen;
 }
 
+std::string Pty::ReadScreenUntil(std::string_view text, std::chrono::milliseconds limit) {
+  std::string screen;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (screen.find(text) == std::string::npos) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buf[512];
+    ssize_t n = read(master_, buf, sizeof(buf));
+    if (n <= 0) break;
+    screen.append(buf, static_cast<size_t>(n));
+  }
+  return screen;
+}
+
 void Pty::CloseSlave() {
   if (slave_ >= 0) close(slave_);
   slave_ = -1;
@@ -69,6 +86,7 @@ bool Pty::EchoOn() const {
 FdInputStream::FdInputStream(int fd) : std::istream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
 
 FdInputStream::Buffer::int_type FdInputStream::Buffer::underflow() {
+  if (before) before();
   ssize_t n = ::read(fd_, &byte_, 1);
   if (n != 1) return traits_type::eof();
   setg(&byte_, &byte_, &byte_ + 1);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace support {
 
@@ -24,6 +26,9 @@ class Pty {
   // What the terminal has shown (echo included) within the time limit;
   // returns early once nothing more arrives for a short while.
   std::string ReadScreen(std::chrono::milliseconds limit = std::chrono::milliseconds(500));
+  // What the terminal has shown until `text` appears in it, or until the
+  // time limit when it never does.
+  std::string ReadScreenUntil(std::string_view text, std::chrono::milliseconds limit);
   // Closes this side's copy of the slave (after handing it to a child).
   void CloseSlave();
   // Everything shown until every copy of the slave is closed.
@@ -42,10 +47,15 @@ class FdInputStream : public std::istream {
  public:
   explicit FdInputStream(int fd);
 
+  // Runs `before` each time the stream is about to wait for a byte from its
+  // descriptor: the sign that the code under test has begun to read.
+  void OnRead(std::function<void()> before) { buffer_.before = std::move(before); }
+
  private:
   class Buffer : public std::streambuf {
    public:
     explicit Buffer(int fd) : fd_(fd) {}
+    std::function<void()> before;
 
    protected:
     int_type underflow() override;

@@ -33,15 +33,10 @@ class ServiceMetadataVerify
   sdk::common::Error run(const ServiceMetadataVerifyOptions& options) override;
 
  private:
-  sdk::common::Result<models::Entry> getService(const std::string& name);
-  // Walks the search page by page and verifies each service as soon as its
-  // children are there, fetching ahead on OFFERKEEP_MAX_CONNECTIONS
-  // connections; no list of the whole catalog is kept.
+  // Prints each service as its children come in; a failing service is
+  // reported in place and the run goes on, a failed fetch ends it.
   sdk::common::Error verifyAll();
   sdk::common::Error verifyService(const models::Entry& service);
-  // The key/value block of the service with the tree of its children.
-  std::string printService(const models::Entry& service);
-  std::string getLanguage();
 };
 
 }  // namespace plugin::commands

@@ -3,6 +3,7 @@
 #include "sdk/common/rest/posix/curl_library.h"
 #include "sdk/platform/posix/system.h"
 #include "support/fake_server.h"
+#include "support/latch.h"
 #include "support/scoped_env.h"
 #include "support/silent_server.h"
 #include "support/temp_dir.h"
@@ -308,15 +309,19 @@ TEST(RestClient, TransportErrorsComeBackWithoutResponse) {
 }
 
 TEST(RestClient, TimeLimitEndsASlowExchange) {
+  support::Latch gaveUp;
   FakeServer server{FakeServer::StrictOptions()};
-  server.On("GET", "/slow", [](const RecordedRequest&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  // The answer waits until the client has given up; a client that ignores
+  // its limit gets it only at the end of the bounded wait.
+  server.On("GET", "/slow", [&gaveUp](const RecordedRequest&) {
+    (void)gaveUp.WaitFor(support::kEventWait);
     return Reply(200, "{}");
   });
   server.On("GET", "/fast", Reply(200, "{}"));
   Client client{NewHTTPTransport({false, std::chrono::milliseconds(100)}), {}};
   Result<HTTPResponse> r = client.Do(NewRequest("GET", server.URL() + "/slow"));
-  EXPECT_TRUE(NothingReceived(r));
+  gaveUp.Open();
+  EXPECT_TRUE(NothingReceived(r)) << "the 100 ms limit did not end the exchange";
   EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("timed out"));
   EXPECT_EQ(ErrorOf(client.Do(NewRequest("GET", server.URL() + "/fast"))), nullptr);
 }
@@ -342,16 +347,36 @@ TEST(RestClient, TimeLimitFromSecondsIsClampedAndKeepsAHugeLimitWhole) {
   EXPECT_EQ(TimeLimit(3), milliseconds(3000));
   EXPECT_EQ(TimeLimit(INT64_MAX), seconds(0x7fffffff));
   EXPECT_EQ(TimeLimit(INT64_MAX / 1000 + 1), seconds(0x7fffffff));
-  // A limit that wrapped to a tiny one would end this exchange.
+  // A limit that wrapped to a tiny one would end this exchange: its answer
+  // waits until an exchange that began after it, with a limit of 100 ms,
+  // has been given up.
+  support::Latch arrived, shortLimitPassed, released;
   FakeServer server;
-  server.On("GET", "/slowish", [](const RecordedRequest&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  server.On("GET", "/slowish", [&](const RecordedRequest&) {
+    arrived.Open();
+    (void)shortLimitPassed.WaitFor(support::kEventWait);
     return Reply(200, "{}");
+  });
+  server.On("GET", "/held", [&](const RecordedRequest&) {
+    (void)released.WaitFor(support::kEventWait);
+    return Reply(200, "{}");
+  });
+  std::thread reference([&] {
+    if (!arrived.WaitFor(support::kEventWait))
+      ADD_FAILURE() << "the request with the huge limit never arrived";
+    Client shortLimit{NewHTTPTransport({false, std::chrono::milliseconds(100)}), {}};
+    Result<HTTPResponse> r = shortLimit.Do(NewRequest("GET", server.URL() + "/held"));
+    EXPECT_THAT(ErrorText(ErrorOf(r)), HasSubstr("timed out"));
+    shortLimitPassed.Open();
+    released.Open();
   });
   TransportOptions options;
   options.Timeout = TimeLimit(INT64_MAX);
   Client client{NewHTTPTransport(options), {}};
-  EXPECT_EQ(ErrorOf(client.Do(NewRequest("GET", server.URL() + "/slowish"))), nullptr);
+  Result<HTTPResponse> r = client.Do(NewRequest("GET", server.URL() + "/slowish"));
+  shortLimitPassed.Open();  // in case the reference thread failed early
+  reference.join();
+  EXPECT_EQ(ErrorOf(r), nullptr) << "the huge limit ended the exchange before a 100 ms one";
 }
 
 // A request with a body or credentials that libcurl would pass on reaches

@@ -3,6 +3,7 @@
 #include "sdk/common/rest/client.h"
 #include "sdk/common/rest/posix/pre_connect.h"
 #include "support/fake_server.h"
+#include "support/latch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -48,7 +50,12 @@ class SocketServer {
       while (true) {
         int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
-        const auto n = static_cast<size_t>(accepted_++);
+        size_t n;
+        {
+          std::lock_guard lock(mu_);
+          n = static_cast<size_t>(accepted_++);
+        }
+        acceptedChanged_.notify_all();
         if (n >= scripts_.size()) {
           ::close(fd);
           continue;
@@ -81,6 +88,12 @@ class SocketServer {
   std::string URL() const { return "http://127.0.0.1:" + Port(); }
   std::string Port() const { return std::to_string(port_); }
   int Accepted() const { return accepted_; }
+  // Whether `n` connections have been accepted, waiting for them when needed
+  // (a bounded wait).
+  bool WaitForAccepted(int n) {
+    std::unique_lock lock(mu_);
+    return acceptedChanged_.wait_for(lock, support::kEventWait, [&] { return accepted_ >= n; });
+  }
 
  private:
   std::vector<Script> scripts_;
@@ -88,6 +101,7 @@ class SocketServer {
   int port_ = 0;
   std::atomic<int> accepted_{0};
   std::mutex mu_;
+  std::condition_variable acceptedChanged_;
   std::set<int> open_;  // connections a script still holds
   std::thread acceptor_;
   std::vector<std::thread> workers_;
@@ -216,14 +230,11 @@ TEST(Connections, NewConnectionClosedBeforeTheAnswerIsAnError) {
   EXPECT_EQ(server.Accepted(), 1);
 }
 
-// Whether `done` holds within five seconds.
-bool Within5s(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+// Whether a connection waits on the listening socket, waiting for one when
+// needed (a bounded wait).
+bool ConnectionWaits(int listener) {
+  pollfd p{listener, POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(support::kEventWait.count())) == 1;
 }
 
 // A connection started ahead (as the process's first request starts one
@@ -236,7 +247,7 @@ TEST(PreConnect, StartedConnectionCarriesTheRequestToItsAddress) {
   }});
   ASSERT_TRUE(StartPreConnect("127.0.0.1", server.Port()));
   EXPECT_FALSE(StartPreConnect("127.0.0.1", server.Port()));  // one at a time
-  ASSERT_TRUE(Within5s([&] { return server.Accepted() == 1; }));
+  ASSERT_TRUE(server.WaitForAccepted(1));
 
   nlohmann::json out;
   Result<HTTPResponse> r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/x"), out);
@@ -248,24 +259,25 @@ TEST(PreConnect, StartedConnectionCarriesTheRequestToItsAddress) {
 
 // One started to another address is closed, and the request makes its own.
 TEST(PreConnect, StartedConnectionToAnotherAddressIsClosed) {
-  std::atomic<bool> ended{false}, closed{false};
+  std::atomic<bool> closed{false};
+  support::Latch ended;
   SocketServer other({[&](int fd) {
     char c;
     closed = ::read(fd, &c, 1) == 0;
-    ended = true;
+    ended.Open();
   }});
   SocketServer server({[](int fd) {
     ASSERT_TRUE(ReadRequest(fd));
     Answer(fd, "{}");
   }});
   ASSERT_TRUE(StartPreConnect("127.0.0.1", other.Port()));
-  ASSERT_TRUE(Within5s([&] { return other.Accepted() == 1; }));
+  ASSERT_TRUE(other.WaitForAccepted(1));
 
   Result<HTTPResponse> r = Client{NewHTTPTransport(), {}}.Do(NewRequest("GET", server.URL() + "/x"));
   ASSERT_EQ(ErrorOf(r), nullptr) << ErrorText(ErrorOf(r));
   EXPECT_EQ(server.Accepted(), 1);
   // Before the servers go (they would end the connection themselves).
-  EXPECT_TRUE(Within5s([&] { return ended.load(); }));
+  EXPECT_TRUE(ended.WaitFor(support::kEventWait));
   EXPECT_TRUE(closed);
 }
 
@@ -320,10 +332,7 @@ TEST(PreConnect, NameIsResolvedToItsFirstAddress) {
   const auto soon = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(5); };
 
   ASSERT_TRUE(StartPreConnect("localhost", std::to_string(port)));
-  ASSERT_TRUE(Within5s([&] {
-    pollfd p{listener, POLLIN, 0};
-    return ::poll(&p, 1, 0) == 1;
-  }));
+  ASSERT_TRUE(ConnectionWaits(listener));
   const int fd = TakePreConnected(address.ss_family, SOCK_STREAM, at, length, soon());
   ASSERT_GE(fd, 0);
   const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -337,10 +346,7 @@ TEST(PreConnect, NameIsResolvedToItsFirstAddress) {
 
   // Another port of the same host: the connection is closed, not handed out.
   ASSERT_TRUE(StartPreConnect("localhost", std::to_string(port)));
-  ASSERT_TRUE(Within5s([&] {
-    pollfd p{listener, POLLIN, 0};
-    return ::poll(&p, 1, 0) == 1;
-  }));
+  ASSERT_TRUE(ConnectionWaits(listener));
   sockaddr_storage other = address;
   auto* other_port = address.ss_family == AF_INET ? &reinterpret_cast<sockaddr_in*>(&other)->sin_port
                                                   : &reinterpret_cast<sockaddr_in6*>(&other)->sin6_port;

@@ -1,6 +1,7 @@
 #include "sdk/skyloft/configuration/disk_persistor.h"
 
 #include "sdk/common/file_helpers/file_helpers.h"
+#include "support/latch.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -289,10 +290,11 @@ TEST_F(DiskPersistorTest, SaveRemovesStaleTemporaryFilesOfItsOwnPattern) {
 
 // Rewrites the file in place, as a writer that truncates it and then fills
 // it does: the file is empty, then holds `partial`, then `whole`, with a
-// pause after each step.
+// pause after each step. Opens `truncated` once the file is empty.
 void RewriteInPlace(const std::string& path, const std::string& partial, const std::string& whole,
-                    std::chrono::milliseconds pause) {
+                    std::chrono::milliseconds pause, support::Latch* truncated) {
   int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  truncated->Open();
   ASSERT_GE(fd, 0);
   std::this_thread::sleep_for(pause);
   ASSERT_EQ(::pwrite(fd, partial.data(), partial.size(), 0), static_cast<ssize_t>(partial.size()));
@@ -309,8 +311,10 @@ TEST_F(DiskPersistorTest, AFileBeingRewrittenInPlaceIsReadOnceItsWriterHasFinish
     support::WriteFile(path, Stored("old"), 0600);
     // The writer has truncated the file when the read comes, and is about
     // to write it again; the read starts in its first pause.
-    std::thread writer(RewriteInPlace, path, whole.substr(0, 12), whole, std::chrono::milliseconds(120));
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    support::Latch truncated;
+    std::thread writer(RewriteInPlace, path, whole.substr(0, 12), whole, std::chrono::milliseconds(120),
+                       &truncated);
+    EXPECT_TRUE(truncated.WaitFor(support::kEventWait)) << "the writer never truncated the file";
     Record r;
     DiskPersistor p(path);
     EXPECT_EQ(load ? p.Load(r) : p.Read(r), nullptr);
@@ -347,14 +351,15 @@ struct ChangeOfOneKey : DataInterface {
 TEST_F(DiskPersistorTest, AnUpdateKeepsOtherWritersOutFromItsReadToItsRename) {
   const std::string path = dir_.Path("config.json");
   support::WriteFile(path, R"({"region":"old","token":"old"})", 0600);
-  std::atomic<bool> readDone = false, otherDone = false;
+  support::Latch readDone;
+  std::atomic<bool> otherDone = false;
   // A token write that takes its time between the read and the rename...
   std::thread refresh([&] {
     ChangeOfOneKey current;
     common::Error err =
         DiskPersistor(path).Update(current, [&](const common::Error& readErr) -> DataInterface* {
           EXPECT_EQ(readErr, nullptr);
-          readDone = true;
+          readDone.Open();
           std::this_thread::sleep_for(std::chrono::milliseconds(300));
           // ... during which the other writer has not written.
           EXPECT_FALSE(otherDone);
@@ -363,7 +368,7 @@ TEST_F(DiskPersistorTest, AnUpdateKeepsOtherWritersOutFromItsReadToItsRename) {
         });
     EXPECT_EQ(err, nullptr);
   });
-  while (!readDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(readDone.WaitFor(support::kEventWait)) << "the token write never read the file";
   // ... and another writer that changes the region in that window, under the same lock.
   ChangeOfOneKey other;
   EXPECT_EQ(DiskPersistor(path).Update(other,

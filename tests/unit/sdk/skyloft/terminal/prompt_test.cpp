@@ -1,11 +1,13 @@
 #include "sdk/skyloft/terminal/prompt.h"
 
 #include "sdk/skyloft/terminal/ui.h"
+#include "support/latch.h"
 #include "support/pty.h"
 #include "support/scoped_colors.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -346,12 +348,16 @@ class ConsolePromptTest : public ::testing::Test {
 
 TEST_F(ConsolePromptTest, PasswordIsNotEchoedAndKeepsSpaces) {
   common::Result<std::string> password;
+  support::Latch reading;
+  in_.OnRead([&reading] { reading.Open(); });
   std::thread reader([&] { password = ui_->AskForPassword("Password"); });
-  // Type only once the echo is off, as a person would after the prompt.
-  for (int i = 0; i < 200 && pty_.EchoOn(); ++i) usleep(10000);
-  EXPECT_FALSE(pty_.EchoOn());
+  // Type only once the line is being read, as a person would after the
+  // prompt; the echo must be off by then.
+  EXPECT_TRUE(reading.WaitFor(support::kEventWait)) << "the password was never read";
+  EXPECT_FALSE(pty_.EchoOn()) << "the echo was on when the read began";
   pty_.Type(" pa55 word \n");
   reader.join();
+  in_.OnRead(nullptr);
   ASSERT_TRUE(password.has_value());
   EXPECT_EQ(*password, " pa55 word ");
   EXPECT_EQ(pty_.ReadScreen().find("pa55"), std::string::npos);
@@ -363,23 +369,40 @@ TEST_F(ConsolePromptTest, ConsoleAnswersEchoOnTheConsoleNotInTheOutput) {
   pty_.Type("yes\n");
   EXPECT_TRUE(*ui_->Confirm("Sure?"));
   EXPECT_EQ(out_.str(), "Sure?> ");
-  EXPECT_NE(pty_.ReadScreen().find("yes"), std::string::npos);
+  EXPECT_NE(pty_.ReadScreenUntil("yes", support::kEventWait).find("yes"), std::string::npos);
 }
 
 TEST(PasswordSignalTest, InterruptRestoresTheConsoleAndExitsWithTwo) {
   support::Pty pty;
+  int reading[2];
+  ASSERT_EQ(pipe(reading), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    close(reading[0]);
     support::FdInputStream in(pty.slave());
+    // Tells the parent, once, that the password is being read.
+    in.OnRead([fd = reading[1]]() mutable {
+      if (fd >= 0) (void)!write(fd, "r", 1);
+      fd = -1;
+    });
     std::ostringstream out;
     auto ui = NewUI(in, out, pty.slave());
     (void)ui->AskForPassword("Password");
     _exit(0);
   }
-  // Wait until the child has switched the echo off, then interrupt it.
-  for (int i = 0; i < 200 && pty.EchoOn(); ++i) usleep(10000);
-  ASSERT_FALSE(pty.EchoOn());
+  close(reading[1]);
+  // Wait until the child reads the password, then interrupt it.
+  pollfd started{reading[0], POLLIN, 0};
+  const bool began = poll(&started, 1, static_cast<int>(support::kEventWait.count())) == 1;
+  close(reading[0]);
+  const bool echoOff = !pty.EchoOn();
+  if (!began || !echoOff) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  ASSERT_TRUE(began) << "the child never began to read the password";
+  ASSERT_TRUE(echoOff) << "the echo was on when the child began to read";
   kill(child, SIGINT);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

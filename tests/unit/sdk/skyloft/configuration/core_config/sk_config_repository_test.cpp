@@ -4,6 +4,7 @@
 
 #include "sdk/skyloft/configuration/disk_persistor.h"
 #include "sdk/skyloft/configuration/settings.h"
+#include "support/latch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -261,7 +262,7 @@ TEST_F(SkConfigTest, TokenWriteAfterFallbackLoadKeepsTheRecord) {
 // save of an update, as a process that is slow to rename its file does.
 class SlowUpdates : public Persistor {
  public:
-  SlowUpdates(const std::string& path, std::atomic<bool>& reading) : disk_(path), reading_(reading) {}
+  SlowUpdates(const std::string& path, support::Latch& reading) : disk_(path), reading_(reading) {}
   bool Exists() override { return disk_.Exists(); }
   common::Error Load(DataInterface& data) override { return disk_.Load(data); }
   common::Error Read(DataInterface& data) override { return disk_.Read(data); }
@@ -280,27 +281,25 @@ class SlowUpdates : public Persistor {
 
  private:
   void Pause() {
-    reading_ = true;
+    reading_.Open();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 
   DiskPersistor disk_;
-  std::atomic<bool>& reading_;
+  support::Latch& reading_;
 };
 
 // Two processes' token writes one after the other: the second waits for the
 // first one's rename and starts from what it wrote.
 TEST_F(SkConfigTest, TokenWritesOfTwoProcessesDoNotUndoEachOther) {
   support::WriteFile(skPath(), R"({"IAMToken": "bearer old", "IAMRefreshToken": "old"})");
-  std::atomic<bool> reading = false;
+  support::Latch reading;
   auto slow = createSkyloftConfigFromPersistor(std::make_shared<SlowUpdates>(skPath(), reading), nullptr);
   auto other = Repo();
   ASSERT_EQ(slow->IAMToken(), "bearer old");
   ASSERT_EQ(other->IAMToken(), "bearer old");
   std::thread refresh([&] { slow->SetIAMToken("bearer new"); });
-  for (int waited = 0; !reading && waited < 2000; ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(reading);
+  EXPECT_TRUE(reading.WaitFor(support::kEventWait)) << "the slow token write never began";
   other->SetIAMRefreshToken("new");
   refresh.join();
   nlohmann::json stored = nlohmann::json::parse(skFile());
