@@ -164,6 +164,9 @@ offerkeep_source_list(OFFERKEEP_PLUGIN_SOURCES ${OFFERKEEP_SRC}
   plugin/commands/service_broker_input.cpp
   plugin/commands/service_broker_update.cpp
   plugin/commands/service_metadata_verify.cpp
+  plugin/commands/service_metadata_verify_fetch.cpp
+  plugin/commands/service_metadata_verify_print.cpp
+  plugin/commands/service_metadata_verify_rules.cpp
   plugin/commands/service_offering.cpp
   plugin/commands/service_offering_delete.cpp
   plugin/commands/service_offerings.cpp

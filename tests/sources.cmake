@@ -44,6 +44,7 @@ offerkeep_source_list(OFFERKEEP_UNIT_TESTS ${OFFERKEEP_TESTS_DIR}
   unit/plugin/commands/service_broker_commands_test.cpp
   unit/plugin/commands/service_broker_input_test.cpp
   unit/plugin/commands/service_metadata_verify_pool_test.cpp
+  unit/plugin/commands/service_metadata_verify_rules_test.cpp
   unit/plugin/commands/service_metadata_verify_test.cpp
   unit/plugin/commands/service_offerings_test.cpp
   unit/plugin/commands/template_registry_test.cpp
