@@ -132,12 +132,12 @@ Error ResourceCatalogRepository::SearchEach(const std::optional<SearchOption>& o
 }
 
 std::unique_ptr<ResourceCatalogRepository> NewResourceCatalogRepository(sdk::plugin::PluginContext& context) {
-  return newResourceCatalogRepository(
+  return resourceCatalogRepositoryOver(
       client::NewResourceCatalogClient(ResourceCatalogEndpoint(context), context), context);
 }
 
-std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(Client client,
-                                                                        sdk::plugin::PluginContext& context) {
+std::unique_ptr<ResourceCatalogRepository> resourceCatalogRepositoryOver(
+    Client client, sdk::plugin::PluginContext& context) {
   return std::make_unique<resourceCatalogRepository>(std::move(client), context);
 }
 

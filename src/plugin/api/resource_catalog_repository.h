@@ -63,7 +63,7 @@ class ResourceCatalogRepository {
 std::unique_ptr<ResourceCatalogRepository> NewResourceCatalogRepository(sdk::plugin::PluginContext& context);
 // The repository over the given resource catalog client; its forks are
 // made from `context`.
-std::unique_ptr<ResourceCatalogRepository> newResourceCatalogRepository(client::Client client,
-                                                                        sdk::plugin::PluginContext& context);
+std::unique_ptr<ResourceCatalogRepository> resourceCatalogRepositoryOver(client::Client client,
+                                                                         sdk::plugin::PluginContext& context);
 
 }  // namespace plugin::api

@@ -32,8 +32,8 @@ ScriptedResponse reply(int status, std::string body) {
 }
 
 std::unique_ptr<ResourceCatalogRepository> repositoryFor(RecordingTransport& server, FakeContext& context) {
-  return newResourceCatalogRepository(client::NewResourceCatalogClient(server.URL(), context, server.Share()),
-                                      context);
+  return resourceCatalogRepositoryOver(
+      client::NewResourceCatalogClient(server.URL(), context, server.Share()), context);
 }
 
 std::vector<std::string> ids(const std::vector<models::Entry>& entries) {
