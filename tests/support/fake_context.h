@@ -11,11 +11,27 @@
 #include <vector>
 
 namespace support {
+namespace fake_context {
+
+namespace skyloft = sdk::skyloft;
+
+// Empty answers for every value that the context takes from the host's
+// configuration; the fake below answers them from its fields, and a value
+// added to the context since answers empty until a test needs it.
+class EmptyConfigValues : public sdk::plugin::PluginContext {
+ public:
+#define FAKE_CONTEXT_EMPTY_VALUE(type, op, source) \
+  type op() override { return {}; }
+  PLUGIN_CONTEXT_CONFIG_VALUES(FAKE_CONTEXT_EMPTY_VALUE)
+#undef FAKE_CONTEXT_EMPTY_VALUE
+};
+
+}  // namespace fake_context
 
 // A PluginContext whose answers are plain fields a test sets. As in the real
 // context, an API endpoint is set when api_endpoint is not empty and a user is
 // logged in when uaa_token is not empty.
-class FakeContext : public sdk::plugin::PluginContext {
+class FakeContext : public fake_context::EmptyConfigValues {
  public:
   using Refresh = std::function<sdk::common::Result<std::string>()>;
 

@@ -2,18 +2,17 @@
 
 #include "sdk/common/env/env.h"
 #include "sdk/common/rest/client.h"
+#include "sdk/platform/console.h"
+#include "sdk/platform/files.h"
 #include "sdk/plugin/create_plugin_context.h"
 #include "sdk/plugin/plugin.h"
 #include "sdk/plugin/plugin_config_store.h"
-#include "sdk/platform/console.h"
-#include "sdk/platform/files.h"
 #include "sdk/skyloft/authentication/iam.h"
 #include "sdk/skyloft/authentication/uaa.h"
 #include "sdk/skyloft/configuration/config_helpers/config_helpers.h"
 
-
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace sdk::plugin {
 namespace {
@@ -39,35 +38,20 @@ class pluginContext : public PluginContext {
         pluginConfig(std::move(plugin_config)),
         pluginPath(std::move(plugin_path)) {}
 
-  std::string APIEndpoint() override { return coreConfig->APIEndpoint(); }
-  std::string APIVersion() override { return coreConfig->APIVersion(); }
-  skyloft::models::Account Account() override { return coreConfig->Account(); }
+#define PLUGIN_CONTEXT_FORWARD(type, op, source) \
+  type op() override { return coreConfig->source(); }
+  PLUGIN_CONTEXT_CONFIG_VALUES(PLUGIN_CONTEXT_FORWARD)
+#undef PLUGIN_CONTEXT_FORWARD
+
   std::string AccountID() override { return Account().GUID; }
   std::string CLIName() override {
     std::string name = common::env::Get("SKYLOFT_CLI");
     return name.empty() ? "sk" : name;
   }
-  std::string CloudName() override { return coreConfig->CloudName(); }
-  std::string CloudType() override { return coreConfig->CloudType(); }
   std::string ColorEnabled() override {
     return common::env::NonEmptyOr("SKYLOFT_COLOR", coreConfig->ColorEnabled());
   }
   std::string CommandNamespace() override { return common::env::Get("SKYLOFT_PLUGIN_NAMESPACE"); }
-  std::string ConsoleEndpoint() override { return coreConfig->ConsoleEndpoint(); }
-  skyloft::models::OrganizationFields CurrentOrg() override { return coreConfig->OrganizationFields(); }
-  skyloft::models::SpaceFields CurrentSpace() override { return coreConfig->SpaceFields(); }
-  std::string DopplerEndpoint() override { return coreConfig->DopplerEndpoint(); }
-  std::int64_t HTTPTimeout() override { return coreConfig->HTTPTimeout(); }
-  bool HasAPIEndpoint() override { return coreConfig->HasAPIEndpoint(); }
-  bool HasOrganization() override { return coreConfig->HasOrganization(); }
-  bool HasSpace() override { return coreConfig->HasSpace(); }
-  std::string IAMRefreshToken() override { return coreConfig->IAMRefreshToken(); }
-  std::string IAMToken() override { return coreConfig->IAMToken(); }
-  std::string IAMTokenEndpoint() override { return coreConfig->IAMEndpoint(); }
-  std::string INFAccountID() override { return coreConfig->INFAccountID(); }
-  bool IsLoggedIn() override { return coreConfig->IsLoggedIn(); }
-  bool IsSSLDisabled() override { return coreConfig->IsSSLDisabled(); }
-  std::string Locale() override { return coreConfig->Locale(); }
   sdk::plugin::PluginConfig& PluginConfig() override { return *pluginConfig; }
   std::string PluginDirectory() override { return pluginPath; }
 
@@ -103,15 +87,7 @@ class pluginContext : public PluginContext {
     return token;
   }
 
-  skyloft::models::Region Region() override { return coreConfig->Region(); }
-  skyloft::models::ResourceGroup ResourceGroup() override { return coreConfig->ResourceGroup(); }
   std::string Trace() override { return common::env::NonEmptyOr("SKYLOFT_TRACE", coreConfig->Trace()); }
-  std::string UAAEndpoint() override { return coreConfig->UAAEndpoint(); }
-  std::string UAARefreshToken() override { return coreConfig->UAARefreshToken(); }
-  std::string UAAToken() override { return coreConfig->UAAToken(); }
-  std::string UserEmail() override { return coreConfig->UserEmail(); }
-  std::string UserGUID() override { return coreConfig->UserGUID(); }
-  std::string Username() override { return coreConfig->Username(); }
   bool VersionCheckEnabled() override { return !coreConfig->CheckCLIVersionDisabled(); }
 
  private:

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace sdk::plugin {
 namespace {
@@ -339,6 +341,80 @@ TEST_F(PluginContextTest, ReadsTheRepositoryAndOwnsThePluginSettings) {
   std::optional<std::string> file = support::ReadFile(dir_.Path("plugins/offerkeep/config.json"));
   ASSERT_TRUE(file);
   EXPECT_THAT(*file, testing::HasSubstr("https://console.example"));
+}
+
+// Every value that the context takes from the repository comes from the
+// operation that holds it: each is stored with a value of its own, and the
+// yes/no answers turn true one at a time.
+TEST_F(PluginContextTest, ValuesComeFromTheirRepositoryOperations) {
+  auto answers = [&] {
+    return std::vector<bool>{context_->IsSSLDisabled(), context_->IsLoggedIn(), context_->HasOrganization(),
+                             context_->HasSpace(), context_->HasAPIEndpoint()};
+  };
+  const std::function<void()> steps[] = {
+      [&] { config_->SetSSLDisabled(true); },
+      [&] { config_->SetUAAToken("bearer first"); },
+      [&] { config_->SetOrganizationFields({"org-guid", "org", {}}); },
+      [&] { config_->SetSpaceFields({"space-guid", "space", false}); },
+      [&] {
+        config_->SetAPIEndpoint("https://api");
+        config_->SetAPIVersion("3.1");
+      },
+  };
+  std::vector<bool> want(std::size(steps), false);
+  EXPECT_EQ(answers(), want);
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i]();
+    want[i] = true;
+    EXPECT_EQ(answers(), want) << "after step " << i;
+  }
+
+  // Tokens whose claims name a user (UAA) and an account (IAM).
+  const std::string uaa =
+      "bearer h.eyJ1c2VyX25hbWUiOiJhbm4iLCJlbWFpbCI6ImFubkBleGFtcGxlLnRlc3QiLCJ1c2VyX2lkIjoidS0xIn0.s";
+  const std::string iam = "Bearer h.eyJhY2NvdW50Ijp7ImluZiI6ImluZi0xIn19.s";
+  config_->SetAccount({"acc-guid", "acc", "owner"});
+  config_->SetRegion({"arkwell:yp:us-south", "us-south", "public"});
+  config_->SetConsoleEndpoint("https://console");
+  config_->SetDopplerEndpoint("wss://doppler");
+  config_->SetHTTPTimeout(17);
+  config_->SetIAMTokens(iam, "iam-refresh");
+  config_->SetIAMEndpoint("https://iam");
+  config_->SetLocale("fr-FR");
+  config_->SetResourceGroup({"rg-guid", "rg", "", false, ""});
+  config_->SetUAAEndpoint("https://uaa");
+  config_->SetUAATokens(uaa, "uaa-refresh");
+
+  struct Case {
+    const char* operation;
+    std::string got, want;
+  };
+  const Case cases[] = {
+      {"APIEndpoint", context_->APIEndpoint(), "https://api"},
+      {"APIVersion", context_->APIVersion(), "3.1"},
+      {"Account", context_->Account().GUID, "acc-guid"},
+      {"CloudName", context_->CloudName(), "skyloft"},
+      {"CloudType", context_->CloudType(), "public"},
+      {"ConsoleEndpoint", context_->ConsoleEndpoint(), "https://console"},
+      {"CurrentOrg", context_->CurrentOrg().GUID, "org-guid"},
+      {"CurrentSpace", context_->CurrentSpace().GUID, "space-guid"},
+      {"DopplerEndpoint", context_->DopplerEndpoint(), "wss://doppler"},
+      {"HTTPTimeout", std::to_string(context_->HTTPTimeout()), "17"},
+      {"IAMRefreshToken", context_->IAMRefreshToken(), "iam-refresh"},
+      {"IAMToken", context_->IAMToken(), iam},
+      {"IAMTokenEndpoint", context_->IAMTokenEndpoint(), "https://iam"},
+      {"INFAccountID", context_->INFAccountID(), "inf-1"},
+      {"Locale", context_->Locale(), "fr-FR"},
+      {"Region", context_->Region().Name, "us-south"},
+      {"ResourceGroup", context_->ResourceGroup().GUID, "rg-guid"},
+      {"UAAEndpoint", context_->UAAEndpoint(), "https://uaa"},
+      {"UAARefreshToken", context_->UAARefreshToken(), "uaa-refresh"},
+      {"UAAToken", context_->UAAToken(), uaa},
+      {"UserEmail", context_->UserEmail(), "ann@example.test"},
+      {"UserGUID", context_->UserGUID(), "u-1"},
+      {"Username", context_->Username(), "ann"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.operation;
 }
 
 }  // namespace

@@ -15,21 +15,10 @@ class cfConfigRepository : public repositoryBase<CFConfigData> {
  public:
   cfConfigRepository(std::shared_ptr<Persistor> persistor, ErrorHandler handler);
 
-  std::string APIEndpoint();
-  std::string APIVersion();
-  std::string AuthenticationEndpoint();
-  std::string DopplerEndpoint();
-  std::string LoggregatorEndpoint();
-  std::string UAAEndpoint();
-  std::string RoutingAPIEndpoint();
-  std::string SSHOAuthClient();
-  std::string MinCFCLIVersion();
-  std::string MinRecommendedCFCLIVersion();
-  std::string UAAToken();
-  std::string UAARefreshToken();
-  models::OrganizationFields OrganizationFields();
-  models::SpaceFields SpaceFields();
-  bool IsSSLDisabled();
+  // The rows of the setting table that live in this file.
+  CORE_CONFIG_CF_SETTINGS(CORE_CONFIG_FIELD_OPERATIONS)
+  CORE_CONFIG_SHARED_SETTINGS(CORE_CONFIG_FIELD_OPERATIONS)
+
   bool HasAPIEndpoint();
   // A stored access token of any form counts; it is not verified.
   bool IsLoggedIn();
@@ -39,29 +28,8 @@ class cfConfigRepository : public repositoryBase<CFConfigData> {
   std::string Username();
   std::string UserEmail();
   std::string UserGUID();
-  std::string Trace();
-  std::string ColorEnabled();
-  std::string Locale();
 
-  void SetAPIEndpoint(const std::string& endpoint);
-  void SetAPIVersion(const std::string& version);
-  void SetAuthenticationEndpoint(const std::string& endpoint);
-  void SetLoggregatorEndpoint(const std::string& endpoint);
-  void SetDopplerEndpoint(const std::string& endpoint);
-  void SetUAAEndpoint(const std::string& endpoint);
-  void SetRoutingAPIEndpoint(const std::string& endpoint);
-  void SetSSHOAuthClient(const std::string& client);
-  void SetMinCFCLIVersion(const std::string& version);
-  void SetMinRecommendedCFCLIVersion(const std::string& version);
-  void SetOrganizationFields(const models::OrganizationFields& org);
-  void SetSpaceFields(const models::SpaceFields& space);
-  void SetSSLDisabled(bool disabled);
-  void SetUAAToken(const std::string& token);
-  void SetUAARefreshToken(const std::string& token);
   void SetUAATokens(const std::string& token, const std::string& refreshToken);
-  void SetTrace(const std::string& trace);
-  void SetColorEnabled(const std::string& enabled);
-  void SetLocale(const std::string& locale);
   // Forgets the tokens, the organisation and the space.
   void ClearSession();
 };

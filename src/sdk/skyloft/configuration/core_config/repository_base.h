@@ -10,6 +10,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace sdk::skyloft::configuration::core_config {
@@ -24,6 +25,8 @@ namespace sdk::skyloft::configuration::core_config {
 template <typename Data>
 class repositoryBase {
  protected:
+  using Record = Data;
+
   repositoryBase(Data data, std::shared_ptr<Persistor> persistor, ErrorHandler handler)
       : data_(std::move(data)), persistor_(std::move(persistor)), handler_(std::move(handler)) {}
 
@@ -93,6 +96,21 @@ class repositoryBase {
     writeKeys({{key, field, value}});
   }
 
+  // One field of the record, for the rows of the setting table: its value,
+  // and its change along the row's write path (the key is the field's name,
+  // which is its key in the record's own form).
+  template <typename T>
+  T readField(T Data::*field) {
+    return read([field](const Data& d) { return d.*field; });
+  }
+  template <typename T>
+  void structuralWrite(T Data::*field, const char* /*key*/, const std::type_identity_t<T>& value) {
+    write([&](Data& d) { d.*field = value; });
+  }
+  void keyMapWrite(std::string Data::*field, const char* key, const std::string& value) {
+    writeKey(key, field, value);
+  }
+
  private:
   void init() {
     std::call_once(initOnce_, [this] {
@@ -114,3 +132,9 @@ class repositoryBase {
 };
 
 }  // namespace sdk::skyloft::configuration::core_config
+
+// The read and the change operation of one row of the setting table
+// (settings_table.h), in a class derived from repositoryBase.
+#define CORE_CONFIG_FIELD_OPERATIONS(type, read, change, field, path) \
+  type read() { return readField(&Record::field); }                   \
+  void change(SettingArg<type> value) { path(&Record::field, #field, value); }

@@ -42,42 +42,6 @@ std::unique_ptr<skConfigRepository> createSkyloftConfigFromPersistor(std::shared
   return std::make_unique<skConfigRepository>(std::move(persistor), std::move(handler));
 }
 
-std::string skConfigRepository::ConsoleEndpoint() {
-  return read([](const SKConfigData& d) { return d.ConsoleEndpoint; });
-}
-std::string skConfigRepository::IAMEndpoint() {
-  return read([](const SKConfigData& d) { return d.IAMEndpoint; });
-}
-std::string skConfigRepository::IAMToken() {
-  return read([](const SKConfigData& d) { return d.IAMToken; });
-}
-std::string skConfigRepository::IAMRefreshToken() {
-  return read([](const SKConfigData& d) { return d.IAMRefreshToken; });
-}
-std::string skConfigRepository::Locale() {
-  return read([](const SKConfigData& d) { return d.Locale; });
-}
-std::string skConfigRepository::Trace() {
-  return read([](const SKConfigData& d) { return d.Trace; });
-}
-std::string skConfigRepository::ColorEnabled() {
-  return read([](const SKConfigData& d) { return d.ColorEnabled; });
-}
-std::int64_t skConfigRepository::HTTPTimeout() {
-  return read([](const SKConfigData& d) { return d.HTTPTimeout; });
-}
-bool skConfigRepository::CheckCLIVersionDisabled() {
-  return read([](const SKConfigData& d) { return d.CheckCLIVersionDisabled; });
-}
-bool skConfigRepository::UsageStatsDisabled() {
-  return read([](const SKConfigData& d) { return d.UsageStatsDisabled; });
-}
-models::Account skConfigRepository::Account() {
-  return read([](const SKConfigData& d) { return d.Account; });
-}
-models::ResourceGroup skConfigRepository::ResourceGroup() {
-  return read([](const SKConfigData& d) { return d.ResourceGroup; });
-}
 std::vector<models::PluginRepo> skConfigRepository::PluginRepos() {
   return read(
       [](const SKConfigData& d) { return d.PluginRepos.value_or(std::vector<models::PluginRepo>{}); });
@@ -112,9 +76,6 @@ std::pair<models::PluginRepo, bool> skConfigRepository::PluginRepo(const std::st
   });
 }
 
-void skConfigRepository::SetConsoleEndpoint(const std::string& endpoint) {
-  write([&](SKConfigData& d) { d.ConsoleEndpoint = endpoint; });
-}
 void skConfigRepository::SetRegion(const models::Region& region) {
   write([&](SKConfigData& d) {
     d.Region = region.Name;
@@ -122,24 +83,9 @@ void skConfigRepository::SetRegion(const models::Region& region) {
     d.RegionType = region.Type;
   });
 }
-void skConfigRepository::SetIAMEndpoint(const std::string& endpoint) {
-  write([&](SKConfigData& d) { d.IAMEndpoint = endpoint; });
-}
-void skConfigRepository::SetIAMToken(const std::string& token) {
-  writeKey("IAMToken", &SKConfigData::IAMToken, token);
-}
-void skConfigRepository::SetIAMRefreshToken(const std::string& token) {
-  writeKey("IAMRefreshToken", &SKConfigData::IAMRefreshToken, token);
-}
 void skConfigRepository::SetIAMTokens(const std::string& token, const std::string& refreshToken) {
   writeKeys({{"IAMToken", &SKConfigData::IAMToken, token},
              {"IAMRefreshToken", &SKConfigData::IAMRefreshToken, refreshToken}});
-}
-void skConfigRepository::SetAccount(const models::Account& account) {
-  write([&](SKConfigData& d) { d.Account = account; });
-}
-void skConfigRepository::SetResourceGroup(const models::ResourceGroup& group) {
-  write([&](SKConfigData& d) { d.ResourceGroup = group; });
 }
 void skConfigRepository::SetPluginRepo(const models::PluginRepo& repo) {
   write([&](SKConfigData& d) {
@@ -157,26 +103,8 @@ void skConfigRepository::UnSetPluginRepo(const std::string& repo_name) {
     if (it != repos.end()) repos.erase(it);
   });
 }
-void skConfigRepository::SetHTTPTimeout(std::int64_t timeout) {
-  write([&](SKConfigData& d) { d.HTTPTimeout = timeout; });
-}
-void skConfigRepository::SetCheckCLIVersionDisabled(bool disabled) {
-  write([&](SKConfigData& d) { d.CheckCLIVersionDisabled = disabled; });
-}
 void skConfigRepository::SetCLIInfoEndpoint(const std::string& endpoint) {
   write([&](SKConfigData& d) { d.CLIInfoEndpoint = endpoint; });
-}
-void skConfigRepository::SetUsageStatsDisabled(bool disabled) {
-  write([&](SKConfigData& d) { d.UsageStatsDisabled = disabled; });
-}
-void skConfigRepository::SetColorEnabled(const std::string& enabled) {
-  write([&](SKConfigData& d) { d.ColorEnabled = enabled; });
-}
-void skConfigRepository::SetLocale(const std::string& locale) {
-  write([&](SKConfigData& d) { d.Locale = locale; });
-}
-void skConfigRepository::SetTrace(const std::string& trace) {
-  write([&](SKConfigData& d) { d.Trace = trace; });
 }
 void skConfigRepository::ClearSession() {
   write([](SKConfigData& d) {

@@ -18,18 +18,10 @@ class skConfigRepository : public repositoryBase<SKConfigData> {
  public:
   skConfigRepository(std::shared_ptr<Persistor> persistor, ErrorHandler handler);
 
-  std::string ConsoleEndpoint();
-  std::string IAMEndpoint();
-  std::string IAMToken();
-  std::string IAMRefreshToken();
-  std::string Locale();
-  std::string Trace();
-  std::string ColorEnabled();
-  std::int64_t HTTPTimeout();
-  bool CheckCLIVersionDisabled();
-  bool UsageStatsDisabled();
-  models::Account Account();
-  models::ResourceGroup ResourceGroup();
+  // The rows of the setting table that live in this file.
+  CORE_CONFIG_HOST_SETTINGS(CORE_CONFIG_FIELD_OPERATIONS)
+  CORE_CONFIG_SHARED_SETTINGS(CORE_CONFIG_FIELD_OPERATIONS)
+
   std::vector<models::PluginRepo> PluginRepos();
   models::Region Region();
 
@@ -46,26 +38,14 @@ class skConfigRepository : public repositoryBase<SKConfigData> {
   // The first repository of that name, letter case ignored.
   std::pair<models::PluginRepo, bool> PluginRepo(const std::string& name);
 
-  void SetConsoleEndpoint(const std::string& endpoint);
   void SetRegion(const models::Region& region);
-  void SetIAMEndpoint(const std::string& endpoint);
-  void SetIAMToken(const std::string& token);
-  void SetIAMRefreshToken(const std::string& token);
   void SetIAMTokens(const std::string& token, const std::string& refreshToken);
-  void SetAccount(const models::Account& account);
-  void SetResourceGroup(const models::ResourceGroup& group);
   // Appends, even when an entry of that name exists.
   void SetPluginRepo(const models::PluginRepo& repo);
   // Removes the first entry of that name (letter case ignored); the file is
   // rewritten also when none matches.
   void UnSetPluginRepo(const std::string& repo_name);
-  void SetHTTPTimeout(std::int64_t timeout);
-  void SetCheckCLIVersionDisabled(bool disabled);
   void SetCLIInfoEndpoint(const std::string& endpoint);
-  void SetUsageStatsDisabled(bool disabled);
-  void SetColorEnabled(const std::string& enabled);
-  void SetLocale(const std::string& locale);
-  void SetTrace(const std::string& trace);
   // Forgets the tokens, the account and the resource group.
   void ClearSession();
   // Forgets the region and the endpoints; the region type stays.

@@ -107,6 +107,50 @@ TEST_F(ConfigRepositoryTest, SharedSettingsGoToBothFilesAndAreReadFromTheHostFil
   EXPECT_EQ(repo->ColorEnabled(), "false");
 }
 
+// A file over a real path that notes each write in a log shared with
+// another one.
+class WriteNotingPersistor : public DiskPersistor {
+ public:
+  WriteNotingPersistor(std::string path, std::string name, std::shared_ptr<std::vector<std::string>> log)
+      : DiskPersistor(std::move(path)), name_(std::move(name)), log_(std::move(log)) {}
+  common::Error Save(DataInterface& data) override {
+    log_->push_back(name_);
+    return DiskPersistor::Save(data);
+  }
+
+ private:
+  std::string name_;
+  std::shared_ptr<std::vector<std::string>> log_;
+};
+
+// Each change that touches both files writes them in its own order, one
+// write each.
+TEST_F(ConfigRepositoryTest, ChangesOfBothFilesWriteThemInOrder) {
+  struct Case {
+    const char* name;
+    void (*change)(ReadWriter&);
+    std::vector<std::string> writes;
+  };
+  const std::vector<Case> cases = {
+      {"SetLocale", [](ReadWriter& r) { r.SetLocale("de-DE"); }, {"host", "cf"}},
+      {"SetTrace", [](ReadWriter& r) { r.SetTrace("true"); }, {"host", "cf"}},
+      {"SetColorEnabled", [](ReadWriter& r) { r.SetColorEnabled("false"); }, {"host", "cf"}},
+      {"ClearSession", [](ReadWriter& r) { r.ClearSession(); }, {"cf", "host"}},
+      {"ClearAPIInfo", [](ReadWriter& r) { r.ClearAPIInfo(); }, {"cf", "host"}},
+  };
+  for (const Case& c : cases) {
+    auto log = std::make_shared<std::vector<std::string>>();
+    auto repo = NewCoreConfigFromPersistor(std::make_shared<WriteNotingPersistor>(cfPath(), "cf", log),
+                                           std::make_shared<WriteNotingPersistor>(skPath(), "host", log),
+                                           nullptr);
+    repo->Locale();  // both files loaded before the change
+    repo->APIEndpoint();
+    log->clear();
+    c.change(*repo);
+    EXPECT_EQ(*log, c.writes) << c.name;
+  }
+}
+
 TEST_F(ConfigRepositoryTest, ClearSessionAndClearAPIInfoTouchBothFiles) {
   auto repo = Repo();
   repo->SetIAMToken("bearer i");
