@@ -79,4 +79,18 @@ inline auto FakeRepositoryFactory(FakeCatalog& catalog) {
   };
 }
 
+// A catalog entry of the given kind whose ID ends in its name after a few
+// ":"-separated parts.
+inline models::Entry E(std::string kind, std::string name, bool rc, std::string location = "",
+                       std::vector<models::Entry> children = {}) {
+  models::Entry e;
+  e.ID = "crn:v1:test:" + name;
+  e.Name = std::move(name);
+  e.Kind = std::move(kind);
+  e.Metadata.RCCompatible = rc;
+  e.Metadata.Deployment.Location = std::move(location);
+  e.Children = std::move(children);
+  return e;
+}
+
 }  // namespace plugin::testing

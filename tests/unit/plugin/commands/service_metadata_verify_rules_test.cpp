@@ -1,5 +1,7 @@
 #include "plugin/commands/service_metadata_verify_rules.h"
 
+#include "unit/plugin/testing_fakes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,17 +13,7 @@ namespace {
 using models::Entry;
 using Rule = Violation::Rule;
 
-Entry E(std::string kind, std::string name, bool rc, std::string location = "",
-        std::vector<Entry> children = {}) {
-  Entry e;
-  e.ID = "crn:v1:test:" + name;
-  e.Name = std::move(name);
-  e.Kind = std::move(kind);
-  e.Metadata.RCCompatible = rc;
-  e.Metadata.Deployment.Location = std::move(location);
-  e.Children = std::move(children);
-  return e;
-}
+using plugin::testing::E;
 
 Entry S(bool rc, std::vector<Entry> children, std::string kind = "service") {
   return E(std::move(kind), "db", rc, "", std::move(children));

@@ -23,18 +23,7 @@ using plugin::testing::FakeCatalog;
 using FakeContext = support::PublicCloudContext;
 using plugin::testing::FakeRepositoryFactory;
 
-// An entry whose ID ends in its name after a few ":"-separated parts.
-Entry E(std::string kind, std::string name, bool rc, std::string location = "",
-        std::vector<Entry> children = {}) {
-  Entry e;
-  e.ID = "crn:v1:test:" + name;
-  e.Name = std::move(name);
-  e.Kind = std::move(kind);
-  e.Metadata.RCCompatible = rc;
-  e.Metadata.Deployment.Location = std::move(location);
-  e.Children = std::move(children);
-  return e;
-}
+using plugin::testing::E;
 
 Entry service(std::string name, bool rc, std::vector<Entry> children = {}, std::string kind = "service") {
   Entry s = E(std::move(kind), std::move(name), rc, "", std::move(children));
