@@ -1,6 +1,7 @@
 #include "sdk/common/json/decode.h"
 
 #include "sdk/common/json/scan.h"
+#include "sdk/common/json/tokenizer.h"
 #include "sdk/common/json/utf8.h"
 #include "sdk/common/strings/strings.h"
 
@@ -18,7 +19,8 @@ namespace {
 // not part of valid UTF-8 becomes U+FFFD, and so does each escaped surrogate
 // that is not half of a pair. The repaired text goes to `repaired` only when
 // something was repaired. With `firstOnly`, the scan ends with the first
-// value, as a reader of that one value would.
+// value, as a reader of that one value would. Nothing else of the syntax is
+// checked: the library reports that, on the repaired text.
 Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
   size_t copied = 0;
   bool changed = false;
@@ -28,53 +30,59 @@ Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
     copied = at + len;
     changed = true;
   };
-  int depth = 0;
-  bool inString = false;
-  bool started = false;  // the first value has begun
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!inString) {
-      bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-      // A bare number or word at the top ends at a space or a new token.
-      if (firstOnly && started && depth == 0 && (space || c == '"' || c == '[' || c == '{')) break;
-      if (!space) started = true;
-      if (c == '"') {
-        inString = true;
-      } else if (c == '[' || c == '{') {
-        if (++depth > kMaxDepth) {
-          return NewError("invalid JSON: nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+  // The bytes of one string token, stepped over as the tokenizer steps.
+  auto repair = [&](const Token& t) {
+    size_t i = t.offset + 1;
+    while (i < t.end()) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c == '\\') {
+        int unit = i + 1 < text.size() && text[i + 1] == 'u' ? Hex4(text, i + 2) : -1;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 7 < text.size() && text[i + 6] == '\\' &&
+            text[i + 7] == 'u') {
+          int low = Hex4(text, i + 8);
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            i += 12;
+            continue;
+          }
         }
-      } else if ((c == ']' || c == '}') && depth > 0) {
-        if (--depth == 0 && firstOnly) break;
-      }
-      ++i;
-    } else if (c == '"') {
-      inString = false;
-      ++i;
-      if (firstOnly && depth == 0) break;
-    } else if (c == '\\') {
-      int unit = i + 1 < text.size() && text[i + 1] == 'u' ? Hex4(text, i + 2) : -1;
-      if (unit >= 0xD800 && unit <= 0xDBFF && i + 7 < text.size() && text[i + 6] == '\\' &&
-          text[i + 7] == 'u') {
-        int low = Hex4(text, i + 8);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          i += 12;
-          continue;
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+          replace(i, 6, "\\ufffd");
+          i += 6;
+        } else {
+          i += 2;
         }
-      }
-      if (unit >= 0xD800 && unit <= 0xDFFF) {
-        replace(i, 6, "\\ufffd");
-        i += 6;
+      } else if (c >= 0x80) {
+        size_t n = Utf8SequenceLength(text, i);
+        if (n == 0) replace(i, 1, kReplacementChar);
+        i += n == 0 ? 1 : n;
       } else {
-        i += 2;  // the escaped character never ends the string
+        ++i;
       }
-    } else if (c >= 0x80) {
-      size_t n = Utf8SequenceLength(text, i);
-      if (n == 0) replace(i, 1, kReplacementChar);
-      i += n == 0 ? 1 : n;
-    } else {
-      ++i;
+    }
+  };
+  Tokenizer tokens(text);
+  int depth = 0;
+  bool started = false;  // the first value has begun
+  for (;;) {
+    const size_t before = tokens.offset();
+    const Token t = tokens.Next();
+    if (t.kind == TokenKind::kEnd) break;
+    // A bare number or word at the top ends at a space or a new token.
+    if (firstOnly && started && depth == 0 &&
+        (t.offset > before || t.kind == TokenKind::kString || t.kind == TokenKind::kBeginArray ||
+         t.kind == TokenKind::kBeginObject)) {
+      break;
+    }
+    started = true;
+    if (t.kind == TokenKind::kString) {
+      if (!t.utf8 || t.surrogates) repair(t);
+      if (firstOnly && depth == 0) break;
+    } else if (t.kind == TokenKind::kBeginArray || t.kind == TokenKind::kBeginObject) {
+      if (++depth > kMaxDepth) {
+        return NewError("invalid JSON: nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+      }
+    } else if ((t.kind == TokenKind::kEndArray || t.kind == TokenKind::kEndObject) && depth > 0) {
+      if (--depth == 0 && firstOnly) break;
     }
   }
   if (changed) repaired.append(text.substr(copied));
@@ -100,173 +108,92 @@ struct ValueBudget {
 // met in practice (configuration files, API answers): objects, arrays,
 // strings, integers of up to 18 digits and the three words. It gives up
 // (false) on anything else: numbers with a fraction or an exponent, escaped
-// surrogates, and every syntax error, which the library then parses and
-// reports in its own words. The library's lexer keeps a copy of every
-// token for its error texts and allocates per character read; this parser
-// costs a fraction of that, which counts at every start of the plug-in.
+// surrogates that are not half of a pair, bytes that are not UTF-8, and
+// every syntax error, which the library then parses and reports in its own
+// words. The library's lexer keeps a copy of every token for its error
+// texts and allocates per character read; this parser costs a fraction of
+// that, which counts at every start of the plug-in.
 class QuickParser {
  public:
   // At most `maxValues` values are built; the library counts them the same
-  // way, so the bound is met at the same value whichever parser reads.
-  QuickParser(std::string_view text, std::size_t maxValues) : s_(text), budget_{maxValues} {}
+  // way (a container when it opens, a scalar once it is read), so the bound
+  // is met at the same value whichever parser reads.
+  QuickParser(std::string_view text, std::size_t maxValues) : reader_(text), budget_{maxValues} {}
 
   bool Document(nlohmann::json& out) {
-    space();
-    if (!value(out)) return false;
-    space();
-    return at_ == s_.size();
+    using Event = Reader::Event;
+    // The containers open, innermost last; `slot` is where the next value goes.
+    std::vector<nlohmann::json*> open;
+    nlohmann::json* slot = &out;
+    for (;;) {
+      const Event e = reader_.Next();
+      switch (e) {
+        case Event::kKey: {
+          std::string key;
+          if (!AppendString(reader_.token(), key)) return false;
+          // A repeated key keeps its last value, as with the library: the
+          // value replaces what the member held.
+          slot = &open.back()->get_ref<nlohmann::json::object_t&>()[std::move(key)];
+          continue;
+        }
+        case Event::kEndObject:
+        case Event::kEndArray:
+          open.pop_back();
+          continue;
+        case Event::kEnd:
+          return true;
+        case Event::kError:
+          return false;
+        default:
+          break;
+      }
+      if (!open.empty() && open.back()->is_array()) {
+        slot = &open.back()->get_ref<nlohmann::json::array_t&>().emplace_back();
+      }
+      if (e == Event::kBeginObject || e == Event::kBeginArray) {
+        if (!budget_.take()) return false;
+        *slot = e == Event::kBeginObject ? nlohmann::json::object() : nlohmann::json::array();
+        open.push_back(slot);
+      } else if (!scalar(reader_.token(), *slot)) {
+        return false;
+      }
+    }
   }
 
   // Whether Document gave up at a value beyond the bound.
   bool overLimit() const { return budget_.over; }
 
  private:
-  bool more() const { return at_ < s_.size(); }
-  char peek() const { return more() ? s_[at_] : '\0'; }
-
-  void space() {
-    while (more() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) ++at_;
-  }
-
-  // Counts one value: a container when it opens, a scalar once it is read,
-  // as the library's events come.
-  bool take() { return budget_.take(); }
-
-  bool value(nlohmann::json& out) {
-    switch (peek()) {
-      case '{':
-        return take() && object(out);
-      case '[':
-        return take() && array(out);
-      case '"': {
+  bool scalar(const Token& t, nlohmann::json& out) {
+    switch (t.kind) {
+      case TokenKind::kString: {
         std::string text;
-        if (!string(text) || !take()) return false;
+        if (!AppendString(t, text) || !budget_.take()) return false;
         out = std::move(text);
         return true;
       }
-      case 't':
-        return word("true", out, true);
-      case 'f':
-        return word("false", out, false);
-      case 'n':
-        return word("null", out, nullptr);
-      default:
-        return number(out);
-    }
-  }
-
-  template <typename V>
-  bool word(std::string_view w, nlohmann::json& out, V v) {
-    if (s_.substr(at_, w.size()) != w || !take()) return false;
-    at_ += w.size();
-    out = v;
-    return true;
-  }
-
-  // Steps over an opening bracket; true when the closing one follows at once.
-  bool empty(char close) {
-    ++at_;
-    space();
-    if (peek() != close) return false;
-    ++at_;
-    return true;
-  }
-
-  // After an item: a comma (more to come) or the closing bracket (`done`);
-  // false on anything else.
-  bool next(char close, bool& done) {
-    space();
-    done = peek() == close;
-    if (!done && peek() != ',') return false;
-    ++at_;
-    space();
-    return true;
-  }
-
-  bool object(nlohmann::json& out) {
-    out = nlohmann::json::object();
-    auto& members = out.get_ref<nlohmann::json::object_t&>();
-    for (bool done = empty('}'); !done;) {
-      std::string key;
-      if (peek() != '"' || !string(key)) return false;
-      space();
-      if (peek() != ':') return false;
-      ++at_;
-      space();
-      // A repeated key keeps its last value, as with the library: value()
-      // replaces what the member held.
-      if (!value(members[std::move(key)]) || !next('}', done)) return false;
-    }
-    return true;
-  }
-
-  bool array(nlohmann::json& out) {
-    out = nlohmann::json::array();
-    auto& items = out.get_ref<nlohmann::json::array_t&>();
-    for (bool done = empty(']'); !done;) {
-      if (!value(items.emplace_back()) || !next(']', done)) return false;
-    }
-    return true;
-  }
-
-  bool string(std::string& out) {
-    ++at_;
-    for (;;) {
-      size_t run = at_;
-      while (more()) {
-        const auto c = static_cast<unsigned char>(s_[at_]);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++at_;
-      }
-      out.append(s_.substr(run, at_ - run));
-      if (!more()) return false;
-      const auto c = static_cast<unsigned char>(s_[at_]);
-      if (c == '"') {
-        ++at_;
+      case TokenKind::kTrue:
+      case TokenKind::kFalse:
+        if (!budget_.take()) return false;
+        out = t.kind == TokenKind::kTrue;
         return true;
-      }
-      if (c < 0x20) return false;
-      if (c >= 0x80) {
-        size_t n = Utf8SequenceLength(s_, at_);
-        if (n == 0) return false;
-        out.append(s_.substr(at_, n));
-        at_ += n;
-        continue;
-      }
-      if (!escape(out)) return false;
+      case TokenKind::kNull:
+        if (!budget_.take()) return false;
+        out = nullptr;
+        return true;
+      default:
+        return number(t, out);
     }
-  }
-
-  bool escape(std::string& out) {
-    if (at_ + 1 >= s_.size()) return false;
-    char e = s_[at_ + 1];
-    at_ += 2;
-    constexpr std::string_view kEscaped = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
-    if (size_t k = kEscaped.find(e); k != std::string_view::npos) {
-      out.push_back(kMeant[k]);
-      return true;
-    }
-    if (e != 'u') return false;
-    int unit = Hex4(s_, at_);
-    if (unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
-    at_ += 4;
-    AppendUtf8(out, static_cast<unsigned>(unit));
-    return true;
   }
 
   // Integers as the library stores them: unsigned when not negative, signed
   // otherwise ("-0" too).
-  bool number(nlohmann::json& out) {
-    bool negative = peek() == '-';
-    if (negative) ++at_;
-    size_t first = at_;
+  bool number(const Token& t, nlohmann::json& out) {
+    const bool negative = t.text[0] == '-';
+    const std::string_view digits = t.text.substr(negative ? 1 : 0);
+    if (!t.integer || digits.size() > 18 || !budget_.take()) return false;
     std::uint64_t v = 0;
-    while (more() && s_[at_] >= '0' && s_[at_] <= '9')
-      v = v * 10 + static_cast<std::uint64_t>(s_[at_++] - '0');
-    size_t digits = at_ - first;
-    if (digits == 0 || digits > 18 || (digits > 1 && s_[first] == '0')) return false;
-    if (peek() == '.' || peek() == 'e' || peek() == 'E') return false;
-    if (!take()) return false;
+    for (char c : digits) v = v * 10 + static_cast<std::uint64_t>(c - '0');
     if (negative) {
       out = -static_cast<std::int64_t>(v);
     } else {
@@ -275,11 +202,9 @@ class QuickParser {
     return true;
   }
 
-  std::string_view s_;
-  size_t at_ = 0;
+  Reader reader_;
   ValueBudget budget_;
 };
-
 Error TooManyValues(std::size_t most) {
   return std::make_shared<TooLargeError>("the JSON document holds more than " + std::to_string(most) +
                                          " values, the most one document may hold; giving up");
