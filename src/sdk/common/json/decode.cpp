@@ -106,31 +106,36 @@ struct ValueBudget {
 
 // Builds the value that the library's parser builds, for the documents
 // met in practice (configuration files, API answers): objects, arrays,
-// strings, integers of up to 18 digits and the three words. It gives up
-// (false) on anything else: numbers with a fraction or an exponent, escaped
-// surrogates that are not half of a pair, bytes that are not UTF-8, and
-// every syntax error, which the library then parses and reports in its own
-// words. The library's lexer keeps a copy of every token for its error
-// texts and allocates per character read; this parser costs a fraction of
-// that, which counts at every start of the plug-in.
+// strings, integers of up to 18 digits and the three words, at most
+// kMaxDepth levels deep. With `repair` it reads strings as the library
+// reads them once Prepare has repaired them; without, it refuses what
+// Prepare would repair. It gives up (false) on anything else: numbers with
+// a fraction or an exponent, deeper nesting, and every syntax error, which
+// the library then parses and reports in its own words. The library's lexer
+// keeps a copy of every token for its error texts and allocates per
+// character read; this parser costs a fraction of that, which counts at
+// every start of the plug-in and for every answer of a service.
 class QuickParser {
  public:
   // At most `maxValues` values are built; the library counts them the same
   // way (a container when it opens, a scalar once it is read), so the bound
-  // is met at the same value whichever parser reads.
-  QuickParser(std::string_view text, std::size_t maxValues) : reader_(text), budget_{maxValues} {}
+  // is met at the same value whichever parser reads. With `firstOnly`, what
+  // follows the first value is not read.
+  QuickParser(std::string_view text, std::size_t maxValues, bool repair, bool firstOnly)
+      : reader_(text), budget_{maxValues}, repair_(repair), firstOnly_(firstOnly) {}
 
   bool Document(nlohmann::json& out) {
     using Event = Reader::Event;
     // The containers open, innermost last; `slot` is where the next value goes.
     std::vector<nlohmann::json*> open;
     nlohmann::json* slot = &out;
+    bool inArray = false;  // the innermost container is an array
     for (;;) {
       const Event e = reader_.Next();
       switch (e) {
         case Event::kKey: {
           std::string key;
-          if (!AppendString(reader_.token(), key)) return false;
+          if (!AppendString(reader_.token(), key, repair_)) return false;
           // A repeated key keeps its last value, as with the library: the
           // value replaces what the member held.
           slot = &open.back()->get_ref<nlohmann::json::object_t&>()[std::move(key)];
@@ -139,24 +144,30 @@ class QuickParser {
         case Event::kEndObject:
         case Event::kEndArray:
           open.pop_back();
+          if (open.empty()) {
+            if (firstOnly_) return true;
+          } else {
+            inArray = open.back()->is_array();
+          }
           continue;
         case Event::kEnd:
-          return true;
+          // Prepare also reads past a NUL byte that ends the document.
+          return reader_.token().kind == TokenKind::kEnd;
         case Event::kError:
           return false;
         default:
           break;
       }
-      if (!open.empty() && open.back()->is_array()) {
-        slot = &open.back()->get_ref<nlohmann::json::array_t&>().emplace_back();
-      }
+      if (inArray) slot = &open.back()->get_ref<nlohmann::json::array_t&>().emplace_back();
       if (e == Event::kBeginObject || e == Event::kBeginArray) {
-        if (!budget_.take()) return false;
-        *slot = e == Event::kBeginObject ? nlohmann::json::object() : nlohmann::json::array();
+        if (open.size() == static_cast<std::size_t>(kMaxDepth) || !budget_.take()) return false;
+        inArray = e == Event::kBeginArray;
+        *slot = inArray ? nlohmann::json::array() : nlohmann::json::object();
         open.push_back(slot);
-      } else if (!scalar(reader_.token(), *slot)) {
-        return false;
+        continue;
       }
+      if (!scalar(reader_.token(), *slot)) return false;
+      if (open.empty() && firstOnly_) return true;
     }
   }
 
@@ -168,7 +179,7 @@ class QuickParser {
     switch (t.kind) {
       case TokenKind::kString: {
         std::string text;
-        if (!AppendString(t, text) || !budget_.take()) return false;
+        if (!AppendString(t, text, repair_) || !budget_.take()) return false;
         out = std::move(text);
         return true;
       }
@@ -204,7 +215,10 @@ class QuickParser {
 
   Reader reader_;
   ValueBudget budget_;
+  bool repair_;
+  bool firstOnly_;
 };
+
 Error TooManyValues(std::size_t most) {
   return std::make_shared<TooLargeError>("the JSON document holds more than " + std::to_string(most) +
                                          " values, the most one document may hold; giving up");
@@ -257,16 +271,16 @@ Result<nlohmann::json> LibraryParse(std::string_view t, bool strict, std::size_t
   return value;
 }
 
-// Runs the library's parse on the prepared text; every exception of the
-// library (syntax errors and numbers out of range alike) becomes an error.
-// `parse` gives a Result.
-template <typename F>
-Result<nlohmann::json> ParseWith(std::string_view text, bool firstOnly, bool repair, F&& parse) {
+// The library's parse of the text that Prepare leaves: every exception of
+// the library (syntax errors and numbers out of range alike) becomes an
+// error.
+Result<nlohmann::json> LibraryParsePrepared(std::string_view text, bool firstOnly, bool repair,
+                                            std::size_t most) {
   std::string repaired;
   if (Error err = Prepare(text, repaired, firstOnly)) return Fail(err);
   if (repair && !repaired.empty()) text = repaired;
   try {
-    return std::forward<F>(parse)(text);
+    return LibraryParse(text, !firstOnly, most);
   } catch (const nlohmann::json::exception& e) {
     // The library's text starts with "[json.exception.parse_error.101] "; drop that.
     std::string what = e.what();
@@ -275,31 +289,34 @@ Result<nlohmann::json> ParseWith(std::string_view text, bool firstOnly, bool rep
   }
 }
 
-}  // namespace
-
-namespace {
-
-auto WholeParser(std::size_t most) {
-  return [most](std::string_view t) -> Result<nlohmann::json> {
+// The quick parser where it reads the document, else Prepare and the
+// library, which word every error; Prepare's depth error comes before the
+// bound's, as it would if Prepare ran first.
+Result<nlohmann::json> ParseDocument(std::string_view text, bool firstOnly, bool repair, std::size_t most) {
+  bool over = false;
+  {
     nlohmann::json value;
-    {
-      ReleaseAtExit release(value);  // unless it is the result
-      QuickParser quick(t, most);
-      if (quick.Document(value)) return value;
-      if (quick.overLimit()) return Fail(TooManyValues(most));
-    }
-    return LibraryParse(t, true, most);
-  };
+    ReleaseAtExit release(value);  // unless it is the result
+    QuickParser quick(text, most, repair, firstOnly);
+    if (quick.Document(value)) return value;
+    over = quick.overLimit();
+  }
+  if (over) {
+    std::string repaired;
+    if (Error err = Prepare(text, repaired, firstOnly)) return Fail(err);
+    return Fail(TooManyValues(most));
+  }
+  return LibraryParsePrepared(text, firstOnly, repair, most);
 }
 
 }  // namespace
 
 Result<nlohmann::json> Parse(std::string_view text, std::size_t maxValues) {
-  return ParseWith(text, false, true, WholeParser(maxValues));
+  return ParseDocument(text, false, true, maxValues);
 }
 
 Result<nlohmann::json> ParseStrict(std::string_view text, std::size_t maxValues) {
-  return ParseWith(text, false, false, WholeParser(maxValues));
+  return ParseDocument(text, false, false, maxValues);
 }
 
 namespace {
@@ -313,9 +330,9 @@ bool WithinLimits(const ScannedMember& m) { return m.depth < kMaxDepth && m.numb
 
 namespace detail {
 
-Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair, std::size_t maxValues) {
-  return ParseWith(text, false, repair,
-                   [maxValues](std::string_view t) { return LibraryParse(t, true, maxValues); });
+Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair, std::size_t maxValues,
+                                        bool firstOnly) {
+  return LibraryParsePrepared(text, firstOnly, repair, maxValues);
 }
 
 }  // namespace detail
@@ -323,12 +340,9 @@ Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair, std:
 Result<nlohmann::json> ParseKeeping(std::string_view text) {
   {
     // Most files take the quick way: what it reads holds only exact integers.
-    std::string repaired;
     nlohmann::json value;
-    if (!Prepare(text, repaired, false) &&
-        QuickParser(repaired.empty() ? text : repaired, kAnyNumberOfValues).Document(value)) {
-      return value;
-    }
+    if (QuickParser(text, kAnyNumberOfValues, true, false).Document(value)) return value;
+    Release(value);
   }
   // A file is read whole, however many values it holds: it is the user's
   // own, and it is written back.
@@ -373,8 +387,7 @@ Result<nlohmann::json> Resolve(const nlohmann::json& verbatim) {
 Result<nlohmann::json> ParseFirst(std::string_view text, std::size_t maxValues) {
   // As reading the value from a stream would (what follows the first value
   // is left unread), without the stream's per-character cost.
-  return ParseWith(text, true, true,
-                   [maxValues](std::string_view t) { return LibraryParse(t, false, maxValues); });
+  return ParseDocument(text, true, true, maxValues);
 }
 
 void Release(nlohmann::json& value) noexcept {

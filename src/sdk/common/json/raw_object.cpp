@@ -59,6 +59,10 @@ class ShapeReader {
   ShapeReader(std::string_view text, nlohmann::json& value, std::vector<RawObject::Member>& members)
       : text_(text), reader_(text), value_(value), members_(members) {}
 
+  // Whether the document ended at a NUL byte, after which ParseShape reads
+  // on (for its nesting).
+  bool endedAtNul() const { return endedAtNul_; }
+
   bool Read() {
     using Event = Reader::Event;
     std::vector<nlohmann::json*> open;
@@ -82,6 +86,7 @@ class ShapeReader {
         case Event::kError:
           return false;
         case Event::kEnd:
+          endedAtNul_ = reader_.token().kind != TokenKind::kEnd;
           return true;
         case Event::kKey: {
           std::string key;
@@ -156,6 +161,7 @@ class ShapeReader {
 
   std::string_view text_;
   Reader reader_;
+  bool endedAtNul_ = false;
   nlohmann::json& value_;
   std::vector<RawObject::Member>& members_;
 };
@@ -179,12 +185,14 @@ Result<nlohmann::json> ParseShape(std::string_view text) {
 Result<RawDocument> RawDocument::Parse(std::string_view text) {
   auto value = std::make_shared<nlohmann::json>();
   RawDocument doc;
-  if (!ShapeReader(text, *value, doc.object_.members_).Read()) {
-    Release(*value);
+  ShapeReader reader(text, *value, doc.object_.members_);
+  const bool read = reader.Read();
+  if (!read) Release(*value);
+  if (!read || reader.endedAtNul()) {
     Result<nlohmann::json> shape = ParseShape(text);
     if (!shape) return Fail(shape.error());
     // The reader takes every text that ParseShape takes.
-    return Fail(NewError("invalid JSON: the document could not be read"));
+    if (!read) return Fail(NewError("invalid JSON: the document could not be read"));
   }
   doc.value_ = std::move(value);
   return doc;

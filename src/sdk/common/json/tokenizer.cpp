@@ -62,11 +62,17 @@ NumberText ReadNumber(std::string_view s, std::size_t at) {
   return n;
 }
 
-Token Tokenizer::Next() {
+void Tokenizer::Next(Token& t) {
   while (at_ < s_.size() && IsSpace(s_[at_])) ++at_;
-  Token t;
+  // Every field set, none twice: this runs once per token.
   t.offset = at_;
-  if (at_ == s_.size()) return t;
+  t.wellFormed = t.closed = t.utf8 = true;
+  t.escapes = t.surrogates = t.integer = false;
+  if (at_ == s_.size()) {
+    t.kind = TokenKind::kEnd;
+    t.text = s_.substr(at_, 0);
+    return;
+  }
   std::size_t length = 1;
   switch (s_[at_]) {
     case '{':
@@ -89,20 +95,19 @@ Token Tokenizer::Next() {
       break;
     case '"':
       String(t);
-      return t;
+      return;
     case 't':
-    case 'f':
-    case 'n': {
-      const char c = s_[at_];
-      const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
-      if (s_.substr(at_, word.size()) == word) {
-        t.kind = c == 't' ? TokenKind::kTrue : c == 'f' ? TokenKind::kFalse : TokenKind::kNull;
-        length = word.size();
-      } else {
-        t.kind = TokenKind::kInvalid;
-      }
+      t.kind = Word("true") ? TokenKind::kTrue : TokenKind::kInvalid;
+      length = t.kind == TokenKind::kTrue ? 4 : 1;
       break;
-    }
+    case 'f':
+      t.kind = Word("false") ? TokenKind::kFalse : TokenKind::kInvalid;
+      length = t.kind == TokenKind::kFalse ? 5 : 1;
+      break;
+    case 'n':
+      t.kind = Word("null") ? TokenKind::kNull : TokenKind::kInvalid;
+      length = t.kind == TokenKind::kNull ? 4 : 1;
+      break;
     default: {
       const char c = s_[at_];
       if (c != '-' && !IsDigit(c)) {
@@ -119,7 +124,6 @@ Token Tokenizer::Next() {
   }
   t.text = s_.substr(at_, length);
   at_ += length;
-  return t;
 }
 
 void Tokenizer::String(Token& t) {
@@ -174,18 +178,46 @@ void Tokenizer::String(Token& t) {
   at_ = i;
 }
 
-bool AppendString(const Token& string, std::string& out) {
-  if (!string.utf8) return false;
+namespace {
+
+// Appends bytes of a string that are not escapes: as they are when they are
+// UTF-8, else with each byte that is not part of a sequence as U+FFFD.
+void AppendBytes(std::string& out, std::string_view bytes, bool utf8) {
+  if (utf8) {
+    out.append(bytes);
+    return;
+  }
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t run = i;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    out.append(bytes.substr(run, i - run));
+    if (i == bytes.size()) break;
+    const std::size_t length = Utf8SequenceLength(bytes, i);
+    if (length == 0) {
+      out.append(kReplacementChar);
+      ++i;
+    } else {
+      out.append(bytes.substr(i, length));
+      i += length;
+    }
+  }
+}
+
+}  // namespace
+
+bool AppendString(const Token& string, std::string& out, bool repair) {
+  if (!string.utf8 && !repair) return false;
   const std::string_view s = string.text.substr(1, string.text.size() - 2);
   if (!string.escapes) {
-    out.append(s);
+    AppendBytes(out, s, string.utf8);
     return true;
   }
   std::size_t i = 0;
   while (i < s.size()) {
     std::size_t run = i;
     while (i < s.size() && s[i] != '\\') ++i;
-    out.append(s.substr(run, i - run));
+    AppendBytes(out, s.substr(run, i - run), string.utf8);
     if (i == s.size()) break;
     const char e = s[i + 1];
     constexpr std::string_view kEscaped = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
@@ -202,7 +234,12 @@ bool AppendString(const Token& string, std::string& out) {
       continue;
     }
     const int low = unit <= 0xDBFF && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u' ? Hex4(s, i + 2) : -1;
-    if (low < 0xDC00 || low > 0xDFFF) return false;
+    if (low < 0xDC00 || low > 0xDFFF) {
+      // Only this escape is replaced: what follows is read on its own.
+      if (!repair) return false;
+      out.append(kReplacementChar);
+      continue;
+    }
     i += 6;
     AppendCodePoint(out, 0x10000 + ((static_cast<unsigned>(unit) - 0xD800) << 10) +
                              (static_cast<unsigned>(low) - 0xDC00));
@@ -227,7 +264,7 @@ Reader::Event Reader::Next() {
   for (;;) {
     if (want_ == Want::kDone) return Event::kEnd;
     if (want_ == Want::kFailed) return Event::kError;
-    token_ = tokens_.Next();
+    tokens_.Next(token_);
     const TokenKind kind = token_.kind;
     switch (want_) {
       case Want::kAfterValue:
@@ -246,15 +283,14 @@ Reader::Event Reader::Next() {
       case Want::kKeyOrClose:
         if (kind == TokenKind::kEndObject) return Close();
         [[fallthrough]];
-      case Want::kKey: {
+      case Want::kKey:
         if (kind != TokenKind::kString || !token_.wellFormed) return Fail();
-        const Token key = token_;
-        token_ = tokens_.Next();
-        if (token_.kind != TokenKind::kColon) return Fail();
-        token_ = key;
+        if (!tokens_.Skip(':')) {
+          tokens_.Next(token_);
+          return Fail();
+        }
         want_ = Want::kValue;
         return Event::kKey;
-      }
       case Want::kValueOrClose:
         if (kind == TokenKind::kEndArray) return Close();
         [[fallthrough]];

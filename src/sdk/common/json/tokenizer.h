@@ -82,22 +82,45 @@ class Tokenizer {
  public:
   explicit Tokenizer(std::string_view text, std::size_t at = 0) : s_(text), at_(at) {}
 
-  Token Next();
+  Token Next() {
+    Token t;
+    Next(t);
+    return t;
+  }
+  // The same into `t`, which is overwritten whole.
+  void Next(Token& t);
   // Where the next token is looked for.
   std::size_t offset() const { return at_; }
+  // Steps over white space and then `c`, if that is what follows.
+  bool Skip(char c) {
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) ++at_;
+    if (at_ == s_.size() || s_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
 
  private:
   void String(Token& t);
+  // Whether `word` is written at the cursor.
+  template <std::size_t N>
+  bool Word(const char (&word)[N]) const {
+    if (s_.size() - at_ < N - 1) return false;
+    for (std::size_t k = 0; k < N - 1; ++k) {
+      if (s_[at_ + k] != word[k]) return false;
+    }
+    return true;
+  }
 
   std::string_view s_;
   std::size_t at_;
 };
 
 // Appends the text a well-formed string token stands for (quotes removed,
-// escapes decoded, a surrogate pair as one character) to out. False, with
-// out partly written, for a token holding bytes that are not UTF-8 or an
-// escaped surrogate that is not half of a pair.
-bool AppendString(const Token& string, std::string& out);
+// escapes decoded, a surrogate pair as one character) to out. A byte that
+// is not part of valid UTF-8 and an escaped surrogate that is not half of a
+// pair are refused (false, with out partly written), or with `repair` each
+// appended as U+FFFD.
+bool AppendString(const Token& string, std::string& out, bool repair = false);
 
 // Reads one JSON document through the tokenizer, checking its grammar, and
 // gives it as a sequence of events. A UTF-8 byte order mark first is
