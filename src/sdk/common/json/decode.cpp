@@ -294,7 +294,9 @@ Result<nlohmann::json> LibraryParsePrepared(std::string_view text, bool firstOnl
 // bound's, as it would if Prepare ran first.
 Result<nlohmann::json> ParseDocument(std::string_view text, bool firstOnly, bool repair, std::size_t most) {
   bool over = false;
-  {
+  // Prepare takes a byte order mark for the start of a first value, and so
+  // repairs nothing of the value after it: the library reads that as written.
+  if (!(firstOnly && text.starts_with("\xEF\xBB\xBF"))) {
     nlohmann::json value;
     ReleaseAtExit release(value);  // unless it is the result
     QuickParser quick(text, most, repair, firstOnly);

@@ -310,6 +310,7 @@ TEST(Parse, AgreesWithTheLibraryOnEveryOneByteChange) {
   const std::string documents[] = {
       R"({"a": [1, -2, "x\u00e9\n"], "b": {"c": null, "d": true}, "e": false})",
       "[\"M\xc3\xbcnchen\", \"\\ud83d\\ude00\", 123456789012345678, {}]",
+      "\xef\xbb\xbf{\"s\": \"\\ud83d\\ude00 \xc3\xa9\", \"n\": [0, -1]}",
   };
   const std::string replacements = std::string("\0 \"\\,:[]{}0-.eE1tu\x80\xff", 22);
   auto same = [](const Result<nlohmann::json>& a, const Result<nlohmann::json>& b) {
