@@ -68,8 +68,10 @@ void QuickParserAgreesWithTheLibrary(std::string_view text) {
   const std::size_t most = text.size() % 17;
   FUZZ_CHECK(SameResult(json::Parse(text, most), json::detail::ParseWithLibrary(text, true, most)));
   FUZZ_CHECK(SameResult(json::ParseStrict(text, most), json::detail::ParseWithLibrary(text, false, most)));
-  FUZZ_CHECK(SameResult(json::ParseFirst(text), json::detail::ParseWithLibrary(text, true, json::kMaxValues, true)));
-  FUZZ_CHECK(SameResult(json::ParseFirst(text, most), json::detail::ParseWithLibrary(text, true, most, true)));
+  FUZZ_CHECK(
+      SameResult(json::ParseFirst(text), json::detail::ParseWithLibrary(text, true, json::kMaxValues, true)));
+  FUZZ_CHECK(
+      SameResult(json::ParseFirst(text, most), json::detail::ParseWithLibrary(text, true, most, true)));
 }
 
 // Where the text holds nothing that Parse repairs (bytes from 0x80 up,

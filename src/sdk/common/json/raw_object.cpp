@@ -25,7 +25,8 @@ bool StartsAToken(std::string_view text, size_t offset) {
 // could continue a number.
 bool Overflows(std::string_view text, const Token& t) {
   if (!StartsAToken(text, t.offset)) return false;
-  if (t.end() < text.size() && std::string_view("0123456789+-.eE").find(text[t.end()]) != std::string_view::npos)
+  if (t.end() < text.size() &&
+      std::string_view("0123456789+-.eE").find(text[t.end()]) != std::string_view::npos)
     return false;
   return !std::isfinite(std::strtod(std::string(t.text).c_str(), nullptr));
 }

@@ -233,7 +233,8 @@ bool AppendString(const Token& string, std::string& out, bool repair) {
       AppendUtf8(out, static_cast<unsigned>(unit));
       continue;
     }
-    const int low = unit <= 0xDBFF && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u' ? Hex4(s, i + 2) : -1;
+    const int low =
+        unit <= 0xDBFF && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u' ? Hex4(s, i + 2) : -1;
     if (low < 0xDC00 || low > 0xDFFF) {
       // Only this escape is replaced: what follows is read on its own.
       if (!repair) return false;
@@ -269,7 +270,8 @@ Reader::Event Reader::Next() {
     switch (want_) {
       case Want::kAfterValue:
         if (open_.empty()) {
-          if (kind != TokenKind::kEnd && !(kind == TokenKind::kInvalid && token_.text == std::string_view("\0", 1)))
+          if (kind != TokenKind::kEnd &&
+              !(kind == TokenKind::kInvalid && token_.text == std::string_view("\0", 1)))
             return Fail();
           want_ = Want::kDone;
           return Event::kEnd;

@@ -20,12 +20,12 @@ namespace sdk::common::json {
 // digits [. digits] [(e|E) [+|-] digits]. Any part may be missing; what
 // follows the number is not looked at.
 struct NumberText {
-  std::size_t length = 0;          // the bytes read
-  std::string_view whole;          // the digits before the point
-  std::string_view fraction;       // the digits after it
-  bool point = false;              // a '.' was written
-  bool exponentMark = false;       // an 'e' or 'E' was written
-  bool exponentNegative = false;   // and a '-' after it
+  std::size_t length = 0;         // the bytes read
+  std::string_view whole;         // the digits before the point
+  std::string_view fraction;      // the digits after it
+  bool point = false;             // a '.' was written
+  bool exponentMark = false;      // an 'e' or 'E' was written
+  bool exponentNegative = false;  // and a '-' after it
   std::string_view exponentDigits;
 
   // The exponent's value, its size capped at 10^15 (far beyond any
@@ -93,7 +93,8 @@ class Tokenizer {
   std::size_t offset() const { return at_; }
   // Steps over white space and then `c`, if that is what follows.
   bool Skip(char c) {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) ++at_;
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r'))
+      ++at_;
     if (at_ == s_.size() || s_[at_] != c) return false;
     ++at_;
     return true;

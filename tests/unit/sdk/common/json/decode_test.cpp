@@ -328,7 +328,8 @@ TEST(Parse, AgreesWithTheLibraryOnEveryOneByteChange) {
       ++texts;
       EXPECT_TRUE(same(Parse(text), detail::ParseWithLibrary(text, true))) << text;
       EXPECT_TRUE(same(ParseStrict(text), detail::ParseWithLibrary(text, false))) << text;
-      EXPECT_TRUE(same(ParseFirst(text + " ["), detail::ParseWithLibrary(text + " [", true, kMaxValues, true)))
+      EXPECT_TRUE(
+          same(ParseFirst(text + " ["), detail::ParseWithLibrary(text + " [", true, kMaxValues, true)))
           << text;
     }
   }

@@ -107,9 +107,9 @@ TEST(RawDocument, OneReadForTheValueAndTheObject) {
   EXPECT_EQ(ErrorText(array->Object().error()), "JSON array is not an object");
 
   for (const std::string& bad :
-       {std::string("\xEF\xBB\xBF") + "1e400", std::string(R"({"a":"\ud800"})"), std::string("{\"a\":\"\xff\"}"),
-        std::string(R"({"a":1,})"), std::string(600, '[') + std::string(600, ']'),
-        std::string("{}\0", 3) + std::string(600, '{')}) {
+       {std::string("\xEF\xBB\xBF") + "1e400", std::string(R"({"a":"\ud800"})"),
+        std::string("{\"a\":\"\xff\"}"), std::string(R"({"a":1,})"),
+        std::string(600, '[') + std::string(600, ']'), std::string("{}\0", 3) + std::string(600, '{')}) {
     Result<RawDocument> refused = RawDocument::Parse(bad);
     Result<nlohmann::json> shape = ParseShape(bad);
     ASSERT_FALSE(refused) << bad.substr(0, 20);
