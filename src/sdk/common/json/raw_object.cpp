@@ -31,21 +31,9 @@ bool Overflows(std::string_view text, const Token& t) {
   return !std::isfinite(std::strtod(std::string(t.text).c_str(), nullptr));
 }
 
-// The value of a number token as the library reads it, or false where it
-// fails to.
+// The value of a number token as Parse reads it, or false where it fails
+// to (beyond a double's range).
 bool ReadNumberValue(const Token& t, nlohmann::json& out) {
-  const bool negative = t.text[0] == '-';
-  const std::string_view digits = t.text.substr(negative ? 1 : 0);
-  if (t.integer && digits.size() <= 18) {
-    std::uint64_t v = 0;
-    for (char c : digits) v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    if (negative) {
-      out = -static_cast<std::int64_t>(v);
-    } else {
-      out = v;
-    }
-    return true;
-  }
   Result<nlohmann::json> read = json::Parse(t.text, 1);
   if (!read) return false;
   out = std::move(*read);
