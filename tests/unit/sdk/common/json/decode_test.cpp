@@ -312,7 +312,8 @@ TEST(Parse, AgreesWithTheLibraryOnEveryOneByteChange) {
       "[\"M\xc3\xbcnchen\", \"\\ud83d\\ude00\", 123456789012345678, {}]",
       "\xef\xbb\xbf{\"s\": \"\\ud83d\\ude00 \xc3\xa9\", \"n\": [0, -1]}",
   };
-  const std::string replacements = std::string("\0 \"\\,:[]{}0-.eE1tu\x80\xff", 22);
+  static constexpr char kBytes[] = "\0 \"\\,:[]{}0-.eE1tu\x80\xff";
+  const std::string replacements(kBytes, sizeof kBytes - 1);
   auto same = [](const Result<nlohmann::json>& a, const Result<nlohmann::json>& b) {
     if (a.has_value() != b.has_value()) return false;
     return a ? SameTree(*a, *b) : a.error()->Error() == b.error()->Error();
