@@ -74,6 +74,51 @@ void BM_ParseSearchPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSearchPage)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+// The same page read whole (Parse), as the answers of the resource catalog
+// that verification walks are read by the quick parser.
+void BM_ParseWholeSearchPage(benchmark::State& state) {
+  const std::string body = Page(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(sdk::common::json::Parse(body));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
+}
+BENCHMARK(BM_ParseWholeSearchPage)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// A host configuration file of a logged-in user, read as every start reads
+// it: two long tokens, a handful of settings and the nested records.
+std::string ConfigFile() {
+  const std::string token = "bearer " + std::string(900, 'x') + "." + std::string(300, 'y');
+  return nlohmann::json{{"ConfigVersion", 3},
+                        {"APIEndpoint", "https://cloud.example.test"},
+                        {"ConsoleEndpoint", "https://console.example.test"},
+                        {"Region", "eu-de"},
+                        {"RegionID", "eu-de"},
+                        {"IAMEndpoint", "https://iam.example.test"},
+                        {"IAMToken", token},
+                        {"IAMRefreshToken", token},
+                        {"Account", {{"GUID", "0123456789abcdef"}, {"Name", "Example"}, {"Owner", "o@example.test"}}},
+                        {"ResourceGroup", {{"GUID", "fedcba9876543210"}, {"Name", "default"}, {"Default", true}}},
+                        {"PluginRepos", {{{"Name", "official"}, {"URL", "https://plugins.example.test"}}}},
+                        {"SSLDisabled", false},
+                        {"Locale", ""},
+                        {"Trace", ""},
+                        {"ColorEnabled", "true"},
+                        {"HTTPTimeout", 0},
+                        {"CheckSkVersionDisabled", false},
+                        {"UsageStatsDisabled", false},
+                        {"SDKVersion", "0.6.0"},
+                        {"UpdateCheckInterval", 0},
+                        {"UpdateRetryCheckInterval", 0},
+                        {"UpdateNotificationInterval", 0}}
+      .dump(2);
+}
+
+void BM_ParseConfigFile(benchmark::State& state) {
+  const std::string file = ConfigFile();
+  for (auto _ : state) benchmark::DoNotOptimize(sdk::common::json::ParseKeeping(file));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
+}
+BENCHMARK(BM_ParseConfigFile)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,8 +1,8 @@
 // The JSON readers held to the library, on any bytes:
-//  - Parse and ParseStrict give exactly what the library alone gives (the
-//    same value, number kinds included, or the same error text), whether
-//    their quick parser took the document or left it to the library, also
-//    under a bound of values;
+//  - Parse, ParseStrict and ParseFirst give exactly what the library alone
+//    gives (the same value, number kinds included, or the same error text),
+//    whether their quick parser took the document or left it to the
+//    library, also under a bound of values;
 //  - the scan behind ParseKeeping accepts what the library accepts and
 //    refuses what it refuses for its syntax;
 //  - ParseKeeping gives Parse's value wherever Parse reads the document,
@@ -68,6 +68,10 @@ void QuickParserAgreesWithTheLibrary(std::string_view text) {
   const std::size_t most = text.size() % 17;
   FUZZ_CHECK(SameResult(json::Parse(text, most), json::detail::ParseWithLibrary(text, true, most)));
   FUZZ_CHECK(SameResult(json::ParseStrict(text, most), json::detail::ParseWithLibrary(text, false, most)));
+  FUZZ_CHECK(
+      SameResult(json::ParseFirst(text), json::detail::ParseWithLibrary(text, true, json::kMaxValues, true)));
+  FUZZ_CHECK(
+      SameResult(json::ParseFirst(text, most), json::detail::ParseWithLibrary(text, true, most, true)));
 }
 
 // Where the text holds nothing that Parse repairs (bytes from 0x80 up,

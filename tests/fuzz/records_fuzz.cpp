@@ -1,5 +1,7 @@
 // Record decoding from JSON: catalog entries, /v2/services page elements,
 // broker parameters and answers, and raw objects. The first byte chooses.
+// A raw document reads the text in one pass: it takes what ParseShape takes,
+// with the same value, and refuses the rest with ParseShape's error text.
 
 #include "fuzz_input.h"
 
@@ -21,6 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     case 1: {
+      auto doc = sdk::common::json::RawDocument::Parse(text);
+      auto shape = sdk::common::json::ParseShape(text);
+      FUZZ_CHECK(doc.has_value() == shape.has_value());
+      if (!doc) {
+        FUZZ_CHECK(doc.error()->Error() == shape.error()->Error());
+      } else {
+        FUZZ_CHECK(doc->Value() == *shape && doc->Value().dump() == shape->dump());
+      }
       auto raw = sdk::common::json::RawObject::Parse(text);
       if (!raw) return 0;
       raw->SetString("name", "broker");

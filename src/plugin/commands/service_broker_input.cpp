@@ -21,7 +21,12 @@ Result<std::string> getServiceBrokerJSON(std::string_view argument) {
 }
 
 Result<models::ServiceBrokerParams> validateBrokerJSON(std::string_view text) {
-  Result<models::ServiceBrokerParams> params = models::DecodeServiceBrokerParams(text);
+  return validateBrokerJSON(sdk::common::json::RawDocument::Parse(text));
+}
+
+Result<models::ServiceBrokerParams> validateBrokerJSON(const Result<sdk::common::json::RawDocument>& doc) {
+  Result<models::ServiceBrokerParams> params =
+      doc ? models::DecodeServiceBrokerParams(doc->Value()) : Fail(doc.error());
   if (!params) {
     // The parser's own prefix would only repeat what the message says.
     std::string why = params.error()->Error();
@@ -49,9 +54,10 @@ Result<models::ServiceBrokerParams> validateBrokerJSON(std::string_view text) {
 Result<BrokerInput> getServiceBrokerParams(std::string_view argument) {
   Result<std::string> text = getServiceBrokerJSON(argument);
   if (!text) return Fail(text.error());
-  Result<models::ServiceBrokerParams> params = validateBrokerJSON(*text);
+  Result<sdk::common::json::RawDocument> doc = sdk::common::json::RawDocument::Parse(*text);
+  Result<models::ServiceBrokerParams> params = validateBrokerJSON(doc);
   if (!params) return Fail(params.error());
-  Result<sdk::common::json::RawObject> object = sdk::common::json::RawObject::Parse(*text);
+  Result<sdk::common::json::RawObject> object = doc->Object();
   if (!object) return Fail(object.error());
   // The checks above saw the last of two equal keys; a service might take the
   // first, and so rename past the rename rule.

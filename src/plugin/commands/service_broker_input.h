@@ -23,6 +23,9 @@ sdk::common::Result<std::string> getServiceBrokerJSON(std::string_view argument)
 // name, a URL, a password when it has a user name, and unless visibilities
 // are ignored at least one visibility, each with an organization name.
 sdk::common::Result<models::ServiceBrokerParams> validateBrokerJSON(std::string_view text);
+// The same checks on a text already read.
+sdk::common::Result<models::ServiceBrokerParams> validateBrokerJSON(
+    const sdk::common::Result<sdk::common::json::RawDocument>& doc);
 
 // A checked broker argument: the broker's name and the object to send.
 struct BrokerInput {
@@ -30,8 +33,8 @@ struct BrokerInput {
   sdk::common::json::RawObject Params;
 };
 
-// getServiceBrokerJSON, validateBrokerJSON, then the object as written,
-// which must not repeat a key.
+// getServiceBrokerJSON, then the text read once: validateBrokerJSON on it,
+// then the object as written, which must not repeat a key.
 sdk::common::Result<BrokerInput> getServiceBrokerParams(std::string_view argument);
 
 // The end of a create or update: OK, then `done` without warnings, or an

@@ -14,10 +14,14 @@ using sdk::common::json::RecordDecoder;
 Result<ServiceBrokerParams> DecodeServiceBrokerParams(std::string_view text) {
   // The numbers are not checked here and are sent as written, so one beyond
   // a double's range is no reason to refuse the text.
-  Result<nlohmann::json> value = sdk::common::json::ParseShape(text);
-  if (!value) return Fail(value.error());
+  Result<sdk::common::json::RawDocument> doc = sdk::common::json::RawDocument::Parse(text);
+  if (!doc) return Fail(doc.error());
+  return DecodeServiceBrokerParams(doc->Value());
+}
+
+Result<ServiceBrokerParams> DecodeServiceBrokerParams(const nlohmann::json& value) {
   ServiceBrokerParams p;
-  RecordDecoder d(*value, "ServiceBrokerParams");
+  RecordDecoder d(value, "ServiceBrokerParams");
   d.Str("name", p.Name)
       .Str("broker_url", p.URL)
       .Str("auth_username", p.AuthUsername)

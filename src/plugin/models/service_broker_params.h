@@ -2,6 +2,8 @@
 
 #include "sdk/common/error.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +33,9 @@ struct ServiceBrokerParams {
 // value that is not an object, a value of the wrong kind for a field; the
 // text is the decoder's description.
 sdk::common::Result<ServiceBrokerParams> DecodeServiceBrokerParams(std::string_view text);
+
+// The same from a value already read (sdk::common::json::RawDocument's):
+// only the decoder's errors.
+sdk::common::Result<ServiceBrokerParams> DecodeServiceBrokerParams(const nlohmann::json& value);
 
 }  // namespace plugin::models

@@ -2,6 +2,7 @@
 
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/host_json.h"
+#include "sdk/common/json/tokenizer.h"
 #include "sdk/common/strings/from_chars.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
@@ -141,30 +142,12 @@ std::optional<double> ParseFloat(std::string_view s) {
   }
   if (common::strings::EqualFold(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
-  size_t i = 0;
-  auto digits = [&] {
-    size_t start = i;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i;
-    return body.substr(start, i - start);
-  };
-  std::string_view whole = digits();
-  std::string_view frac;
-  if (i < body.size() && body[i] == '.') {
-    ++i;
-    frac = digits();
-  }
+  const common::json::NumberText number = common::json::ReadNumber(body, 0);
+  const std::string_view whole = number.whole, frac = number.fraction;
   if (whole.empty() && frac.empty()) return std::nullopt;
-  long long exp10 = 0;
-  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
-    ++i;
-    bool eneg = false;
-    if (i < body.size() && (body[i] == '+' || body[i] == '-')) eneg = body[i++] == '-';
-    std::string_view e = digits();
-    if (e.empty()) return std::nullopt;
-    for (char c : e) exp10 = std::min<long long>(exp10 * 10 + (c - '0'), 1'000'000'000);
-    if (eneg) exp10 = -exp10;
-  }
-  if (i != body.size()) return std::nullopt;
+  if (number.exponentMark && number.exponentDigits.empty()) return std::nullopt;
+  if (number.length != body.size()) return std::nullopt;
+  const long long exp10 = number.Exponent();
 
   double value = 0;
   auto res = common::strings::FromChars(body.data(), body.data() + body.size(), value, std::chars_format::general);

@@ -1,6 +1,7 @@
 #include "sdk/common/json/decode.h"
 
 #include "sdk/common/json/scan.h"
+#include "sdk/common/json/tokenizer.h"
 #include "sdk/common/json/utf8.h"
 #include "sdk/common/strings/strings.h"
 
@@ -18,7 +19,8 @@ namespace {
 // not part of valid UTF-8 becomes U+FFFD, and so does each escaped surrogate
 // that is not half of a pair. The repaired text goes to `repaired` only when
 // something was repaired. With `firstOnly`, the scan ends with the first
-// value, as a reader of that one value would.
+// value, as a reader of that one value would. Nothing else of the syntax is
+// checked: the library reports that, on the repaired text.
 Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
   size_t copied = 0;
   bool changed = false;
@@ -28,53 +30,59 @@ Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
     copied = at + len;
     changed = true;
   };
-  int depth = 0;
-  bool inString = false;
-  bool started = false;  // the first value has begun
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!inString) {
-      bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-      // A bare number or word at the top ends at a space or a new token.
-      if (firstOnly && started && depth == 0 && (space || c == '"' || c == '[' || c == '{')) break;
-      if (!space) started = true;
-      if (c == '"') {
-        inString = true;
-      } else if (c == '[' || c == '{') {
-        if (++depth > kMaxDepth) {
-          return NewError("invalid JSON: nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+  // The bytes of one string token, stepped over as the tokenizer steps.
+  auto repair = [&](const Token& t) {
+    size_t i = t.offset + 1;
+    while (i < t.end()) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c == '\\') {
+        int unit = i + 1 < text.size() && text[i + 1] == 'u' ? Hex4(text, i + 2) : -1;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 7 < text.size() && text[i + 6] == '\\' &&
+            text[i + 7] == 'u') {
+          int low = Hex4(text, i + 8);
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            i += 12;
+            continue;
+          }
         }
-      } else if ((c == ']' || c == '}') && depth > 0) {
-        if (--depth == 0 && firstOnly) break;
-      }
-      ++i;
-    } else if (c == '"') {
-      inString = false;
-      ++i;
-      if (firstOnly && depth == 0) break;
-    } else if (c == '\\') {
-      int unit = i + 1 < text.size() && text[i + 1] == 'u' ? Hex4(text, i + 2) : -1;
-      if (unit >= 0xD800 && unit <= 0xDBFF && i + 7 < text.size() && text[i + 6] == '\\' &&
-          text[i + 7] == 'u') {
-        int low = Hex4(text, i + 8);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          i += 12;
-          continue;
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+          replace(i, 6, "\\ufffd");
+          i += 6;
+        } else {
+          i += 2;
         }
-      }
-      if (unit >= 0xD800 && unit <= 0xDFFF) {
-        replace(i, 6, "\\ufffd");
-        i += 6;
+      } else if (c >= 0x80) {
+        size_t n = Utf8SequenceLength(text, i);
+        if (n == 0) replace(i, 1, kReplacementChar);
+        i += n == 0 ? 1 : n;
       } else {
-        i += 2;  // the escaped character never ends the string
+        ++i;
       }
-    } else if (c >= 0x80) {
-      size_t n = Utf8SequenceLength(text, i);
-      if (n == 0) replace(i, 1, kReplacementChar);
-      i += n == 0 ? 1 : n;
-    } else {
-      ++i;
+    }
+  };
+  Tokenizer tokens(text);
+  int depth = 0;
+  bool started = false;  // the first value has begun
+  for (;;) {
+    const size_t before = tokens.offset();
+    const Token t = tokens.Next();
+    if (t.kind == TokenKind::kEnd) break;
+    // A bare number or word at the top ends at a space or a new token.
+    if (firstOnly && started && depth == 0 &&
+        (t.offset > before || t.kind == TokenKind::kString || t.kind == TokenKind::kBeginArray ||
+         t.kind == TokenKind::kBeginObject)) {
+      break;
+    }
+    started = true;
+    if (t.kind == TokenKind::kString) {
+      if (!t.utf8 || t.surrogates) repair(t);
+      if (firstOnly && depth == 0) break;
+    } else if (t.kind == TokenKind::kBeginArray || t.kind == TokenKind::kBeginObject) {
+      if (++depth > kMaxDepth) {
+        return NewError("invalid JSON: nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+      }
+    } else if ((t.kind == TokenKind::kEndArray || t.kind == TokenKind::kEndObject) && depth > 0) {
+      if (--depth == 0 && firstOnly) break;
     }
   }
   if (changed) repaired.append(text.substr(copied));
@@ -98,175 +106,105 @@ struct ValueBudget {
 
 // Builds the value that the library's parser builds, for the documents
 // met in practice (configuration files, API answers): objects, arrays,
-// strings, integers of up to 18 digits and the three words. It gives up
-// (false) on anything else: numbers with a fraction or an exponent, escaped
-// surrogates, and every syntax error, which the library then parses and
-// reports in its own words. The library's lexer keeps a copy of every
-// token for its error texts and allocates per character read; this parser
-// costs a fraction of that, which counts at every start of the plug-in.
+// strings, integers of up to 18 digits and the three words, at most
+// kMaxDepth levels deep. With `repair` it reads strings as the library
+// reads them once Prepare has repaired them; without, it refuses what
+// Prepare would repair. It gives up (false) on anything else: numbers with
+// a fraction or an exponent, deeper nesting, and every syntax error, which
+// the library then parses and reports in its own words. The library's lexer
+// keeps a copy of every token for its error texts and allocates per
+// character read; this parser costs a fraction of that, which counts at
+// every start of the plug-in and for every answer of a service.
 class QuickParser {
  public:
   // At most `maxValues` values are built; the library counts them the same
-  // way, so the bound is met at the same value whichever parser reads.
-  QuickParser(std::string_view text, std::size_t maxValues) : s_(text), budget_{maxValues} {}
+  // way (a container when it opens, a scalar once it is read), so the bound
+  // is met at the same value whichever parser reads. With `firstOnly`, what
+  // follows the first value is not read.
+  QuickParser(std::string_view text, std::size_t maxValues, bool repair, bool firstOnly)
+      : reader_(text), budget_{maxValues}, repair_(repair), firstOnly_(firstOnly) {}
 
   bool Document(nlohmann::json& out) {
-    space();
-    if (!value(out)) return false;
-    space();
-    return at_ == s_.size();
+    using Event = Reader::Event;
+    // The containers open, innermost last; `slot` is where the next value goes.
+    std::vector<nlohmann::json*> open;
+    nlohmann::json* slot = &out;
+    bool inArray = false;  // the innermost container is an array
+    for (;;) {
+      const Event e = reader_.Next();
+      switch (e) {
+        case Event::kKey: {
+          std::string key;
+          if (!AppendString(reader_.token(), key, repair_)) return false;
+          // A repeated key keeps its last value, as with the library: the
+          // value replaces what the member held.
+          slot = &open.back()->get_ref<nlohmann::json::object_t&>()[std::move(key)];
+          continue;
+        }
+        case Event::kEndObject:
+        case Event::kEndArray:
+          open.pop_back();
+          if (open.empty()) {
+            if (firstOnly_) return true;
+          } else {
+            inArray = open.back()->is_array();
+          }
+          continue;
+        case Event::kEnd:
+          // Prepare also reads past a NUL byte that ends the document.
+          return reader_.token().kind == TokenKind::kEnd;
+        case Event::kError:
+          return false;
+        default:
+          break;
+      }
+      if (inArray) slot = &open.back()->get_ref<nlohmann::json::array_t&>().emplace_back();
+      if (e == Event::kBeginObject || e == Event::kBeginArray) {
+        if (open.size() == static_cast<std::size_t>(kMaxDepth) || !budget_.take()) return false;
+        inArray = e == Event::kBeginArray;
+        *slot = inArray ? nlohmann::json::array() : nlohmann::json::object();
+        open.push_back(slot);
+        continue;
+      }
+      if (!scalar(reader_.token(), *slot)) return false;
+      if (open.empty() && firstOnly_) return true;
+    }
   }
 
   // Whether Document gave up at a value beyond the bound.
   bool overLimit() const { return budget_.over; }
 
  private:
-  bool more() const { return at_ < s_.size(); }
-  char peek() const { return more() ? s_[at_] : '\0'; }
-
-  void space() {
-    while (more() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) ++at_;
-  }
-
-  // Counts one value: a container when it opens, a scalar once it is read,
-  // as the library's events come.
-  bool take() { return budget_.take(); }
-
-  bool value(nlohmann::json& out) {
-    switch (peek()) {
-      case '{':
-        return take() && object(out);
-      case '[':
-        return take() && array(out);
-      case '"': {
+  bool scalar(const Token& t, nlohmann::json& out) {
+    switch (t.kind) {
+      case TokenKind::kString: {
         std::string text;
-        if (!string(text) || !take()) return false;
+        if (!AppendString(t, text, repair_) || !budget_.take()) return false;
         out = std::move(text);
         return true;
       }
-      case 't':
-        return word("true", out, true);
-      case 'f':
-        return word("false", out, false);
-      case 'n':
-        return word("null", out, nullptr);
-      default:
-        return number(out);
-    }
-  }
-
-  template <typename V>
-  bool word(std::string_view w, nlohmann::json& out, V v) {
-    if (s_.substr(at_, w.size()) != w || !take()) return false;
-    at_ += w.size();
-    out = v;
-    return true;
-  }
-
-  // Steps over an opening bracket; true when the closing one follows at once.
-  bool empty(char close) {
-    ++at_;
-    space();
-    if (peek() != close) return false;
-    ++at_;
-    return true;
-  }
-
-  // After an item: a comma (more to come) or the closing bracket (`done`);
-  // false on anything else.
-  bool next(char close, bool& done) {
-    space();
-    done = peek() == close;
-    if (!done && peek() != ',') return false;
-    ++at_;
-    space();
-    return true;
-  }
-
-  bool object(nlohmann::json& out) {
-    out = nlohmann::json::object();
-    auto& members = out.get_ref<nlohmann::json::object_t&>();
-    for (bool done = empty('}'); !done;) {
-      std::string key;
-      if (peek() != '"' || !string(key)) return false;
-      space();
-      if (peek() != ':') return false;
-      ++at_;
-      space();
-      // A repeated key keeps its last value, as with the library: value()
-      // replaces what the member held.
-      if (!value(members[std::move(key)]) || !next('}', done)) return false;
-    }
-    return true;
-  }
-
-  bool array(nlohmann::json& out) {
-    out = nlohmann::json::array();
-    auto& items = out.get_ref<nlohmann::json::array_t&>();
-    for (bool done = empty(']'); !done;) {
-      if (!value(items.emplace_back()) || !next(']', done)) return false;
-    }
-    return true;
-  }
-
-  bool string(std::string& out) {
-    ++at_;
-    for (;;) {
-      size_t run = at_;
-      while (more()) {
-        const auto c = static_cast<unsigned char>(s_[at_]);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++at_;
-      }
-      out.append(s_.substr(run, at_ - run));
-      if (!more()) return false;
-      const auto c = static_cast<unsigned char>(s_[at_]);
-      if (c == '"') {
-        ++at_;
+      case TokenKind::kTrue:
+      case TokenKind::kFalse:
+        if (!budget_.take()) return false;
+        out = t.kind == TokenKind::kTrue;
         return true;
-      }
-      if (c < 0x20) return false;
-      if (c >= 0x80) {
-        size_t n = Utf8SequenceLength(s_, at_);
-        if (n == 0) return false;
-        out.append(s_.substr(at_, n));
-        at_ += n;
-        continue;
-      }
-      if (!escape(out)) return false;
+      case TokenKind::kNull:
+        if (!budget_.take()) return false;
+        out = nullptr;
+        return true;
+      default:
+        return number(t, out);
     }
-  }
-
-  bool escape(std::string& out) {
-    if (at_ + 1 >= s_.size()) return false;
-    char e = s_[at_ + 1];
-    at_ += 2;
-    constexpr std::string_view kEscaped = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
-    if (size_t k = kEscaped.find(e); k != std::string_view::npos) {
-      out.push_back(kMeant[k]);
-      return true;
-    }
-    if (e != 'u') return false;
-    int unit = Hex4(s_, at_);
-    if (unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
-    at_ += 4;
-    AppendUtf8(out, static_cast<unsigned>(unit));
-    return true;
   }
 
   // Integers as the library stores them: unsigned when not negative, signed
   // otherwise ("-0" too).
-  bool number(nlohmann::json& out) {
-    bool negative = peek() == '-';
-    if (negative) ++at_;
-    size_t first = at_;
+  bool number(const Token& t, nlohmann::json& out) {
+    const bool negative = t.text[0] == '-';
+    const std::string_view digits = t.text.substr(negative ? 1 : 0);
+    if (!t.integer || digits.size() > 18 || !budget_.take()) return false;
     std::uint64_t v = 0;
-    while (more() && s_[at_] >= '0' && s_[at_] <= '9')
-      v = v * 10 + static_cast<std::uint64_t>(s_[at_++] - '0');
-    size_t digits = at_ - first;
-    if (digits == 0 || digits > 18 || (digits > 1 && s_[first] == '0')) return false;
-    if (peek() == '.' || peek() == 'e' || peek() == 'E') return false;
-    if (!take()) return false;
+    for (char c : digits) v = v * 10 + static_cast<std::uint64_t>(c - '0');
     if (negative) {
       out = -static_cast<std::int64_t>(v);
     } else {
@@ -275,9 +213,10 @@ class QuickParser {
     return true;
   }
 
-  std::string_view s_;
-  size_t at_ = 0;
+  Reader reader_;
   ValueBudget budget_;
+  bool repair_;
+  bool firstOnly_;
 };
 
 Error TooManyValues(std::size_t most) {
@@ -332,16 +271,16 @@ Result<nlohmann::json> LibraryParse(std::string_view t, bool strict, std::size_t
   return value;
 }
 
-// Runs the library's parse on the prepared text; every exception of the
-// library (syntax errors and numbers out of range alike) becomes an error.
-// `parse` gives a Result.
-template <typename F>
-Result<nlohmann::json> ParseWith(std::string_view text, bool firstOnly, bool repair, F&& parse) {
+// The library's parse of the text that Prepare leaves: every exception of
+// the library (syntax errors and numbers out of range alike) becomes an
+// error.
+Result<nlohmann::json> LibraryParsePrepared(std::string_view text, bool firstOnly, bool repair,
+                                            std::size_t most) {
   std::string repaired;
   if (Error err = Prepare(text, repaired, firstOnly)) return Fail(err);
   if (repair && !repaired.empty()) text = repaired;
   try {
-    return std::forward<F>(parse)(text);
+    return LibraryParse(text, !firstOnly, most);
   } catch (const nlohmann::json::exception& e) {
     // The library's text starts with "[json.exception.parse_error.101] "; drop that.
     std::string what = e.what();
@@ -350,31 +289,36 @@ Result<nlohmann::json> ParseWith(std::string_view text, bool firstOnly, bool rep
   }
 }
 
-}  // namespace
-
-namespace {
-
-auto WholeParser(std::size_t most) {
-  return [most](std::string_view t) -> Result<nlohmann::json> {
+// The quick parser where it reads the document, else Prepare and the
+// library, which word every error; Prepare's depth error comes before the
+// bound's, as it would if Prepare ran first.
+Result<nlohmann::json> ParseDocument(std::string_view text, bool firstOnly, bool repair, std::size_t most) {
+  bool over = false;
+  // Prepare takes a byte order mark for the start of a first value, and so
+  // repairs nothing of the value after it: the library reads that as written.
+  if (!(firstOnly && text.starts_with("\xEF\xBB\xBF"))) {
     nlohmann::json value;
-    {
-      ReleaseAtExit release(value);  // unless it is the result
-      QuickParser quick(t, most);
-      if (quick.Document(value)) return value;
-      if (quick.overLimit()) return Fail(TooManyValues(most));
-    }
-    return LibraryParse(t, true, most);
-  };
+    ReleaseAtExit release(value);  // unless it is the result
+    QuickParser quick(text, most, repair, firstOnly);
+    if (quick.Document(value)) return value;
+    over = quick.overLimit();
+  }
+  if (over) {
+    std::string repaired;
+    if (Error err = Prepare(text, repaired, firstOnly)) return Fail(err);
+    return Fail(TooManyValues(most));
+  }
+  return LibraryParsePrepared(text, firstOnly, repair, most);
 }
 
 }  // namespace
 
 Result<nlohmann::json> Parse(std::string_view text, std::size_t maxValues) {
-  return ParseWith(text, false, true, WholeParser(maxValues));
+  return ParseDocument(text, false, true, maxValues);
 }
 
 Result<nlohmann::json> ParseStrict(std::string_view text, std::size_t maxValues) {
-  return ParseWith(text, false, false, WholeParser(maxValues));
+  return ParseDocument(text, false, false, maxValues);
 }
 
 namespace {
@@ -388,9 +332,9 @@ bool WithinLimits(const ScannedMember& m) { return m.depth < kMaxDepth && m.numb
 
 namespace detail {
 
-Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair, std::size_t maxValues) {
-  return ParseWith(text, false, repair,
-                   [maxValues](std::string_view t) { return LibraryParse(t, true, maxValues); });
+Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair, std::size_t maxValues,
+                                        bool firstOnly) {
+  return LibraryParsePrepared(text, firstOnly, repair, maxValues);
 }
 
 }  // namespace detail
@@ -398,12 +342,9 @@ Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair, std:
 Result<nlohmann::json> ParseKeeping(std::string_view text) {
   {
     // Most files take the quick way: what it reads holds only exact integers.
-    std::string repaired;
     nlohmann::json value;
-    if (!Prepare(text, repaired, false) &&
-        QuickParser(repaired.empty() ? text : repaired, kAnyNumberOfValues).Document(value)) {
-      return value;
-    }
+    if (QuickParser(text, kAnyNumberOfValues, true, false).Document(value)) return value;
+    Release(value);
   }
   // A file is read whole, however many values it holds: it is the user's
   // own, and it is written back.
@@ -448,8 +389,7 @@ Result<nlohmann::json> Resolve(const nlohmann::json& verbatim) {
 Result<nlohmann::json> ParseFirst(std::string_view text, std::size_t maxValues) {
   // As reading the value from a stream would (what follows the first value
   // is left unread), without the stream's per-character cost.
-  return ParseWith(text, true, true,
-                   [maxValues](std::string_view t) { return LibraryParse(t, false, maxValues); });
+  return ParseDocument(text, true, true, maxValues);
 }
 
 void Release(nlohmann::json& value) noexcept {

@@ -132,11 +132,12 @@ std::string_view VerbatimText(const nlohmann::json& v);
 Result<nlohmann::json> Resolve(const nlohmann::json& verbatim);
 
 namespace detail {
-// Parse (with `repair`) or ParseStrict (without), but every document read by
-// the library: what Parse would give without its quick parser. For tests
-// that hold the quick parser to the library.
+// Parse (with `repair`) or ParseStrict (without), or with `firstOnly`
+// ParseFirst, but every document read by the library: what they would give
+// without their quick parser. For tests that hold the quick parser to the
+// library.
 Result<nlohmann::json> ParseWithLibrary(std::string_view text, bool repair,
-                                        std::size_t maxValues = kMaxValues);
+                                        std::size_t maxValues = kMaxValues, bool firstOnly = false);
 }  // namespace detail
 
 // The member of an object for a record field: the member whose key equals

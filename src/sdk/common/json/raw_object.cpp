@@ -1,92 +1,158 @@
 #include "sdk/common/json/raw_object.h"
 
 #include "sdk/common/json/decode.h"
+#include "sdk/common/json/tokenizer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace sdk::common::json {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether `t` is exactly one JSON number:
-// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-bool isNumberToken(std::string_view t) {
-  size_t i = 0;
-  auto digits = [&] {
-    size_t start = i;
-    while (i < t.size() && isDigit(t[i])) ++i;
-    return i > start;
-  };
-  if (i < t.size() && t[i] == '-') ++i;
-  if (i < t.size() && t[i] == '0') {
-    ++i;
-  } else if (!digits()) {
-    return false;
-  }
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    if (!digits()) return false;
-  }
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  return i == t.size();
+// Whether a number at `offset` is one that ParseShape reads as 0 when it
+// overflows: one that starts the text or follows white space or a
+// structural character.
+bool StartsAToken(std::string_view text, size_t offset) {
+  return offset == 0 || std::string_view(" \t\r\n:,[{").find(text[offset - 1]) != std::string_view::npos;
 }
 
-// Walks text that is already known to be well-formed JSON.
-class Scanner {
+// Whether a number token is one that ParseShape reads as 0: beyond a
+// double's range, at the start of a token, and not run on into bytes that
+// could continue a number.
+bool Overflows(std::string_view text, const Token& t) {
+  if (!StartsAToken(text, t.offset)) return false;
+  if (t.end() < text.size() &&
+      std::string_view("0123456789+-.eE").find(text[t.end()]) != std::string_view::npos)
+    return false;
+  return !std::isfinite(std::strtod(std::string(t.text).c_str(), nullptr));
+}
+
+// The value of a number token as Parse reads it, or false where it fails
+// to (beyond a double's range).
+bool ReadNumberValue(const Token& t, nlohmann::json& out) {
+  Result<nlohmann::json> read = json::Parse(t.text, 1);
+  if (!read) return false;
+  out = std::move(*read);
+  return true;
+}
+
+// The one pass of RawDocument::Parse: the value as ParseShape builds it,
+// and the members of a top-level object as written. False for every text
+// that ParseShape refuses, which then words the error.
+class ShapeReader {
  public:
-  explicit Scanner(std::string_view text) : text_(text) {}
+  ShapeReader(std::string_view text, nlohmann::json& value, std::vector<RawObject::Member>& members)
+      : text_(text), reader_(text), value_(value), members_(members) {}
 
-  void skipSpace() {
-    while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
-  }
-  void skipBOM() {
-    if (text_.substr(pos_).starts_with("\xEF\xBB\xBF")) pos_ += 3;
-  }
-  char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
-  void advance() { ++pos_; }
+  // Whether the document ended at a NUL byte, after which ParseShape reads
+  // on (for its nesting).
+  bool endedAtNul() const { return endedAtNul_; }
 
-  // The string token at the cursor, quotes included.
-  std::string stringToken() {
-    size_t start = pos_++;
-    while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2u : 1u;
-    ++pos_;
-    return std::string(text_.substr(start, pos_ - start));
-  }
-
-  // The value at the cursor with the white space outside its strings
-  // removed; stops before the ',' or '}' that ends it.
-  std::string value() {
-    std::string out;
-    int depth = 0;
-    while (pos_ < text_.size()) {
-      char c = text_[pos_];
-      if (c == '"') {
-        out += stringToken();
+  bool Read() {
+    using Event = Reader::Event;
+    std::vector<nlohmann::json*> open;
+    nlohmann::json* slot = &value_;
+    // The value of the top-level member being read, once there is one, and
+    // per container open inside it whether it has an item yet.
+    std::string* raw = nullptr;
+    std::vector<bool> items;
+    auto item = [&](std::string_view token) {
+      if (!items.empty()) {
+        if (items.back()) *raw += ',';
+        items.back() = true;
+      }
+      *raw += token;
+    };
+    std::size_t left = kMaxValues;
+    for (;;) {
+      const Event e = reader_.Next();
+      const Token& t = reader_.token();
+      switch (e) {
+        case Event::kError:
+          return false;
+        case Event::kEnd:
+          endedAtNul_ = reader_.token().kind != TokenKind::kEnd;
+          return true;
+        case Event::kKey: {
+          std::string key;
+          if (!AppendString(t, key)) return false;
+          if (open.size() == 1) {
+            members_.push_back({key, std::string(t.text), {}});
+            raw = &members_.back().rawValue;
+          } else if (raw) {
+            item(t.text);
+            *raw += ':';
+          }
+          slot = &open.back()->get_ref<nlohmann::json::object_t&>()[std::move(key)];
+          continue;
+        }
+        case Event::kEndObject:
+        case Event::kEndArray:
+          open.pop_back();
+          if (raw && !open.empty()) {
+            items.pop_back();
+            *raw += t.text;
+          }
+          continue;
+        default:
+          break;
+      }
+      if (!open.empty() && open.back()->is_array()) {
+        slot = &open.back()->get_ref<nlohmann::json::array_t&>().emplace_back();
+      }
+      if (left-- == 0) return false;
+      if (raw) {
+        // A member's value in an object follows its key and colon.
+        if (open.back()->is_array()) {
+          item(t.text);
+        } else {
+          *raw += t.text;
+        }
+      }
+      if (e == Event::kBeginObject || e == Event::kBeginArray) {
+        if (reader_.depth() > static_cast<std::size_t>(kMaxDepth)) return false;
+        *slot = e == Event::kBeginObject ? nlohmann::json::object() : nlohmann::json::array();
+        open.push_back(slot);
+        if (raw) items.push_back(false);
         continue;
       }
-      if (depth == 0 && (c == ',' || c == '}' || c == ']')) break;
-      if (c == '{' || c == '[') ++depth;
-      if (c == '}' || c == ']') --depth;
-      if (!isSpace(c)) out += c;
-      ++pos_;
+      if (!Scalar(t, *slot)) return false;
     }
-    return out;
   }
 
  private:
+  bool Scalar(const Token& t, nlohmann::json& out) {
+    switch (t.kind) {
+      case TokenKind::kString: {
+        std::string s;
+        if (!AppendString(t, s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case TokenKind::kTrue:
+      case TokenKind::kFalse:
+        out = t.kind == TokenKind::kTrue;
+        return true;
+      case TokenKind::kNull:
+        out = nullptr;
+        return true;
+      default:
+        if (ReadNumberValue(t, out)) return true;
+        if (!Overflows(text_, t)) return false;
+        out = 0u;
+        return true;
+    }
+  }
+
   std::string_view text_;
-  size_t pos_ = 0;
+  Reader reader_;
+  bool endedAtNul_ = false;
+  nlohmann::json& value_;
+  std::vector<RawObject::Member>& members_;
 };
 
 }  // namespace
@@ -96,58 +162,40 @@ Result<nlohmann::json> ParseShape(std::string_view text) {
   // spaces to the same length, so that the positions in error texts stay
   // those of the original.
   std::string copy(text);
-  bool inString = false;
-  for (size_t i = 0; i < copy.size(); ++i) {
-    char c = copy[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-      continue;
+  Tokenizer tokens(text);
+  for (Token t = tokens.Next(); t.kind != TokenKind::kEnd; t = tokens.Next()) {
+    if (t.kind == TokenKind::kNumber && Overflows(text, t)) {
+      copy.replace(t.offset, t.text.size(), "0" + std::string(t.text.size() - 1, ' '));
     }
-    if (c == '"') {
-      inString = true;
-      continue;
-    }
-    bool startsToken = i == 0 || std::string_view(" \t\r\n:,[{").find(copy[i - 1]) != std::string_view::npos;
-    if (!startsToken || !(c == '-' || isDigit(c))) continue;
-    size_t end = i;
-    while (end < copy.size() && std::string_view("0123456789+-.eE").find(copy[end]) != std::string_view::npos)
-      ++end;
-    std::string token = copy.substr(i, end - i);
-    if (isNumberToken(token) && !std::isfinite(std::strtod(token.c_str(), nullptr))) {
-      copy.replace(i, token.size(), "0" + std::string(token.size() - 1, ' '));
-    }
-    i = end - 1;
   }
   return json::ParseStrict(copy);
 }
 
-Result<RawObject> RawObject::Parse(std::string_view text) {
-  Result<nlohmann::json> parsed = ParseShape(text);
-  if (!parsed) return Fail(parsed.error());
-  if (!parsed->is_object()) return Fail(NewError("JSON " + KindName(*parsed) + " is not an object"));
-
-  RawObject object;
-  Scanner s(text);
-  s.skipBOM();
-  s.skipSpace();
-  s.advance();  // '{'
-  s.skipSpace();
-  while (s.peek() == '"') {
-    Member m;
-    m.rawKey = s.stringToken();
-    m.key = nlohmann::json::parse(m.rawKey).get<std::string>();
-    s.skipSpace();
-    s.advance();  // ':'
-    s.skipSpace();
-    m.rawValue = s.value();
-    object.members_.push_back(std::move(m));
-    if (s.peek() == ',') s.advance();
-    s.skipSpace();
+Result<RawDocument> RawDocument::Parse(std::string_view text) {
+  auto value = std::make_shared<nlohmann::json>();
+  RawDocument doc;
+  ShapeReader reader(text, *value, doc.object_.members_);
+  const bool read = reader.Read();
+  if (!read) Release(*value);
+  if (!read || reader.endedAtNul()) {
+    Result<nlohmann::json> shape = ParseShape(text);
+    if (!shape) return Fail(shape.error());
+    // The reader takes every text that ParseShape takes.
+    if (!read) return Fail(NewError("invalid JSON: the document could not be read"));
   }
-  return object;
+  doc.value_ = std::move(value);
+  return doc;
+}
+
+Result<RawObject> RawDocument::Object() const {
+  if (!value_->is_object()) return Fail(NewError("JSON " + KindName(*value_) + " is not an object"));
+  return object_;
+}
+
+Result<RawObject> RawObject::Parse(std::string_view text) {
+  Result<RawDocument> doc = RawDocument::Parse(text);
+  if (!doc) return Fail(doc.error());
+  return doc->Object();
 }
 
 std::optional<std::string> RawObject::RepeatedKey() const {

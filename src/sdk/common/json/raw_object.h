@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,13 +44,36 @@ class RawObject {
   // The first key that an earlier member already has, if any.
   std::optional<std::string> RepeatedKey() const;
 
- private:
+  // One member as written.
   struct Member {
     std::string key;       // decoded
     std::string rawKey;    // the string token as written, quotes included
     std::string rawValue;  // the value as written, white space outside strings removed
   };
+
+ private:
+  friend class RawDocument;
+
   std::vector<Member> members_;
+};
+
+// A JSON text read once for two uses: the value ParseShape gives, for
+// checking a record's fields, and, when that value is an object, the
+// object as written, for sending on.
+class RawDocument {
+ public:
+  // Errors: those of ParseShape, word for word.
+  static Result<RawDocument> Parse(std::string_view text);
+
+  const nlohmann::json& Value() const { return *value_; }
+
+  // The object as written; "JSON <kind> is not an object" when the value
+  // is not one.
+  Result<RawObject> Object() const;
+
+ private:
+  std::shared_ptr<const nlohmann::json> value_;
+  RawObject object_;
 };
 
 }  // namespace sdk::common::json

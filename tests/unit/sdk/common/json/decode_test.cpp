@@ -203,6 +203,8 @@ TEST(Parse, EveryLibraryFailureIsAnError) {
       {std::string(600, '[') + std::string(600, ']'), "invalid JSON: nesting deeper than 512 levels"},
       {"{\"a\":" + std::string(50000, '{'), "invalid JSON: nesting deeper than 512 levels"},
       {"\xff", ""},  // outside a string a broken byte stays a syntax error
+      // The library stops at a NUL byte; the depth is checked past it too.
+      {std::string("[1]\0", 4) + std::string(600, '['), "invalid JSON: nesting deeper than 512 levels"},
   };
   for (const Case& c : cases) {
     Result<nlohmann::json> parsed = Parse(c.in);
@@ -299,6 +301,40 @@ TEST(Parse, BuildsTheLibrarysValueOrError) {
       }
     }
   }
+}
+
+// Every text one byte away from documents of the common shapes: Parse,
+// ParseStrict and ParseFirst give what the library gives, whichever way the
+// quick parser goes for each.
+TEST(Parse, AgreesWithTheLibraryOnEveryOneByteChange) {
+  const std::string documents[] = {
+      R"({"a": [1, -2, "x\u00e9\n"], "b": {"c": null, "d": true}, "e": false})",
+      "[\"M\xc3\xbcnchen\", \"\\ud83d\\ude00\", 123456789012345678, {}]",
+      "\xef\xbb\xbf{\"s\": \"\\ud83d\\ude00 \xc3\xa9\", \"n\": [0, -1]}",
+  };
+  static constexpr char kBytes[] = "\0 \"\\,:[]{}0-.eE1tu\x80\xff";
+  const std::string replacements(kBytes, sizeof kBytes - 1);
+  auto same = [](const Result<nlohmann::json>& a, const Result<nlohmann::json>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return a ? SameTree(*a, *b) : a.error()->Error() == b.error()->Error();
+  };
+  size_t texts = 0;
+  for (const std::string& doc : documents) {
+    std::vector<std::string> changed;
+    for (size_t i = 0; i < doc.size(); ++i) {
+      changed.push_back(doc.substr(0, i) + doc.substr(i + 1));
+      for (char c : replacements) changed.push_back(doc.substr(0, i) + c + doc.substr(i + 1));
+    }
+    for (const std::string& text : changed) {
+      ++texts;
+      EXPECT_TRUE(same(Parse(text), detail::ParseWithLibrary(text, true))) << text;
+      EXPECT_TRUE(same(ParseStrict(text), detail::ParseWithLibrary(text, false))) << text;
+      EXPECT_TRUE(
+          same(ParseFirst(text + " ["), detail::ParseWithLibrary(text + " [", true, kMaxValues, true)))
+          << text;
+    }
+  }
+  EXPECT_GT(texts, 2000u);
 }
 
 // Every reader stops at the value beyond the bound, whichever parser reads

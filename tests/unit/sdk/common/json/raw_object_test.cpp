@@ -87,6 +87,40 @@ TEST(RawObject, RepeatedKeyAtTheTopLevel) {
   }
 }
 
+// One read gives both the value that the checks see and the object that is
+// sent, and refuses what ParseShape refuses with its words.
+TEST(RawDocument, OneReadForTheValueAndTheObject) {
+  const std::string text =
+      "\xEF\xBB\xBF { \"name\" : \"caf\\u00e9\", \"n\": [1e400, -0, 1.50, {\"a\" : [ ] }], \"name\": 7 }";
+  Result<RawDocument> doc = RawDocument::Parse(text);
+  ASSERT_TRUE(doc) << doc.error()->Error();
+  EXPECT_EQ(doc->Value().dump(), R"({"n":[0,0,1.5,{"a":[]}],"name":7})");
+  EXPECT_EQ(doc->Value().dump(), ParseShape(text)->dump());
+  Result<RawObject> object = doc->Object();
+  ASSERT_TRUE(object);
+  EXPECT_EQ(object->Compact(), R"({"name":"caf\u00e9","n":[1e400,-0,1.50,{"a":[]}],"name":7})");
+  EXPECT_EQ(object->RepeatedKey(), "name");
+
+  Result<RawDocument> array = RawDocument::Parse("[1e400]");
+  ASSERT_TRUE(array);
+  EXPECT_EQ(array->Value().dump(), "[0]");
+  EXPECT_EQ(ErrorText(array->Object().error()), "JSON array is not an object");
+
+  for (const std::string& bad :
+       {std::string("\xEF\xBB\xBF") + "1e400", std::string(R"({"a":"\ud800"})"),
+        std::string("{\"a\":\"\xff\"}"), std::string(R"({"a":1,})"),
+        std::string(600, '[') + std::string(600, ']'), std::string("{}\0", 3) + std::string(600, '{')}) {
+    Result<RawDocument> refused = RawDocument::Parse(bad);
+    Result<nlohmann::json> shape = ParseShape(bad);
+    ASSERT_FALSE(refused) << bad.substr(0, 20);
+    ASSERT_FALSE(shape);
+    EXPECT_EQ(refused.error()->Error(), shape.error()->Error());
+  }
+  Result<RawDocument> nul = RawDocument::Parse(std::string("{\"a\":1}\0[", 9));
+  ASSERT_TRUE(nul);
+  EXPECT_EQ(nul->Object()->Compact(), R"({"a":1})");
+}
+
 TEST(ParseShape, ReadsOverflowingNumbersAsZeroAndKeepsErrorPositions) {
   Result<nlohmann::json> v = ParseShape(R"({"a": 1e400, "b": [-2E+999], "c": "1e400", "d": 1.5})");
   ASSERT_TRUE(v) << v.error()->Error();
