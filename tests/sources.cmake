@@ -62,6 +62,7 @@ offerkeep_source_list(OFFERKEEP_UNIT_TESTS ${OFFERKEEP_TESTS_DIR}
   unit/sdk/common/json/decode_test.cpp
   unit/sdk/common/json/host_json_test.cpp
   unit/sdk/common/json/raw_object_test.cpp
+  unit/sdk/common/json/tokenizer_test.cpp
   unit/sdk/common/output/output_test.cpp
   unit/sdk/common/rest/transport_rules_test.cpp
   unit/sdk/common/rest/url_test.cpp
