@@ -1,6 +1,7 @@
 #include "sdk/common/json/raw_object.h"
 
 #include "sdk/common/json/decode.h"
+#include "sdk/common/json/host_json.h"
 #include "sdk/common/json/tokenizer.h"
 
 #include <nlohmann/json.hpp>
@@ -207,10 +208,9 @@ std::optional<std::string> RawObject::RepeatedKey() const {
 }
 
 void RawObject::SetString(std::string_view key, std::string_view value) {
-  // A name from the command line may not be UTF-8: invalid bytes become U+FFFD.
-  auto quote = [](std::string_view text) {
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  };
+  // Written as every other request body is (a name from the command line
+  // may not be UTF-8: invalid bytes become \ufffd).
+  auto quote = [](std::string_view text) { return QuoteString(text); };
   std::string quoted = quote(value);
   bool found = false;
   std::erase_if(members_, [&](Member& m) {

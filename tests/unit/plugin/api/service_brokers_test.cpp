@@ -3,6 +3,7 @@
 #include "plugin/api/service_clients.h"
 #include "plugin/errors/model_not_found_error.h"
 #include "plugin/errors/server_error.h"
+#include "sdk/common/json/host_json.h"
 #include "support/fake_context.h"
 #include "support/recording_transport.h"
 #include "support/scoped_env.h"
@@ -107,8 +108,10 @@ TEST_F(ServiceBrokersTest, RequestsOfBothBackEnds) {
 TEST_F(ServiceBrokersTest, TheNameBodyIsWrittenAsTheParametersAre) {
   // Marks that JSON writers escape in different ways: HTML characters, a
   // control character, a backspace, U+2028, a byte that is no UTF-8, a quote.
+  // The bodies are written as the JSON bodies of every other request.
   const std::string name = "a<&>\x01\b\xe2\x80\xa8\xff\"\\";
-  const std::string body = "{\"name\":\"a<&>\\u0001\\b\xe2\x80\xa8\xef\xbf\xbd\\\"\\\\\"}";
+  const std::string body = "{\"name\":\"a\\u003c\\u0026\\u003e\\u0001\\u0008\\u2028\\ufffd\\\"\\\\\"}";
+  EXPECT_EQ(body.substr(8), sdk::common::json::QuoteString(name) + "}");
   for (bool isBSS : {true, false}) {
     server.ClearRequests();
     (void)backEnd(isBSS)->DeleteByName(name);

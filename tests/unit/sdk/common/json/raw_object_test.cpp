@@ -69,8 +69,8 @@ TEST(RawObject, SetStringReplacesTheFirstMemberAndDropsLaterOnes) {
 
   Result<RawObject> bare = RawObject::Parse("{}");
   ASSERT_TRUE(bare);
-  bare->SetString("originalName", "bad\xff");
-  EXPECT_EQ(bare->Compact(), "{\"originalName\":\"bad\xEF\xBF\xBD\"}");
+  bare->SetString("originalName", "bad\xff<");
+  EXPECT_EQ(bare->Compact(), R"({"originalName":"bad\ufffd\u003c"})");
 }
 
 TEST(RawObject, RepeatedKeyAtTheTopLevel) {
