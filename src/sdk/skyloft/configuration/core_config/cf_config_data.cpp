@@ -2,6 +2,7 @@
 
 #include "sdk/common/json/field_table.h"
 #include "sdk/common/json/host_json.h"
+#include "sdk/common/json/token_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,7 +51,32 @@ common::Result<std::string> CFConfigData::Marshal() {
   return common::json::MarshalIndent(JSON());
 }
 
+bool CFConfigData::unmarshalPlain(std::string_view bytes) {
+  std::vector<common::json::PlainMember> members;
+  if (!common::json::ReadPlainObject(bytes, members)) return false;
+  // The version first, as UnmarshalDocument judges it.
+  const common::json::PlainMember* version = common::json::FindPlainMember(members, "ConfigVersion");
+  if (!version || version->first.kind != common::json::TokenKind::kNumber || version->first.text != "3") {
+    *this = CFConfigData{};
+    return true;
+  }
+  CFConfigData next = *this;
+  std::size_t listItems = 0;
+  bool listSeen = false;
+  if (!common::json::DecodePlainFields(members, next, kCFFields, listItems, listSeen)) return false;
+  if (listSeen && common::json::RecordBudget::Charge(listItems)) return false;
+  next.raw.UnmarshalObjectLater(bytes, members.size());
+  *this = std::move(next);
+  return true;
+}
+
 common::Error CFConfigData::Unmarshal(std::string_view bytes) {
+  static_assert(kCFConfigVersion == 3);
+  if (unmarshalPlain(bytes)) return nullptr;
+  return UnmarshalDocument(bytes);
+}
+
+common::Error CFConfigData::UnmarshalDocument(std::string_view bytes) {
   auto parsed = common::json::ParseKeeping(bytes);
   if (!parsed) return parsed.error();
   if (parsed->is_object()) {

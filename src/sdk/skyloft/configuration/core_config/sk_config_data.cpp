@@ -2,6 +2,7 @@
 
 #include "sdk/common/json/field_table.h"
 #include "sdk/common/json/host_json.h"
+#include "sdk/common/json/token_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,7 +40,25 @@ void SKConfigData::RebuildKeyMap() { raw.Assign(JSON()); }
 
 common::Result<std::string> SKConfigData::Marshal() { return common::json::MarshalIndent(JSON()); }
 
+bool SKConfigData::unmarshalPlain(std::string_view bytes) {
+  std::vector<common::json::PlainMember> members;
+  if (!common::json::ReadPlainObject(bytes, members)) return false;
+  SKConfigData next = *this;
+  std::size_t listItems = 0;
+  bool listSeen = false;
+  if (!common::json::DecodePlainFields(members, next, kSKFields, listItems, listSeen)) return false;
+  if (listSeen && common::json::RecordBudget::Charge(listItems)) return false;
+  next.raw.UnmarshalObjectLater(bytes, members.size());
+  *this = std::move(next);
+  return true;
+}
+
 common::Error SKConfigData::Unmarshal(std::string_view bytes) {
+  if (unmarshalPlain(bytes)) return nullptr;
+  return UnmarshalDocument(bytes);
+}
+
+common::Error SKConfigData::UnmarshalDocument(std::string_view bytes) {
   auto parsed = common::json::ParseKeeping(bytes);
   if (!parsed) return parsed.error();
   common::Error err = common::json::DecodeFields(*parsed, "SKConfigData", *this, kSKFields);
