@@ -2,7 +2,6 @@
 
 #include "sdk/common/strings/strings.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace sdk::common::json {
@@ -30,61 +29,96 @@ bool Plain(const Token& t) {
   }
 }
 
+bool KeysDistinct(const std::vector<PlainMember>& members) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    for (std::size_t j = i + 1; j < members.size(); ++j) {
+      if (members[i].key == members[j].key) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-bool ReadPlainObject(std::string_view text, std::vector<PlainMember>& members) {
-  members.clear();
+bool ReadPlainDocument(std::string_view text, PlainDocument& doc) {
+  doc.objects.clear();
+  doc.arrays.clear();
   if (text.starts_with("\xEF\xBB\xBF") || std::memchr(text.data(), 0, text.size())) return false;
   Reader reader(text);
   if (reader.Next() != Reader::Event::kBeginObject) return false;
-  std::size_t start = 0;  // of the current member's container value
+  // The open containers: whether each is an object, and its index.
+  struct Open {
+    bool object;
+    std::size_t index;
+  };
+  std::vector<Open> open;
+  doc.objects.emplace_back();
+  open.push_back({true, 0});
+  // Where a value read now goes: the last member of an object, or a new
+  // item of an array.
+  auto place = [&doc, &open]() -> PlainValue& {
+    const Open& in = open.back();
+    if (in.object) return doc.objects[in.index].back().value;
+    return doc.arrays[in.index].emplace_back();
+  };
   for (;;) {
     const Reader::Event e = reader.Next();
     const Token& t = reader.token();
     switch (e) {
-      case Reader::Event::kKey:
+      case Reader::Event::kKey: {
         if (!Plain(t)) return false;
-        if (reader.depth() == 1) {
-          members.emplace_back();
-          if (!AppendString(t, members.back().key)) return false;
-        }
+        PlainMember& m = doc.objects[open.back().index].emplace_back();
+        if (!AppendString(t, m.key)) return false;
         break;
+      }
       case Reader::Event::kValue:
         if (!Plain(t)) return false;
-        if (reader.depth() == 1) {
-          members.back().first = t;
-          members.back().text = t.text;
-        }
+        place().first = t;
         break;
       case Reader::Event::kBeginObject:
-      case Reader::Event::kBeginArray:
+      case Reader::Event::kBeginArray: {
         if (reader.depth() > kPlainDepth) return false;
-        if (reader.depth() == 2) {
-          members.back().first = t;
-          start = t.offset;
+        const bool object = e == Reader::Event::kBeginObject;
+        const std::size_t index = object ? doc.objects.size() : doc.arrays.size();
+        PlainValue& v = place();
+        v.first = t;
+        v.inner = index;
+        if (object) {
+          doc.objects.emplace_back();
+        } else {
+          doc.arrays.emplace_back();
         }
+        open.push_back({object, index});
         break;
-      case Reader::Event::kEndObject:
-      case Reader::Event::kEndArray:
-        if (reader.depth() == 1) members.back().text = text.substr(start, t.end() - start);
-        break;
-      case Reader::Event::kEnd: {
-        std::vector<std::string_view> keys;
-        keys.reserve(members.size());
-        for (const PlainMember& m : members) keys.push_back(m.key);
-        std::sort(keys.begin(), keys.end());
-        return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
       }
+      case Reader::Event::kEndObject:
+        if (!KeysDistinct(doc.objects[open.back().index])) return false;
+        open.pop_back();
+        break;
+      case Reader::Event::kEndArray:
+        open.pop_back();
+        break;
+      case Reader::Event::kEnd:
+        return true;
       case Reader::Event::kError:
         return false;
     }
   }
 }
 
-const PlainMember* FindPlainMember(const std::vector<PlainMember>& members, std::string_view key) {
+const PlainMember* FindPlainMember(const std::vector<PlainMember>& object, std::string_view key,
+                                   std::size_t& hint) {
+  const std::size_t n = object.size();
+  if (hint >= n) hint = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (hint + k) % n;
+    if (object[i].key == key) {
+      hint = i + 1;
+      return &object[i];
+    }
+  }
   const PlainMember* folded = nullptr;
-  for (const PlainMember& m : members) {
-    if (m.key == key) return &m;
+  for (const PlainMember& m : object) {
     if (strings::EqualFold(m.key, key) && (!folded || m.key < folded->key)) folded = &m;
   }
   return folded;

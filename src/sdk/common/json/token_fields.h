@@ -5,10 +5,12 @@
 // certainty to the same values: RecordDecoder's rules (an exact key wins,
 // else the first in byte order that matches without regard to ASCII letter
 // case; a null leaves a field as it was, a null list becomes absent) over
-// members found by the tokenizer's reader. Anything this does not take
+// the objects found by the tokenizer's reader. Anything this does not take
 // (a value of the wrong kind or out of its field's range, and every text
-// ReadPlainObject refuses) is for the caller to hand to the document way,
-// which also words the errors. Include this only in source files.
+// ReadPlainDocument refuses) is for the caller to hand to the document way,
+// which also words the errors. Nested records decode through the record's
+// own FromPlain, found by argument-dependent lookup. Include this only in
+// source files.
 
 #include "sdk/common/json/field_table.h"
 #include "sdk/common/json/tokenizer.h"
@@ -24,26 +26,47 @@
 
 namespace sdk::common::json {
 
-// One member of a top-level object.
-struct PlainMember {
-  std::string key;        // decoded
-  Token first;            // the value's first token
-  std::string_view text;  // the value's whole text
+// A value: its first token, and for a container its index among the
+// document's objects or arrays.
+struct PlainValue {
+  Token first;
+  std::size_t inner = 0;
 };
 
-// Reads the members of text when it is one JSON object that ParseKeeping
-// reads exactly, every member as written: no byte order mark and no NUL
-// byte, strings of valid UTF-8 without escaped surrogates, numbers only
-// integers of at most 18 digits, at most 64 levels, and no key twice in the
-// top-level object. False for any other text (members are then unspecified).
-bool ReadPlainObject(std::string_view text, std::vector<PlainMember>& members);
+struct PlainMember {
+  std::string key;  // decoded
+  PlainValue value;
+};
 
-// The member for a field's key under RecordDecoder's rules, or null.
-const PlainMember* FindPlainMember(const std::vector<PlainMember>& members, std::string_view key);
+struct PlainDocument {
+  std::vector<std::vector<PlainMember>> objects;  // the first is the top level
+  std::vector<std::vector<PlainValue>> arrays;
+};
+
+// Reads text when it is one JSON object that ParseKeeping reads exactly,
+// every value as written: no byte order mark and no NUL byte, strings of
+// valid UTF-8 without escaped surrogates, numbers only integers of at most
+// 18 digits, at most 64 levels, and no key twice in one object. False for
+// any other text (doc is then unspecified).
+bool ReadPlainDocument(std::string_view text, PlainDocument& doc);
+
+// The member of object for a field's key under RecordDecoder's rules, or
+// null. `hint` is where the search starts (fields are mostly looked up in
+// the order they are written), and is moved past the member found.
+const PlainMember* FindPlainMember(const std::vector<PlainMember>& object, std::string_view key,
+                                   std::size_t& hint);
+
+// The one list a decoding may meet: its items are charged to the thread's
+// RecordBudget by the caller once every field decoded. A second list would
+// be charged apart, so it is left to the document way.
+struct PlainList {
+  bool seen = false;
+  std::size_t items = 0;
+};
 
 namespace token_fields_detail {
 
-// The value of an integer token of ReadPlainObject (at most 18 digits).
+// The value of an integer token of ReadPlainDocument (at most 18 digits).
 inline std::int64_t IntegerValue(const Token& t) {
   std::string_view s = t.text;
   bool negative = !s.empty() && s.front() == '-';
@@ -54,8 +77,8 @@ inline std::int64_t IntegerValue(const Token& t) {
 }
 
 template <typename T>
-bool Decode(const PlainMember& m, T& out, std::size_t& listItems, bool& listSeen) {
-  const Token& t = m.first;
+bool Decode(const PlainDocument& doc, const PlainValue& value, T& out, PlainList& list) {
+  const Token& t = value.first;
   if (t.kind == TokenKind::kNull) {
     if constexpr (field_table_detail::IsOptionalList<T>::value) out.reset();
     return true;
@@ -80,47 +103,41 @@ bool Decode(const PlainMember& m, T& out, std::size_t& listItems, bool& listSeen
     out = static_cast<T>(v);
     return true;
   } else if constexpr (field_table_detail::IsOptionalList<T>::value) {
-    // The items are charged to the thread's budget by the caller, once all
-    // fields decoded: a second list would be charged apart, so it is left
-    // to the document way.
-    if (t.kind != TokenKind::kBeginArray || listSeen) return false;
-    auto parsed = Parse(m.text, kAnyNumberOfValues);
-    if (!parsed || !parsed->is_array()) return false;
+    if (t.kind != TokenKind::kBeginArray || list.seen) return false;
     using Item = typename field_table_detail::IsOptionalList<T>::Item;
-    std::vector<Item> items;
-    items.reserve(parsed->size());
-    for (const nlohmann::json& v : *parsed) {
-      Item item{};
-      if (FromJSON(v, item)) return false;
-      items.push_back(std::move(item));
+    const std::vector<PlainValue>& values = doc.arrays[value.inner];
+    std::vector<Item> items(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (values[i].first.kind == TokenKind::kNull) continue;
+      if (values[i].first.kind != TokenKind::kBeginObject) return false;
+      if (!FromPlain(doc, values[i].inner, items[i], list)) return false;
     }
-    listSeen = true;
-    listItems = items.size();
+    list.seen = true;
+    list.items = items.size();
     out = std::move(items);
     return true;
   } else {
     static_assert(std::is_class_v<T>, "no JSON rule for this field type");
     if (t.kind != TokenKind::kBeginObject) return false;
-    auto parsed = Parse(m.text, kAnyNumberOfValues);
-    if (!parsed) return false;
-    return !FromJSON(*parsed, out);
+    return FromPlain(doc, value.inner, out, list);
   }
 }
 
 }  // namespace token_fields_detail
 
-// Decodes the table's fields of record from members; true when every one
-// decoded without a problem. A list's items are then to be charged to the
-// thread's RecordBudget (listItems, when listSeen). On false the record is
-// partly written: decode into a copy.
+// Decodes the table's fields of record from doc's object; true when every
+// one decoded without a problem. On false the record is partly written:
+// decode into a copy.
 template <typename Record, typename Table>
-bool DecodePlainFields(const std::vector<PlainMember>& members, Record& record, const Table& table,
-                       std::size_t& listItems, bool& listSeen) {
+bool DecodePlainFields(const PlainDocument& doc, std::size_t object, Record& record, const Table& table,
+                       PlainList& list) {
   bool ok = true;
+  std::size_t hint = 0;
+  const std::vector<PlainMember>& members = doc.objects[object];
   table(record, [&]<typename T>(std::string_view key, T& out, Omit = Omit::Never) {
     if (!ok) return;
-    if (const PlainMember* m = FindPlainMember(members, key))
-      ok = token_fields_detail::Decode(*m, out, listItems, listSeen);
+    if (const PlainMember* m = FindPlainMember(members, key, hint))
+      ok = token_fields_detail::Decode(doc, m->value, out, list);
   });
   return ok;
 }

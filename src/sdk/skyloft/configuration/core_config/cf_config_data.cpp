@@ -52,19 +52,20 @@ common::Result<std::string> CFConfigData::Marshal() {
 }
 
 bool CFConfigData::unmarshalPlain(std::string_view bytes) {
-  std::vector<common::json::PlainMember> members;
-  if (!common::json::ReadPlainObject(bytes, members)) return false;
+  common::json::PlainDocument doc;
+  if (!common::json::ReadPlainDocument(bytes, doc)) return false;
+  const std::vector<common::json::PlainMember>& members = doc.objects.front();
   // The version first, as UnmarshalDocument judges it.
-  const common::json::PlainMember* version = common::json::FindPlainMember(members, "ConfigVersion");
-  if (!version || version->first.kind != common::json::TokenKind::kNumber || version->first.text != "3") {
+  std::size_t hint = 0;
+  const common::json::PlainMember* version = common::json::FindPlainMember(members, "ConfigVersion", hint);
+  if (!version || version->value.first.kind != common::json::TokenKind::kNumber || version->value.first.text != "3") {
     *this = CFConfigData{};
     return true;
   }
   CFConfigData next = *this;
-  std::size_t listItems = 0;
-  bool listSeen = false;
-  if (!common::json::DecodePlainFields(members, next, kCFFields, listItems, listSeen)) return false;
-  if (listSeen && common::json::RecordBudget::Charge(listItems)) return false;
+  common::json::PlainList list;
+  if (!common::json::DecodePlainFields(doc, 0, next, kCFFields, list)) return false;
+  if (list.seen && common::json::RecordBudget::Charge(list.items)) return false;
   next.raw.UnmarshalObjectLater(bytes, members.size());
   *this = std::move(next);
   return true;

@@ -67,7 +67,7 @@ struct CFConfigData : DataInterface {
   bool KeyMapIsCurrent() const { return ConfigVersion == kCFConfigVersion; }
 
  private:
-  // Decodes a plain file (common::json::ReadPlainObject) from its tokens;
+  // Decodes a plain file (common::json::ReadPlainDocument) from its tokens;
   // false when the file is for UnmarshalDocument to judge.
   bool unmarshalPlain(std::string_view bytes);
 };

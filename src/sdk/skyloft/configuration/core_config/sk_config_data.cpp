@@ -41,13 +41,13 @@ void SKConfigData::RebuildKeyMap() { raw.Assign(JSON()); }
 common::Result<std::string> SKConfigData::Marshal() { return common::json::MarshalIndent(JSON()); }
 
 bool SKConfigData::unmarshalPlain(std::string_view bytes) {
-  std::vector<common::json::PlainMember> members;
-  if (!common::json::ReadPlainObject(bytes, members)) return false;
+  common::json::PlainDocument doc;
+  if (!common::json::ReadPlainDocument(bytes, doc)) return false;
+  const std::vector<common::json::PlainMember>& members = doc.objects.front();
   SKConfigData next = *this;
-  std::size_t listItems = 0;
-  bool listSeen = false;
-  if (!common::json::DecodePlainFields(members, next, kSKFields, listItems, listSeen)) return false;
-  if (listSeen && common::json::RecordBudget::Charge(listItems)) return false;
+  common::json::PlainList list;
+  if (!common::json::DecodePlainFields(doc, 0, next, kSKFields, list)) return false;
+  if (list.seen && common::json::RecordBudget::Charge(list.items)) return false;
   next.raw.UnmarshalObjectLater(bytes, members.size());
   *this = std::move(next);
   return true;

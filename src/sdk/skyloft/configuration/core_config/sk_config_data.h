@@ -57,7 +57,7 @@ struct SKConfigData : DataInterface {
   bool KeyMapIsCurrent() const { return true; }
 
  private:
-  // Decodes a plain file (common::json::ReadPlainObject) from its tokens;
+  // Decodes a plain file (common::json::ReadPlainDocument) from its tokens;
   // false when the file is for UnmarshalDocument to judge.
   bool unmarshalPlain(std::string_view bytes);
 };

@@ -152,8 +152,8 @@ void ExpectSameAsDocument(const std::vector<std::string>& files) {
   int plain = 0;
   int decoded = 0;
   for (const std::string& file : files) {
-    std::vector<common::json::PlainMember> members;
-    if (common::json::ReadPlainObject(file, members)) ++plain;
+    common::json::PlainDocument doc;
+    if (common::json::ReadPlainDocument(file, doc)) ++plain;
     Record viaTokens = Preset<Record>();
     Record viaDocument = Preset<Record>();
     common::Error tokensErr = viaTokens.Unmarshal(file);
