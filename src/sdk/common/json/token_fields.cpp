@@ -52,6 +52,10 @@ bool ReadPlainDocument(std::string_view text, PlainDocument& doc) {
     std::size_t index;
   };
   std::vector<Open> open;
+  // Room for what a configuration file holds, without growing.
+  open.reserve(8);
+  doc.objects.reserve(16);
+  doc.arrays.reserve(4);
   doc.objects.emplace_back();
   open.push_back({true, 0});
   // Where a value read now goes: the last member of an object, or a new
@@ -67,8 +71,10 @@ bool ReadPlainDocument(std::string_view text, PlainDocument& doc) {
     switch (e) {
       case Reader::Event::kKey: {
         if (!Plain(t)) return false;
-        PlainMember& m = doc.objects[open.back().index].emplace_back();
-        if (!AppendString(t, m.key)) return false;
+        std::vector<PlainMember>& members = doc.objects[open.back().index];
+        if (members.empty()) members.reserve(open.size() == 1 ? 32 : 8);
+        PlainMember& m = members.emplace_back();
+        if (!token_fields_detail::AssignString(t, m.key)) return false;
         break;
       }
       case Reader::Event::kValue:

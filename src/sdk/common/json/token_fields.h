@@ -76,6 +76,17 @@ inline std::int64_t IntegerValue(const Token& t) {
   return negative ? -v : v;
 }
 
+// The text of a string token of ReadPlainDocument: without escapes, the
+// bytes between its quotes.
+inline bool AssignString(const Token& t, std::string& out) {
+  if (!t.escapes) {
+    out.assign(t.text.substr(1, t.text.size() - 2));
+    return true;
+  }
+  out.clear();
+  return AppendString(t, out);
+}
+
 template <typename T>
 bool Decode(const PlainDocument& doc, const PlainValue& value, T& out, PlainList& list) {
   const Token& t = value.first;
@@ -85,8 +96,7 @@ bool Decode(const PlainDocument& doc, const PlainValue& value, T& out, PlainList
   }
   if constexpr (std::is_same_v<T, std::string>) {
     if (t.kind != TokenKind::kString) return false;
-    out.clear();
-    return AppendString(t, out);
+    return AssignString(t, out);
   } else if constexpr (std::is_same_v<T, bool>) {
     if (t.kind != TokenKind::kTrue && t.kind != TokenKind::kFalse) return false;
     out = t.kind == TokenKind::kTrue;
