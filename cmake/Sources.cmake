@@ -53,7 +53,6 @@ offerkeep_source_list(OFFERKEEP_SDK_SOURCES ${OFFERKEEP_SRC}/sdk
   common/json/host_json.cpp
   common/json/raw_object.cpp
   common/json/scan.cpp
-  common/json/token_fields.cpp
   common/json/tokenizer.cpp
   common/json/utf8.cpp
   common/output/output.cpp

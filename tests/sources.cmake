@@ -75,7 +75,6 @@ offerkeep_source_list(OFFERKEEP_UNIT_TESTS ${OFFERKEEP_TESTS_DIR}
   unit/sdk/skyloft/configuration/config_decoders_fuzz_test.cpp
   unit/sdk/skyloft/configuration/core_config/cf_config_repository_test.cpp
   unit/sdk/skyloft/configuration/core_config/config_repository_test.cpp
-  unit/sdk/skyloft/configuration/core_config/plain_decode_test.cpp
   unit/sdk/skyloft/configuration/core_config/sk_config_repository_test.cpp
   unit/sdk/skyloft/configuration/core_config/token_info_test.cpp
   unit/sdk/skyloft/terminal/color_test.cpp

@@ -1,14 +1,11 @@
 // The two configuration file decoders and the key map: any bytes decode or
-// fail cleanly, what a decoded record writes decodes again to the same, and
-// a record read the quick way is the one read through the parsed document.
+// fail cleanly, and what a decoded record writes decodes again to the same.
 
 #include "fuzz_input.h"
 
 #include "sdk/skyloft/configuration/core_config/cf_config_data.h"
 #include "sdk/skyloft/configuration/core_config/key_map.h"
 #include "sdk/skyloft/configuration/core_config/sk_config_data.h"
-
-#include <string>
 
 namespace {
 
@@ -24,29 +21,6 @@ void RoundTrip(std::string_view text) {
   FUZZ_CHECK(rewritten && *rewritten == *written);
 }
 
-std::string Written(sdk::common::Result<std::string> bytes) {
-  return bytes ? *bytes : "error: " + sdk::common::ErrorText(bytes.error());
-}
-
-template <typename Record>
-std::string Observed(Record& record, const sdk::common::Error& err) {
-  std::string out = err ? "error: " + err->Error() : "ok";
-  out += "\n" + Written(record.Marshal()) + "\n" + std::to_string(record.raw.Empty());
-  Record copy = record;
-  out += "\n" + Written(record.raw.Marshal());
-  copy.raw.SetString("Locale", "fr_FR");
-  return out + "\n" + Written(copy.raw.Marshal());
-}
-
-template <typename Record>
-void SameAsDocument(std::string_view text) {
-  Record quick;
-  Record document;
-  sdk::common::Error quickErr = quick.Unmarshal(text);
-  sdk::common::Error documentErr = document.UnmarshalDocument(text);
-  FUZZ_CHECK(Observed(quick, quickErr) == Observed(document, documentErr));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,11 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (data[0] % 3) {
     case 0:
       RoundTrip<cc::CFConfigData>(text);
-      SameAsDocument<cc::CFConfigData>(text);
       break;
     case 1:
       RoundTrip<cc::SKConfigData>(text);
-      SameAsDocument<cc::SKConfigData>(text);
       break;
     default:
       RoundTrip<cc::KeyMap>(text);

@@ -1,7 +1,6 @@
 #include "sdk/skyloft/models/models.h"
 
 #include "sdk/common/json/field_table.h"
-#include "sdk/common/json/token_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -81,31 +80,6 @@ common::Error FromJSON(const nlohmann::json& value, OrganizationFields& out) {
 }
 common::Error FromJSON(const nlohmann::json& value, SpaceFields& out) {
   return DecodeFields(value, "SpaceFields", out, kSpaceFields);
-}
-
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, Account& out,
-               common::json::PlainList& list) {
-  return common::json::DecodePlainFields(doc, object, out, kAccountFields, list);
-}
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, ResourceGroup& out,
-               common::json::PlainList& list) {
-  return common::json::DecodePlainFields(doc, object, out, kResourceGroupFields, list);
-}
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, PluginRepo& out,
-               common::json::PlainList& list) {
-  return common::json::DecodePlainFields(doc, object, out, kPluginRepoFields, list);
-}
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, QuotaFields& out,
-               common::json::PlainList& list) {
-  return common::json::DecodePlainFields(doc, object, out, kQuotaFields, list);
-}
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, OrganizationFields& out,
-               common::json::PlainList& list) {
-  return common::json::DecodePlainFields(doc, object, out, kOrganizationFields, list);
-}
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, SpaceFields& out,
-               common::json::PlainList& list) {
-  return common::json::DecodePlainFields(doc, object, out, kSpaceFields, list);
 }
 
 }  // namespace sdk::skyloft::models

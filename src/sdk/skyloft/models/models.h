@@ -4,14 +4,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-
-namespace sdk::common::json {
-struct PlainDocument;
-struct PlainList;
-}  // namespace sdk::common::json
 
 namespace sdk::skyloft::models {
 
@@ -84,21 +78,5 @@ common::Error FromJSON(const nlohmann::json& value, PluginRepo& out);
 common::Error FromJSON(const nlohmann::json& value, QuotaFields& out);
 common::Error FromJSON(const nlohmann::json& value, OrganizationFields& out);
 common::Error FromJSON(const nlohmann::json& value, SpaceFields& out);
-
-// The same from an object of a plain file read from its tokens
-// (common/json/token_fields.h): true when every field decoded; false when
-// the document way is to judge (the record is then partly written).
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, Account& out,
-               common::json::PlainList& list);
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, ResourceGroup& out,
-               common::json::PlainList& list);
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, PluginRepo& out,
-               common::json::PlainList& list);
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, QuotaFields& out,
-               common::json::PlainList& list);
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, OrganizationFields& out,
-               common::json::PlainList& list);
-bool FromPlain(const common::json::PlainDocument& doc, std::size_t object, SpaceFields& out,
-               common::json::PlainList& list);
 
 }  // namespace sdk::skyloft::models

@@ -2,7 +2,6 @@
 
 #include "sdk/common/json/field_table.h"
 #include "sdk/common/json/host_json.h"
-#include "sdk/common/json/token_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,33 +50,7 @@ common::Result<std::string> CFConfigData::Marshal() {
   return common::json::MarshalIndent(JSON());
 }
 
-bool CFConfigData::unmarshalPlain(std::string_view bytes) {
-  common::json::PlainDocument doc;
-  if (!common::json::ReadPlainDocument(bytes, doc)) return false;
-  const std::vector<common::json::PlainMember>& members = doc.objects.front();
-  // The version first, as UnmarshalDocument judges it.
-  std::size_t hint = 0;
-  const common::json::PlainMember* version = common::json::FindPlainMember(members, "ConfigVersion", hint);
-  if (!version || version->value.first.kind != common::json::TokenKind::kNumber || version->value.first.text != "3") {
-    *this = CFConfigData{};
-    return true;
-  }
-  CFConfigData next = *this;
-  common::json::PlainList list;
-  if (!common::json::DecodePlainFields(doc, 0, next, kCFFields, list)) return false;
-  if (list.seen && common::json::RecordBudget::Charge(list.items)) return false;
-  next.raw.UnmarshalObjectLater(bytes, members.size());
-  *this = std::move(next);
-  return true;
-}
-
 common::Error CFConfigData::Unmarshal(std::string_view bytes) {
-  static_assert(kCFConfigVersion == 3);
-  if (unmarshalPlain(bytes)) return nullptr;
-  return UnmarshalDocument(bytes);
-}
-
-common::Error CFConfigData::UnmarshalDocument(std::string_view bytes) {
   auto parsed = common::json::ParseKeeping(bytes);
   if (!parsed) return parsed.error();
   if (parsed->is_object()) {

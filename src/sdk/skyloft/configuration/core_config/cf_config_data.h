@@ -59,17 +59,9 @@ struct CFConfigData : DataInterface {
   // Decodes the fields; a file of the current version also replaces the key
   // map, a file of any other version makes the record empty (not an error).
   common::Error Unmarshal(std::string_view bytes) override;
-  // As Unmarshal, always through the parsed document: what Unmarshal gives
-  // for every text (the tests hold the quicker way of most files to it).
-  common::Error UnmarshalDocument(std::string_view bytes);
   // Whether the key map holds a file of the current version (after
   // Unmarshal: whether the file read was one).
   bool KeyMapIsCurrent() const { return ConfigVersion == kCFConfigVersion; }
-
- private:
-  // Decodes a plain file (common::json::ReadPlainDocument) from its tokens;
-  // false when the file is for UnmarshalDocument to judge.
-  bool unmarshalPlain(std::string_view bytes);
 };
 
 }  // namespace sdk::skyloft::configuration::core_config

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,25 +38,16 @@ class KeyMap : public DataInterface {
   common::Error Unmarshal(std::string_view bytes) override;
   // As Unmarshal, from a document already parsed from source.
   common::Error UnmarshalParsed(nlohmann::json parsed, std::string_view source);
-  // As Unmarshal, for source that is known to hold an object of `keys`
-  // distinct keys which Unmarshal takes: its document is built from the
-  // text when the map is first changed or written.
-  void UnmarshalObjectLater(std::string_view source, std::size_t keys);
 
  private:
   // KeepGrowingValuesAsText with the text the values were read from, before
   // the first change or write (a value changed since must not be taken back
   // to its old text).
   void settle();
-  // Builds the document of UnmarshalObjectLater's text.
-  void build();
 
   std::unique_ptr<nlohmann::json> value_;
   // The text of the file the values were read from, until settle.
   std::string source_;
-  // value_ is still to be read from source_, an object of keys_ keys.
-  bool later_ = false;
-  std::size_t keys_ = 0;
 };
 
 }  // namespace sdk::skyloft::configuration::core_config

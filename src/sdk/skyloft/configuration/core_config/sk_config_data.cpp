@@ -2,7 +2,6 @@
 
 #include "sdk/common/json/field_table.h"
 #include "sdk/common/json/host_json.h"
-#include "sdk/common/json/token_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,25 +39,7 @@ void SKConfigData::RebuildKeyMap() { raw.Assign(JSON()); }
 
 common::Result<std::string> SKConfigData::Marshal() { return common::json::MarshalIndent(JSON()); }
 
-bool SKConfigData::unmarshalPlain(std::string_view bytes) {
-  common::json::PlainDocument doc;
-  if (!common::json::ReadPlainDocument(bytes, doc)) return false;
-  const std::vector<common::json::PlainMember>& members = doc.objects.front();
-  SKConfigData next = *this;
-  common::json::PlainList list;
-  if (!common::json::DecodePlainFields(doc, 0, next, kSKFields, list)) return false;
-  if (list.seen && common::json::RecordBudget::Charge(list.items)) return false;
-  next.raw.UnmarshalObjectLater(bytes, members.size());
-  *this = std::move(next);
-  return true;
-}
-
 common::Error SKConfigData::Unmarshal(std::string_view bytes) {
-  if (unmarshalPlain(bytes)) return nullptr;
-  return UnmarshalDocument(bytes);
-}
-
-common::Error SKConfigData::UnmarshalDocument(std::string_view bytes) {
   auto parsed = common::json::ParseKeeping(bytes);
   if (!parsed) return parsed.error();
   common::Error err = common::json::DecodeFields(*parsed, "SKConfigData", *this, kSKFields);

@@ -49,17 +49,9 @@ struct SKConfigData : DataInterface {
   // keys ignored, missing keys leave the field) and, when that succeeded,
   // replaces the key map by every key of the file.
   common::Error Unmarshal(std::string_view bytes) override;
-  // As Unmarshal, always through the parsed document: what Unmarshal gives
-  // for every text (the tests hold the quicker way of most files to it).
-  common::Error UnmarshalDocument(std::string_view bytes);
   // Whether the key map holds a file this record reads: always, as the file
   // has no versions.
   bool KeyMapIsCurrent() const { return true; }
-
- private:
-  // Decodes a plain file (common::json::ReadPlainDocument) from its tokens;
-  // false when the file is for UnmarshalDocument to judge.
-  bool unmarshalPlain(std::string_view bytes);
 };
 
 }  // namespace sdk::skyloft::configuration::core_config
