@@ -210,8 +210,7 @@ std::optional<std::string> RawObject::RepeatedKey() const {
 void RawObject::SetString(std::string_view key, std::string_view value) {
   // Written as every other request body is (a name from the command line
   // may not be UTF-8: invalid bytes become \ufffd).
-  auto quote = [](std::string_view text) { return QuoteString(text); };
-  std::string quoted = quote(value);
+  std::string quoted = QuoteString(value);
   bool found = false;
   std::erase_if(members_, [&](Member& m) {
     if (m.key != key) return false;
@@ -220,7 +219,7 @@ void RawObject::SetString(std::string_view key, std::string_view value) {
     m.rawValue = quoted;
     return false;
   });
-  if (!found) members_.push_back({std::string(key), quote(key), quoted});
+  if (!found) members_.push_back({std::string(key), QuoteString(key), quoted});
 }
 
 std::string RawObject::Compact() const {

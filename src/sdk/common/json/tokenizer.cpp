@@ -17,18 +17,6 @@ std::string_view Digits(std::string_view s, std::size_t& at) {
   return s.substr(first, at - first);
 }
 
-// Appends a code point in UTF-8.
-void AppendCodePoint(std::string& out, unsigned cp) {
-  if (cp < 0x10000) {
-    AppendUtf8(out, cp);
-    return;
-  }
-  out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-  out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-  out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-  out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-}
-
 }  // namespace
 
 long long NumberText::Exponent() const {
@@ -242,8 +230,8 @@ bool AppendString(const Token& string, std::string& out, bool repair) {
       continue;
     }
     i += 6;
-    AppendCodePoint(out, 0x10000 + ((static_cast<unsigned>(unit) - 0xD800) << 10) +
-                             (static_cast<unsigned>(low) - 0xDC00));
+    AppendUtf8(out, 0x10000 + ((static_cast<unsigned>(unit) - 0xD800) << 10) +
+                        (static_cast<unsigned>(low) - 0xDC00));
   }
   return true;
 }

@@ -15,8 +15,8 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i);
 // either letter case), or -1.
 int Hex4(std::string_view s, std::size_t i);
 
-// Appends a code unit of the Basic Multilingual Plane (below 0x10000) in
-// UTF-8: one to three bytes; a surrogate as its three bytes.
+// Appends a code point (up to U+10FFFF) in UTF-8: one to four bytes; a
+// surrogate as its three bytes.
 void AppendUtf8(std::string& out, unsigned unit);
 
 // U+FFFD, the replacement character, in UTF-8.
