@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <locale.h>
+#include <signal.h>
 #include <stdlib.h>
 #if defined(__APPLE__)
 #include <xlocale.h>

@@ -4,7 +4,6 @@
 // each difference is one function here, written for both in system.cpp,
 // and the rest of the POSIX code calls these instead of asking which
 // system it is on.
-#include <signal.h>
 
 namespace sdk::platform::posix {
 

@@ -47,6 +47,8 @@ struct CurlAPI {
 };
 
 std::atomic<bool> curl_loaded{false};
+// Whether loading libcurl has been tried, whatever came of it.
+std::atomic<bool> curl_tried{false};
 
 Error LoadError(const std::string& soname, const std::string& why) {
   const std::string package = sdk::platform::posix::Libcurl().package;
@@ -96,6 +98,7 @@ class Curl {
  public:
   static Result<Curl*> Get() {
     static Result<Curl*> instance = []() -> Result<Curl*> {
+      curl_tried = true;
       Result<CurlAPI> api = OpenCurl(sdk::platform::posix::Libcurl().name);
       if (!api) return Fail(api.error());
       if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
@@ -268,16 +271,15 @@ struct Transfer {
   Exchange exchange;
 
   explicit Transfer(std::size_t limit) : exchange(limit) {}
-  // A request with a body or credentials goes to the origin asked and
-  // nowhere else: a redirect that leads elsewhere is refused before a
-  // connection is made for it (or, on a connection kept from an earlier
-  // request, before it is sent), and its address kept here.
   const CurlAPI* api = nullptr;
   CURL* handle = nullptr;
+  // A request with a body or credentials goes to the origin asked and
+  // nowhere else (empty: any origin): a redirect that leads elsewhere is
+  // refused before a connection is made for it (or, on a connection kept
+  // from an earlier request, before it is sent), and its address kept here.
   std::string origin;
   std::string refused;
-
-  bool keeps_to_origin = false;
+  bool KeepsToOrigin() const { return !origin.empty(); }
 
   // Set while a connection started before libcurl was loaded waits: the
   // transfer's first new connection takes it when it goes to the same
@@ -291,7 +293,7 @@ struct Transfer {
   // transfer before anything reaches the address.
   static curl_socket_t OpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address) {
     auto* t = static_cast<Transfer*>(self);
-    if (t->keeps_to_origin && !t->OnOrigin()) return CURL_SOCKET_BAD;
+    if (t->KeepsToOrigin() && !t->OnOrigin()) return CURL_SOCKET_BAD;
     if (t->pre_connect && purpose == CURLSOCKTYPE_IPCXN) {
       t->pre_connect = false;
       const int fd = TakePreConnected(address->family, address->socktype, &address->addr, address->addrlen,
@@ -367,8 +369,9 @@ class CurlTransport : public Transport {
 
   Result<HTTPResponse> RoundTrip(const HTTPRequest& request) override {
     if (Error err = rules::Validate(request)) return Fail(err);
-    // The process's first request: its connection is opened while libcurl loads.
-    if (!CurlLibraryLoaded()) StartPreConnectFor(request.URL);
+    // The process's first request: its connection is opened while libcurl
+    // loads (once: a libcurl that failed to load fails every request alike).
+    if (!curl_tried) StartPreConnectFor(request.URL);
     // A started connection that nobody took is closed when the request ends.
     struct Settle {
       bool on;
@@ -455,7 +458,6 @@ class CurlTransport : public Transport {
         transfer.api = &api;
         transfer.handle = h;
         transfer.origin = Origin(u);
-        transfer.keeps_to_origin = true;
         api.easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::BeforeRequest);
         api.easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
       }
@@ -466,7 +468,7 @@ class CurlTransport : public Transport {
       api.easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &Transfer::SocketReady);
       api.easy_setopt(h, CURLOPT_SOCKOPTDATA, &transfer);
     }
-    if (transfer.keeps_to_origin || transfer.pre_connect) {
+    if (transfer.KeepsToOrigin() || transfer.pre_connect) {
       api.easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OpenSocket);
       api.easy_setopt(h, CURLOPT_OPENSOCKETDATA, &transfer);
     }

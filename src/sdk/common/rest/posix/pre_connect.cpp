@@ -32,7 +32,6 @@ struct Attempt {
   bool given_up = false;
   int fd = -1;
   sockaddr_storage address{};
-  socklen_t length = 0;
   // The host has more than one address: libcurl may try the next one
   // while the first is slow, so a connection not yet made is not waited for.
   bool several = false;
@@ -73,7 +72,6 @@ void Resolve(const std::shared_ptr<Attempt>& attempt, const std::string& host, c
     if (fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno == EINPROGRESS) {
       attempt->fd = fd;
       std::memcpy(&attempt->address, found->ai_addr, found->ai_addrlen);
-      attempt->length = found->ai_addrlen;
       attempt->several = found->ai_next != nullptr;
     } else if (fd >= 0) {
       ::close(fd);
@@ -135,14 +133,12 @@ bool StartPreConnect(const std::string& host, const std::string& port) {
   in6_addr bytes;
   if (::inet_pton(AF_INET, host.c_str(), &bytes) == 1 || ::inet_pton(AF_INET6, host.c_str(), &bytes) == 1) {
     Resolve(attempt, host, port, true);
-    slot.current = std::move(attempt);
-    slot.held.store(true, std::memory_order_release);
-    return true;
-  }
-  try {
-    std::thread([attempt, host, port] { Resolve(attempt, host, port); }).detach();
-  } catch (const std::system_error&) {
-    return false;
+  } else {
+    try {
+      std::thread([attempt, host, port] { Resolve(attempt, host, port); }).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
   }
   slot.current = std::move(attempt);
   slot.held.store(true, std::memory_order_release);
