@@ -107,17 +107,13 @@ Client NewBSSCatalogClient(sdk::plugin::PluginContext& context) {
 
 Client NewConsoleClient(sdk::plugin::PluginContext& context) { return ServiceClients(context).Console(); }
 
-rest::Header defaultHeader(sdk::plugin::PluginContext& context) {
-  rest::Header header = runHeader(context);
-  // The stored token carries its own scheme word.
-  if (std::string token = context.UAAToken(); !token.empty()) header.Set("Authorization", token);
-  return header;
-}
-
 rest::Client NewConsoleProbeClient(bool skipSSLValidation, sdk::plugin::PluginContext& context) {
   rest::Client client;
   client.HTTPClient = client::NewCatalogTransport(skipSSLValidation, context);
-  client.DefaultHeader = defaultHeader(context);
+  client.DefaultHeader = runHeader(context);
+  // The stored token carries its own scheme word.
+  if (std::string token = context.UAAToken(); !token.empty())
+    client.DefaultHeader.Set("Authorization", token);
   return client;
 }
 

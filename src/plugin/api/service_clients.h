@@ -31,7 +31,8 @@ sdk::common::Error parseConsoleError(const client::ErrorResponse& response);
 // context as it is now: `transport`, or when it is null the catalog
 // transport with certificates not verified when the plug-in setting
 // ConsoleApiSkipSSLValidation is true or the context disables SSL
-// validation; the User-Agent and Accept-Language headers of defaultHeader.
+// validation; the User-Agent header and one Accept-Language value per tag
+// of acceptLangs.
 client::ClientSetup NewClientSetup(sdk::plugin::PluginContext& context,
                                    std::shared_ptr<sdk::common::rest::Transport> transport = nullptr);
 
@@ -83,11 +84,6 @@ client::Client NewBSSCatalogClient(sdk::plugin::PluginContext& context);
 
 // ServiceClients(context).Console(), for a command that needs no other.
 client::Client NewConsoleClient(sdk::plugin::PluginContext& context);
-
-// The headers of every console and BSS catalog call: User-Agent, the UAA
-// token as the context has it, and one Accept-Language value per tag of
-// acceptLangs.
-sdk::common::rest::Header defaultHeader(sdk::plugin::PluginContext& context);
 
 // A bare REST client for probing a console address before it is stored:
 // the catalog clients' transport and headers, certificates not verified

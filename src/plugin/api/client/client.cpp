@@ -67,8 +67,8 @@ ClientResult Client::walkPages(PageAddress address, ResourceSink& sink) {
   using sdk::common::Fail;
   const PageFormat& format = *service_.Pages;
   VisitedPages visited;
-  if (Error err = visited.Visit(address.Text)) return Fail(std::move(err));
   while (true) {
+    if (Error err = visited.Visit(address.Text)) return Fail(std::move(err));
     Page page;
     ClientResult res =
         Send(address.Get(), [&](const nlohmann::json& value) { return format.Read(value, sink, page); });
@@ -82,7 +82,6 @@ ClientResult Client::walkPages(PageAddress address, ResourceSink& sink) {
       if (!next) return Fail(next.error());
       address = std::move(*next);
     }
-    if (Error err = visited.Visit(address.Text)) return Fail(std::move(err));
   }
 }
 

@@ -168,7 +168,6 @@ TEST_F(ServiceClientsTest, IsBSSEnabled) {
   }
 }
 
-// The probe client builds its own transport: it is tried on loopback.
 TEST_F(ServiceClientsTest, AfterAFailedRefreshTheNextUnauthorizedAnswerAsksAgain) {
   // isBSSEnabled asks twice through one client: each 401 goes to the token
   // service, the failure of the first refresh is not kept.
@@ -179,6 +178,7 @@ TEST_F(ServiceClientsTest, AfterAFailedRefreshTheNextUnauthorizedAnswerAsksAgain
   EXPECT_EQ(context.uaa_refreshes, 2);
 }
 
+// The probe client builds its own transport: it is tried on loopback.
 TEST_F(ServiceClientsTest, ProbeClientSendsTheCatalogHeadersWithoutMapping) {
   support::FakeServer console{support::FakeServer::StrictOptions()};
   console.On("GET", "/", support::Reply(404, "nothing here"));
