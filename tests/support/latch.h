@@ -20,11 +20,6 @@ class Latch {
     cv_.notify_all();
   }
 
-  bool IsOpen() {
-    std::lock_guard lock(mu_);
-    return open_;
-  }
-
   // Whether the latch was open, or opened within `limit`.
   [[nodiscard]] bool WaitFor(std::chrono::milliseconds limit) {
     std::unique_lock lock(mu_);

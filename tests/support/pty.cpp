@@ -28,39 +28,36 @@ void Pty::Type(const std::string& text) {
   }
 }
 
-std::string Pty::ReadScreen(std::chrono::milliseconds limit) {
+namespace {
+
+// What the terminal shows within `limit`, until `until` shows when it is
+// not empty; each wait for more output lasts at most `idle`.
+std::string ReadFrom(int master, std::chrono::milliseconds limit, std::chrono::milliseconds idle,
+                     std::string_view until) {
   std::string screen;
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (until.empty() || screen.find(until) == std::string::npos) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd p{master_, POLLIN, 0};
-    int wait = static_cast<int>(std::min<long long>(left.count(), 100));
-    if (poll(&p, 1, wait) <= 0) break;
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::min(left, idle).count())) <= 0) break;
     char buf[512];
-    ssize_t n = read(master_, buf, sizeof(buf));
+    ssize_t n = read(master, buf, sizeof(buf));
     if (n <= 0) break;
     screen.append(buf, static_cast<size_t>(n));
   }
   return screen;
 }
 
+}  // namespace
+
+std::string Pty::ReadScreen(std::chrono::milliseconds limit) {
+  return ReadFrom(master_, limit, std::chrono::milliseconds(100), {});
+}
+
 std::string Pty::ReadScreenUntil(std::string_view text, std::chrono::milliseconds limit) {
-  std::string screen;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (screen.find(text) == std::string::npos) {
-    auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char buf[512];
-    ssize_t n = read(master_, buf, sizeof(buf));
-    if (n <= 0) break;
-    screen.append(buf, static_cast<size_t>(n));
-  }
-  return screen;
+  return ReadFrom(master_, limit, limit, text);
 }
 
 void Pty::CloseSlave() {
