@@ -189,6 +189,9 @@ offerkeep_source_list(OFFERKEEP_PLUGIN_SOURCES ${OFFERKEEP_SRC}
   plugin/models/service_broker.cpp
   plugin/models/service_broker_params.cpp
 
+  plugin/output/quiet_ui.cpp
+  plugin/output/report.cpp
+
   plugin/resources/resources.cpp
 
   plugin/ui/tree_table.cpp)

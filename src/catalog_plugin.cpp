@@ -4,12 +4,17 @@
 #include "plugin/errors/composed_error.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
+#include "plugin/output/quiet_ui.h"
+#include "plugin/output/report.h"
 #include "plugin/version/version.h"
+#include "sdk/common/env/env.h"
 #include "sdk/platform/console.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
+#include "sdk/common/json/host_json.h"
 
 #include <cstring>
+#include <sstream>
 
 namespace catalog {
 namespace {
@@ -43,20 +48,50 @@ std::string RenderCommandHelp(const sdk::common::cli::CommandSpec& c) {
 
 int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
                   sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
-                  sdk::common::output::Output& out) {
+                  sdk::common::output::Output& out, plugin::output::Report& report) {
+  k.UseReport(report);
   k.Setup(ui, context);
   sdk::common::Error err = k.Run(args);
-  if (err == plugin::errors::ErrInvalidUsage) {
+  const int status = err == plugin::errors::ErrInvalidUsage ? 2 : err ? 1 : 0;
+  if (report.JSON()) {
+    out.Write(report.Document(err));
+    return status;
+  }
+  if (status == 2) {
     ui.Failed("Incorrect Usage.");
     out.Write(sdk::common::cli::AlignColumns(RenderCommandHelp(commandSpec(k.GetMetadata()))));
-    return 2;
-  }
-  if (err) {
+  } else if (status == 1) {
     ui.Failed(plugin::errors::ShownText(err));
-    return 1;
   }
-  return 0;
+  return status;
 }
+
+int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
+                  sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
+                  sdk::common::output::Output& out) {
+  return commandAction(k, ui, context, args, out, plugin::output::TextReport());
+}
+
+namespace {
+
+// The JSON document of a run the command line ended before any command ran
+// (rejected options, an unknown command): the application's text up to its
+// help, on one line.
+std::string applicationErrorDocument(const std::string& text, int status) {
+  std::string message = text.substr(0, text.find("\n\n"));
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  for (char& c : message) {
+    if (c == '\n') c = ' ';
+  }
+  nlohmann::ordered_json error = nlohmann::ordered_json::object();
+  error["message"] = message;
+  error["kind"] = status == 3 ? "unknown_command" : "usage";
+  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+  doc["error"] = std::move(error);
+  return sdk::common::json::MarshalIndent(doc) + "\n";
+}
+
+}  // namespace
 
 sdk::common::cli::CommandSpec commandSpec(plugin::command::CommandMetadata md) {
   return {std::move(md.Name), std::move(md.Description), std::move(md.Usage),
@@ -113,15 +148,37 @@ int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<st
   terminal::InitColorSupport();
   ui_ = in_ ? terminal::NewUI(*in_, *out_stream_) : terminal::NewStdUI();
 
-  sdk::common::cli::App app("skyloft catalog", plugin::version::PLUGIN_VERSION.String(), out_, err_);
+  sdk::common::Result<plugin::output::Format> format =
+      plugin::output::ParseFormat(sdk::common::env::Lookup(plugin::output::kFormatVariable));
+  if (!format) {
+    ui_->Failed(plugin::errors::ShownText(format.error()));
+    return finish(1);
+  }
+  plugin::output::Report report(*format);
+  if (report.JSON()) ui_ = std::make_unique<plugin::output::QuietUI>();
+
+  // In JSON mode the application's own texts (help, rejected options) are
+  // held back: a command's run writes the document itself, and a command
+  // line that ends before one runs becomes an error document, or its help
+  // text when it asked for help.
+  std::ostringstream app_out, app_err;
+  std::unique_ptr<sdk::common::output::Output> held_out, held_err;
+  if (report.JSON()) {
+    held_out = sdk::common::output::NewStreamOutput(app_out);
+    held_err = sdk::common::output::NewStreamOutput(app_err);
+  }
+  sdk::common::cli::App app("skyloft catalog", plugin::version::PLUGIN_VERSION.String(),
+                            held_out ? *held_out : out_, held_err ? *held_err : err_);
   app.SetCommandHelp(RenderCommandHelp);
   // The command objects live for the whole run; the app's actions refer to them.
   std::vector<std::unique_ptr<plugin::command::Command>> commands = plugin::commands::NewCommands();
+  bool command_ran = false;
   for (auto& cmd : commands) {
     sdk::common::cli::CommandSpec spec = commandSpec(cmd->GetMetadata());
     plugin::command::Command* k = cmd.get();
-    spec.Action = [this, k, &context](const sdk::common::cli::Context& c) {
-      return commandAction(*k, *ui_, context, c, out_);
+    spec.Action = [this, k, &context, &report, &command_ran](const sdk::common::cli::Context& c) {
+      command_ran = true;
+      return commandAction(*k, *ui_, context, c, out_, report);
     };
     app.Add(std::move(spec));
   }
@@ -129,6 +186,20 @@ int CatalogPlugin::Run(sdk::plugin::PluginContext& context, const std::vector<st
   std::vector<std::string> argv{"catalog"};
   argv.insert(argv.end(), args.begin(), args.end());
   int status = app.Run(argv);
+  if (held_out) {
+    held_out->Flush();
+    held_err->Flush();
+    if (!command_ran && status != 0) {
+      out_.Write(applicationErrorDocument(app_out.str() + app_err.str(), status));
+    } else {
+      out_.Write(app_out.str());
+      err_.Write(app_err.str());
+    }
+  }
+  return finish(status);
+}
+
+int CatalogPlugin::finish(int status) {
   out_.Flush();
   if (const int err = out_.Error()) {
     err_.Write(std::string("cannot write the output: ") + std::strerror(err) + "\n");

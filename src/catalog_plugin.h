@@ -36,6 +36,10 @@ class CatalogPlugin : public sdk::plugin::Plugin {
   sdk::common::output::Output& out_;
   sdk::common::output::Output& err_;
   std::unique_ptr<sdk::skyloft::terminal::UI> ui_;
+
+  // Flushes the output; a failed write turns status into 1, with a line on
+  // the error stream.
+  int finish(int status);
 };
 
 // The framework's form of a command's options.
@@ -45,7 +49,12 @@ std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
 // Runs command k (Setup, then Run) and reports its result: FAILED and the
 // error's text with status 1, or for the invalid-usage signal FAILED,
 // "Incorrect Usage." and the command's help (from its metadata) with status
-// 2; 0 on success.
+// 2; 0 on success. With a JSON mode report, the run's one document goes to
+// out instead (the same statuses) and the UI is expected to be quiet.
+int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
+                  sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
+                  sdk::common::output::Output& out, plugin::output::Report& report);
+// The same with a Text mode report.
 int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
                   sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
                   sdk::common::output::Output& out);

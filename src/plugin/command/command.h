@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/output/report.h"
 #include "sdk/common/cli/app.h"
 #include "sdk/common/error.h"
 #include "sdk/plugin/plugin_context.h"
@@ -31,6 +32,17 @@ class Command {
   // Called once, right before Run: keeps the UI and the context and builds
   // the service clients the command needs.
   virtual void Setup(sdk::skyloft::terminal::UI& ui, sdk::plugin::PluginContext& context) = 0;
+
+  // Where the run puts the records it read or changed for the JSON
+  // document (OFFERKEEP_OUTPUT=json); a Text mode report that keeps nothing
+  // until the shell gives another. Build records only when report().JSON().
+  void UseReport(output::Report& report) { report_ = &report; }
+
+ protected:
+  output::Report& report() const { return *report_; }
+
+ private:
+  output::Report* report_ = &output::TextReport();
 };
 
 // The shape of every command that does work:

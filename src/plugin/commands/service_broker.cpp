@@ -33,6 +33,12 @@ Error ServiceBroker::run(const ServiceBrokerOptions& options) {
              {{"ServiceBrokerName", shownName(options.Name)}}));
   Result<models::ServiceBroker> broker = repository_->FindByName(options.Name);
   if (!broker) return broker.error();
+  if (report().JSON()) {
+    nlohmann::ordered_json record = {{"name", broker->Name}, {"creator", broker->Creator}};
+    record["owning_organization"] =
+        broker->Organization.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(broker->Organization);
+    report().SetResult({{"service_broker", std::move(record)}});
+  }
 
   ui_->Ok();
   std::unique_ptr<terminal::Table> table = ui_->Table({"", ""});

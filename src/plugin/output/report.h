@@ -1,0 +1,77 @@
+#pragma once
+
+#include "sdk/common/error.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plugin::output {
+
+// How a command run writes its outcome to standard output: the terminal
+// texts, or one JSON document (OFFERKEEP_OUTPUT=json).
+enum class Format { Text, JSON };
+
+// The variable that chooses the format.
+inline constexpr std::string_view kFormatVariable = "OFFERKEEP_OUTPUT";
+
+// The format a value of kFormatVariable names: unset or empty and "text"
+// are Text, "json" is JSON (both exactly, in lower case); any other value
+// is an error that names the accepted ones.
+sdk::common::Result<Format> ParseFormat(const std::optional<std::string>& value);
+
+// The error a question gives in JSON mode, where nobody can answer it:
+// recognised by identity; its text names -f.
+extern const sdk::common::Error ErrConfirmationNeedsForce;
+
+// What one command run read or changed, for the JSON document. In Text mode
+// it keeps nothing and commands skip building records (check JSON()).
+//
+// The document of a successful run is the result the command set (an
+// object; {} when it set none). The document of a failed run is
+// {"error": ErrorRecord(err)}, followed by the members of the result when
+// the command set one (a verification that found faults keeps its
+// findings beside the error).
+class Report {
+ public:
+  explicit Report(Format format = Format::Text) : format_(format) {}
+
+  bool JSON() const { return format_ == Format::JSON; }
+
+  // Replaces the result. Ignored in Text mode.
+  void SetResult(nlohmann::ordered_json result);
+  const nlohmann::ordered_json& Result() const { return result_; }
+
+  // The whole document, indented as the host's JSON writer indents, with a
+  // final line break.
+  std::string Document(const sdk::common::Error& err) const;
+
+ private:
+  Format format_;
+  nlohmann::ordered_json result_;  // null until set
+};
+
+// A Text mode report that keeps nothing: what a command reports to before
+// (or without) being given one.
+Report& TextReport();
+
+// The error member of a failed run's document:
+//   message  the error's text as the terminal shows it, without colours
+//   kind     what went wrong, one of ErrorKind's words
+//   status   the HTTP status of the answer the error came from (when one
+//            was received)
+//   code     the catalog's own error code (when its error body carried one)
+nlohmann::ordered_json ErrorRecord(const sdk::common::Error& err);
+
+// The kind of an error, as a script tells errors apart:
+//   "usage"                  the arguments do not fit the command's usage
+//   "confirmation_required"  a question JSON mode cannot ask (-f missing)
+//   "not_found"              the named thing does not exist
+//   "server"                 a service answered with an error
+//   "authentication"         the token service refused or the login expired
+//   "error"                  anything else (bad input, transport, files)
+std::string ErrorKind(const sdk::common::Error& err);
+
+}  // namespace plugin::output
