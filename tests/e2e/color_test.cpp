@@ -1,5 +1,6 @@
-// Whether the executable colours its output: decided by SKYLOFT_COLOR and
-// whether standard output is a console.
+// Whether the executable colours its output: decided by SKYLOFT_COLOR, the
+// host's setting and whether standard output is a console that wants them
+// (NO_COLOR and TERM=dumb say it does not).
 
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -47,6 +48,48 @@ TEST_F(ColorE2ETest, ConsoleAndVariableDecide) {
 
   std::string other_case = RunOnPipe("TRUE");
   EXPECT_EQ(other_case.find('\x1b'), std::string::npos) << "TRUE counts as not set";
+}
+
+TEST_F(ColorE2ETest, NoColorAndDumbTerminalSwitchOffOnlyWhatTheConsoleWouldGet) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    const char* host_setting;  // ColorEnabled in the host's file; nullptr: none
+    bool colours;
+  };
+  const Case cases[] = {
+      {{{"NO_COLOR", "1"}}, nullptr, false},
+      {{{"NO_COLOR", "no"}}, nullptr, false},
+      {{{"NO_COLOR", ""}}, nullptr, true},
+      {{{"TERM", "dumb"}}, nullptr, false},
+      {{{"TERM", "xterm-256color"}}, nullptr, true},
+      {{{"TERM", "DUMB"}}, nullptr, true},
+      {{{"NO_COLOR", "1"}, {"SKYLOFT_COLOR", "true"}}, nullptr, true},
+      {{{"TERM", "dumb"}, {"SKYLOFT_COLOR", "true"}}, nullptr, true},
+      {{{"NO_COLOR", "1"}}, "true", true},
+      {{{"TERM", "dumb"}}, "true", true},
+      {{{"NO_COLOR", "1"}, {"TERM", "dumb"}}, "", false},
+  };
+  for (const Case& c : cases) {
+    support::TempDir home;
+    if (c.host_setting) {
+      support::WriteFile(home.Path(".skyloft/config.json"),
+                         std::string(R"({"ColorEnabled": ")") + c.host_setting + R"("})");
+    }
+    std::map<std::string, std::string> env{{"SKYLOFT_HOME", home.path()}, {"LANG", "en_US.UTF-8"}};
+    env.insert(c.env.begin(), c.env.end());
+    std::string out =
+        support::RunPlugin(
+            {.args = {"service-broker", "b1"}, .env = env, .output = support::Run::Output::Terminal})
+            .out;
+    std::string label;
+    for (const auto& [name, value] : c.env) label += name + "=" + value + " ";
+    label += std::string("host setting ") + (c.host_setting ? c.host_setting : "(none)");
+    ASSERT_NE(out.find("FAILED"), std::string::npos) << label << "\n" << out;
+    EXPECT_EQ(out.find(std::string(kRed) + "FAILED") != std::string::npos, c.colours) << label;
+    if (!c.colours) {
+      EXPECT_EQ(out.find('\x1b'), std::string::npos) << label << "\n" << out;
+    }
+  }
 }
 
 }  // namespace

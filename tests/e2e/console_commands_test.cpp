@@ -69,4 +69,23 @@ TEST(ConsoleCommandsEndToEnd, ServerErrorBodiesFailEachCommand) {
   }
 }
 
+// With nothing but the API endpoint to go by, the console address is its
+// "console" sibling; from an IP address that is no host, and the error says
+// where the address came from instead of failing to resolve it.
+TEST(ConsoleCommandsEndToEnd, AConsoleAddressDerivedFromAnIPAddressIsNamedAsDerived) {
+  FakeServer unused{FakeServer::StrictOptions()};
+  Home home;
+  support::WriteFile(
+      home.Path() + "/.skyloft/.cf/config.json",
+      R"({"ConfigVersion": 3, "Target": "https://10.0.0.5", "APIVersion": "2.0", "AccessToken": "bearer uaa-token"})");
+  support::ProcessResult r = runPlugin({"service-offerings"}, environment(home, unused));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(
+      r.out,
+      "Listing Skyloft public service offerings...\nFAILED\nThe console address https://console.0.0.5 is "
+      "derived from the API endpoint https://10.0.0.5, whose host is an IP address, so it names no host. "
+      "Set the console address with 'sk catalog console-api'.\n\n");
+  EXPECT_TRUE(unused.Requests().empty());
+}
+
 }  // namespace

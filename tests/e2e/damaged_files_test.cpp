@@ -84,3 +84,33 @@ TEST(DamagedFiles, BrokenCharactersDoNotLogTheUserOut) {
 }
 
 }  // namespace
+
+// A file that is not JSON at all is set aside and replaced: the run says so
+// once for each such file, on standard error, and names where its bytes went.
+TEST(DamagedFiles, AFileSetAsideIsNamedOnceOnStandardError) {
+  support::TempDir home;
+  const std::string host = home.Path(".skyloft/config.json");
+  const std::string cf = home.Path(".skyloft/.cf/config.json");
+  const std::string settings = home.Path(".skyloft/plugins/offerkeep/config.json");
+  support::WriteFile(host, "IAMToken = bearer t");
+  support::WriteFile(cf, "[\"AccessToken\", \"bearer uaa\"]");
+  support::WriteFile(settings, "ConsoleApiEndpoint: https://c");
+  const std::map<std::string, std::string> env{
+      {"SKYLOFT_HOME", home.path()}, {"SKYLOFT_COLOR", "false"}, {"SERVICE_BROKER_ENDPOINT", "VEX"}};
+  auto notice = [](const std::string& file) {
+    return "The configuration file " + file +
+           " was damaged and has been replaced; what it held was kept in " + file + ".bak.\n";
+  };
+
+  support::ProcessResult run = support::RunPlugin({.args = {"service-broker", "b1"}, .env = env});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "FAILED\nNo API endpoint set. Use 'sk api' to set an endpoint.\n\n");
+  EXPECT_EQ(run.err, notice(host) + notice(settings) + notice(cf));
+  EXPECT_EQ(support::ReadFile(host + ".bak"), "IAMToken = bearer t");
+  EXPECT_EQ(support::ReadFile(cf + ".bak"), "[\"AccessToken\", \"bearer uaa\"]");
+
+  // The files are sound now: nothing more to say.
+  support::ProcessResult again = support::RunPlugin({.args = {"service-broker", "b1"}, .env = env});
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out, run.out);
+}

@@ -38,6 +38,8 @@ TEST(EmptyNamesE2E, RefusedBeforeAnyRequest) {
       {{"template-deregister", "\t", "-f"}, "TEMPLATE_ID must not be empty."},
       {{"service-metadata-verify", "--service", " "}, "SERVICE_NAME must not be empty."},
       {{"reload-from-cf", " "}, "Incorrect usage. Must specify entry ID"},
+      {{"console-api", ""}, "API_ENDPOINT must not be empty."},
+      {{"console-api", " \t", "--skip-ssl-validation"}, "API_ENDPOINT must not be empty."},
   };
   for (const Case& c : cases) {
     support::ProcessResult r = support::RunPlugin({.args = c.args, .env = env});

@@ -54,4 +54,23 @@ TEST_F(PromptE2E, OverlongAnswerFailsTheCommand) {
   EXPECT_TRUE(console.Requests().empty());
 }
 
+TEST_F(PromptE2E, AQuestionWhoseInputEndsSaysSoAndNamesForce) {
+  const std::string question = "Are you sure you want to delete the service offering 'mqcloud'? (yes/no) > ";
+  const std::string ended =
+      "No answer was given: the input ended. Run the command again with -f to go ahead without a question.";
+
+  // Standard input that holds nothing: the output is a pipe, written as it came.
+  support::ProcessResult piped =
+      Run({"service-offering-delete", "mqcloud"}, "", support::Run::Output::Merged);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.out, question + "FAILED\n" + ended + "\n\n");
+
+  // Ctrl-D on a terminal: the banner starts on a line of its own.
+  support::ProcessResult typed =
+      Run({"service-offering-delete", "mqcloud"}, "\x04", support::Run::Output::Terminal);
+  EXPECT_EQ(typed.status, 1) << typed.out;
+  EXPECT_NE(typed.out.find(question + "\r\nFAILED\r\n" + ended + "\r\n"), std::string::npos) << typed.out;
+  EXPECT_TRUE(console.Requests().empty());
+}
+
 }  // namespace

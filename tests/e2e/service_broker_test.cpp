@@ -370,6 +370,39 @@ TEST_F(ServiceBrokerE2E, BackEndChosenByInfo) {
   }
 }
 
+TEST_F(ServiceBrokerE2E, AChoiceOfNeitherBackEndIsNamedOnStandardError) {
+  server.On("GET", "/rest/services/getServiceBrokerInfo/b1",
+            reply(200, R"({"name":"b1","broker_exists":true})"));
+  server.On("GET", "/info", reply(200, R"({"supports":{"service_broker_cli":false}})"));
+  output = support::Run::Output::Separate;
+  const std::string shown = Run({"service-broker", "b1"}, "VEX").out;
+  ASSERT_NE(shown.find("Service Broker Name:"), std::string::npos) << shown;
+  auto warning = [](const std::string& value) {
+    return "SERVICE_BROKER_ENDPOINT is '" + value +
+           "', which is neither BSS nor VEX: the BSS catalog API's /info answer chooses the service "
+           "broker API.\n";
+  };
+  struct Case {
+    std::optional<std::string> choice;
+    std::string err;
+  };
+  const Case cases[] = {
+      {std::nullopt, ""},
+      {"", ""},
+      {"VEX", ""},
+      {"vex", warning("vex")},
+      {"foo", warning("foo")},
+      {"V\x1b]0;x", warning("V\\x1b]0;x")},
+  };
+  for (const Case& c : cases) {
+    support::ProcessResult r = Run({"service-broker", "b1"}, c.choice);
+    const std::string name = c.choice.value_or("(unset)");
+    EXPECT_EQ(r.status, 0) << name << ": " << r.out << r.err;
+    EXPECT_EQ(r.err, c.err) << name;
+    EXPECT_EQ(r.out, shown) << name;
+  }
+}
+
 TEST_F(ServiceBrokerE2E, ExpiredTokenIsRefreshedOnceAndStored) {
   const std::string cfConfig = home.Path() + "/.skyloft/.cf/config.json";
   support::WriteFile(cfConfig,

@@ -77,14 +77,37 @@ std::string BSSCatalogEndpoint(sdk::plugin::PluginContext& context) {
   return NormalizeEndpoint(endpointOfSubdomain(context.APIEndpoint(), "provision-catalog"));
 }
 
-std::string ConsoleEndpoint(sdk::plugin::PluginContext& context) {
+std::string ConsoleEndpoint(sdk::plugin::PluginContext& context) { return consoleAddress(context).Endpoint; }
+
+ConsoleAddress consoleAddress(sdk::plugin::PluginContext& context) {
   std::string endpoint = sdk::common::env::Get("CONSOLE_API_ENDPOINT");
   if (endpoint.empty()) {
     endpoint = context.PluginConfig().GetString("ConsoleApiEndpoint").value_or("");
   }
   if (endpoint.empty()) endpoint = context.ConsoleEndpoint();
-  if (endpoint.empty()) endpoint = endpointOfSubdomain(context.APIEndpoint(), "console");
-  return NormalizeEndpoint(endpoint);
+  if (!endpoint.empty()) return {NormalizeEndpoint(endpoint), false};
+  return {NormalizeEndpoint(endpointOfSubdomain(context.APIEndpoint(), "console")), true};
+}
+
+bool hostIsIPAddress(std::string_view endpoint) {
+  std::string_view host = endpoint;
+  if (size_t scheme = host.find("://"); scheme != std::string_view::npos) host.remove_prefix(scheme + 3);
+  host = host.substr(0, host.find_first_of("/?#"));
+  if (size_t user = host.rfind('@'); user != std::string_view::npos) host.remove_prefix(user + 1);
+  if (host.starts_with('[')) return host.find(']') != std::string_view::npos;
+  host = host.substr(0, host.find(':'));
+  // Four decimal numbers of at most three digits, each below 256.
+  int parts = 0;
+  for (size_t begin = 0;; ++parts) {
+    const size_t end = std::min(host.find('.', begin), host.size());
+    const std::string_view part = host.substr(begin, end - begin);
+    if (part.empty() || part.size() > 3 ||
+        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(std::string(part)) > 255)
+      return false;
+    if (end == host.size()) return parts == 3;
+    begin = end + 1;
+  }
 }
 
 std::string ResourceCatalogEndpoint(sdk::plugin::PluginContext& context) {

@@ -31,6 +31,19 @@ std::string BSSCatalogEndpoint(sdk::plugin::PluginContext& context);
 // API endpoint.
 std::string ConsoleEndpoint(sdk::plugin::PluginContext& context);
 
+// ConsoleEndpoint, and whether it is the "console" sibling of the API
+// endpoint rather than an address someone gave.
+struct ConsoleAddress {
+  std::string Endpoint;
+  bool Derived = false;
+};
+ConsoleAddress consoleAddress(sdk::plugin::PluginContext& context);
+
+// Whether the host of an endpoint (with or without a scheme, user part, port
+// or path) is an IPv4 address in dotted form or an IPv6 address in brackets.
+// Its sibling addresses name no host: 10.0.0.5 becomes console.0.0.5.
+bool hostIsIPAddress(std::string_view endpoint);
+
 // The resource catalog of the public production cloud and of staging.
 inline constexpr std::string_view ProductionResourceCatalogEndpoint =
     "https://resource-catalog.skyloft.example";

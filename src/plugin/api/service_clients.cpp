@@ -2,9 +2,13 @@
 
 #include "plugin/api/accept_langs.h"
 #include "plugin/api/endpoints.h"
+#include "plugin/errors/composed_error.h"
 #include "plugin/errors/server_error.h"
 #include "plugin/i18n/detection/detection.h"
+#include "plugin/i18n/t.h"
 #include "sdk/common/json/decode.h"
+#include "sdk/common/strings/strings.h"
+#include "sdk/skyloft/terminal/color.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +16,7 @@ namespace plugin::api {
 namespace json = sdk::common::json;
 using sdk::common::Error;
 namespace rest = sdk::common::rest;
+namespace terminal = sdk::skyloft::terminal;
 using client::Client;
 using client::ErrorResponse;
 
@@ -25,6 +30,24 @@ rest::Header runHeader(sdk::plugin::PluginContext& context) {
        acceptLangs(context.Locale(), i18n::detection::SystemLocaleDetector().DetectLocale()))
     header.Add("Accept-Language", tag);
   return header;
+}
+
+// The console address derived from an API endpoint whose host is an IP
+// address names no host (10.0.0.5 gives console.0.0.5): every console call
+// fails with this error, which says where the address came from and how to
+// give one, instead of the transport's failure to resolve it.
+Error derivedConsoleUnusable(const std::string& console, const std::string& apiEndpoint) {
+  if (!hostIsIPAddress(apiEndpoint) || endpointOfSubdomain(apiEndpoint, "console") == apiEndpoint)
+    return nullptr;
+  auto shown = [](std::string_view address) {
+    return terminal::EntityNameColor(sdk::common::strings::Printable(address));
+  };
+  return errors::NewComposedError(
+      i18n::T("The console address {{.Endpoint}} is derived from the API endpoint {{.APIEndpoint}}, whose "
+              "host is an IP address, so it names no host. Set the console address with '{{.Command}}'.",
+              {{"Endpoint", shown(console)},
+               {"APIEndpoint", shown(apiEndpoint)},
+               {"Command", terminal::CommandColor("sk catalog console-api")}}));
 }
 
 }  // namespace
@@ -93,8 +116,14 @@ Client ServiceClients::BSSCatalog() {
 }
 
 Client ServiceClients::Console() {
-  if (!console_) console_ = ConsoleTarget{ConsoleEndpoint(context_) + "/rest", context_.Region().ID};
-  auto addEnvID = [id = console_->RegionID](rest::Request& request) -> Error {
+  if (!console_) {
+    ConsoleAddress address = consoleAddress(context_);
+    console_ = ConsoleTarget{address.Endpoint + "/rest", context_.Region().ID, nullptr};
+    if (address.Derived)
+      console_->Unusable = derivedConsoleUnusable(address.Endpoint, context_.APIEndpoint());
+  }
+  auto addEnvID = [id = console_->RegionID, unusable = console_->Unusable](rest::Request& request) -> Error {
+    if (unusable) return unusable;
     if (!id.empty()) request.Query("env_id", id);
     return nullptr;
   };

@@ -64,13 +64,18 @@ class ServiceClients {
   client::Client BSSCatalog();
   // The client of the console API (ConsoleEndpoint followed by "/rest").
   // Every request carries the targeted region's ID as the query parameter
-  // env_id, unless that ID is empty.
+  // env_id, unless that ID is empty. When the address is the API endpoint's
+  // "console" sibling and that endpoint's host is an IP address, no request
+  // is sent: each call fails with an error that names the derived address
+  // and the command that sets one.
   client::Client Console();
 
  private:
   struct ConsoleTarget {
     std::string Endpoint;
     std::string RegionID;
+    // The error of every call when the address cannot work, else null.
+    sdk::common::Error Unusable;
   };
 
   sdk::plugin::PluginContext& context_;

@@ -2,6 +2,7 @@
 
 #include "plugin/api/endpoints.h"
 #include "plugin/api/service_clients.h"
+#include "plugin/commands/guards.h"
 #include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
@@ -49,7 +50,11 @@ sdk::common::Result<ConsoleAPIOptions> ConsoleAPI::parseArgs(const sdk::common::
     return options;
   }
   if (c.Args().size() > 1) return sdk::common::Fail(errors::ErrInvalidUsage);
-  if (c.Args().size() == 1) options.Endpoint = c.Args()[0];
+  if (c.Args().size() == 1) {
+    // A blank address would be probed as "https://" and fail in the transport.
+    if (Error err = checkNotBlank(c.Args()[0], "API_ENDPOINT")) return sdk::common::Fail(err);
+    options.Endpoint = c.Args()[0];
+  }
   options.SkipSSLValidation = c.Bool("skip-ssl-validation");
   return options;
 }

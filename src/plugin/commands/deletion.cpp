@@ -2,6 +2,7 @@
 
 #include "plugin/errors/composed_error.h"
 #include "plugin/errors/model_not_found_error.h"
+#include "plugin/i18n/t.h"
 
 namespace plugin::commands {
 
@@ -9,7 +10,17 @@ sdk::common::Error confirmAndDelete(sdk::skyloft::terminal::UI& ui, bool force, 
                                     const std::function<sdk::common::Error()>& remove) {
   if (!force) {
     sdk::common::Result<bool> confirmed = ui.Confirm(texts.Question + " (yes/no) ");
-    if (!confirmed) return confirmed.error();
+    if (!confirmed) {
+      // Nothing to answer with (a pipe, the null device, Ctrl-D): say how to
+      // run without the question rather than the bare end of input.
+      auto unread = sdk::common::As<sdk::skyloft::terminal::InputReadError>(confirmed.error());
+      if (unread && unread->InputEnded()) {
+        return sdk::common::NewError(i18n::T(
+            "No answer was given: the input ended. Run the command again with -f to go ahead without a "
+            "question."));
+      }
+      return confirmed.error();
+    }
     if (!*confirmed) return nullptr;
   }
   ui.Say(texts.Progress);

@@ -21,9 +21,9 @@ struct DeletionTexts {
 // The steps of a destructive command after its login check: the question
 // (unless `force`), the progress message, `remove`, then OK and the done
 // message. A declined question ends the command with success and no
-// request; the prompt's error is returned when the answer could not be
-// read. A ModelNotFoundError from `remove` is said and counts as success
-// (the thing is gone); any other error is returned.
+// request; when the input ended before an answer the error says so and
+// names -f, and any other prompt error is returned as it is. A ModelNotFoundError from `remove` is said and
+// counts as success (the thing is gone); any other error is returned.
 sdk::common::Error confirmAndDelete(sdk::skyloft::terminal::UI& ui, bool force, const DeletionTexts& texts,
                                     const std::function<sdk::common::Error()>& remove);
 

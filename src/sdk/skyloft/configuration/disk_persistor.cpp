@@ -2,12 +2,17 @@
 
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/json/scan.h"
+#include "sdk/common/output/output.h"
+#include "sdk/common/strings/strings.h"
+#include "sdk/i18n/i18n.h"
 #include "sdk/platform/files.h"
 
 #include <cerrno>
 #include <chrono>
 #include <iterator>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace sdk::skyloft::configuration {
@@ -33,6 +38,28 @@ namespace {
 // The pauses before a file that looks half written is read again: about
 // half a second in all.
 constexpr int kRereadPausesMs[] = {10, 20, 40, 80, 150, 200};
+
+// Says on standard error, once per file in a run, that the file's bytes went
+// to its backup: its settings (a login among them) are gone from the file,
+// and the user is to learn where they are. The start-up's read of the
+// locale, whose errors no one sees, is often the read that finds the damage.
+void sayDamaged(const std::string& path, const std::string& backup) {
+  static std::mutex mu;
+  static auto* told = new std::set<std::string>;
+  {
+    std::lock_guard lock(mu);
+    if (!told->insert(path).second) return;
+  }
+  namespace output = common::output;
+  output::StandardOutput().Flush();
+  output::Output& err = output::StandardError();
+  err.Write(
+      i18n::T("The configuration file {{.File}} was damaged and has been replaced; what it held was "
+              "kept in {{.Backup}}.",
+              {{"File", common::strings::Printable(path)}, {"Backup", common::strings::Printable(backup)}}) +
+      "\n");
+  err.Flush();
+}
 
 }  // namespace
 
@@ -61,7 +88,9 @@ common::Error DiskPersistor::judge(const common::Error& err, const std::string& 
     return std::make_shared<RecordValueError>(filePath_ + ": " + err->Error());
   // The file is about to be replaced: its bytes may still hold a login.
   if (!bytes.empty()) {
-    if (common::Error berr = WriteFileAtomic(filePath_ + ".bak", bytes, 0600)) return berr;
+    const std::string backup = filePath_ + ".bak";
+    if (common::Error berr = WriteFileAtomic(backup, bytes, 0600)) return berr;
+    sayDamaged(filePath_, backup);
   }
   return err;
 }

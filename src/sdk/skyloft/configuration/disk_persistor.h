@@ -40,7 +40,8 @@ class DiskPersistor : public Persistor {
   // the write's result returned; undecodable bytes are first copied to
   // <file>.bak (replacing an older copy, always with the permission bits
   // 0600), and if that copy fails its error is returned and the file is left
-  // alone.
+  // alone. A copy made is said on standard error, naming both files, once
+  // per file in a process.
   common::Error Load(DataInterface& data) override;
   // Reads the file as it is; undecodable bytes are copied to <file>.bak as
   // Load does, and come back as a DamagedFileError.

@@ -89,9 +89,15 @@ bool ColorsEnabledFor(const char* env, std::string_view s, bool console) {
   return s == "true" || e == "true" || console;
 }
 
+bool ConsoleWantsColors(bool console, std::string_view no_color, std::string_view term) {
+  return console && no_color.empty() && term != "dumb";
+}
+
 bool ColorsEnabled() {
   const std::optional<std::string> env = common::env::Lookup("SKYLOFT_COLOR");
-  return ColorsEnabledFor(env ? env->c_str() : nullptr, UserSetting(), TerminalSupportsColors());
+  const bool console =
+      ConsoleWantsColors(TerminalSupportsColors(), common::env::Get("NO_COLOR"), common::env::Get("TERM"));
+  return ColorsEnabledFor(env ? env->c_str() : nullptr, UserSetting(), console);
 }
 
 void InitColorSupport() { ColorsOn() = ColorsEnabled(); }

@@ -14,8 +14,14 @@ bool TerminalSupportsColors();
 void SetUserAskedForColors(std::string value);
 const std::string& UserAskedForColors();
 
-// The colour decision from SKYLOFT_COLOR, the host setting and the console test.
+// The colour decision from SKYLOFT_COLOR, the host setting and the console
+// test, where a console counts only when NO_COLOR is unset or empty and TERM
+// is not "dumb": those two switch off the colours a console would get, not
+// the ones SKYLOFT_COLOR or the host setting ask for.
 bool ColorsEnabled();
+// Whether a console gets colours when nothing asks for them: not with
+// NO_COLOR set to any non-empty value, nor with TERM "dumb".
+bool ConsoleWantsColors(bool console, std::string_view no_color, std::string_view term);
 // The same decision for given values (env null when SKYLOFT_COLOR is unset):
 // env "false" switches colours off; setting "false" too unless env is "true";
 // otherwise colours are on for setting "true", env "true" or a console.

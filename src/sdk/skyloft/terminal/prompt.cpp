@@ -23,14 +23,34 @@ const common::Error ErrInputOutOfRange = common::NewError("input is out of range
 
 namespace {
 
-common::Error ReadError(std::istream& in) { return common::NewError(in.bad() ? "read error" : "EOF"); }
+// The reason a line could not be read; the input ended unless the stream
+// reports a read error.
+struct ReadFailure : common::TextError {
+  ReadFailure(std::string text, bool input_ended) : TextError(std::move(text)), ended(input_ended) {}
+  bool ended;
+};
+
+common::Error ReadError(std::istream& in) {
+  return std::make_shared<ReadFailure>(in.bad() ? "read error" : "EOF", !in.bad());
+}
 
 // The longest answer line read, without its newline. Reading stops at the
 // byte after it, so that endless input without a newline ends the prompt.
 constexpr size_t kMaxAnswer = 4096;
 
 common::Error TooLongError() {
-  return common::NewError("the answer is longer than " + std::to_string(kMaxAnswer) + " bytes");
+  return std::make_shared<ReadFailure>("the answer is longer than " + std::to_string(kMaxAnswer) + " bytes",
+                                       false);
+}
+
+bool InputEnded(const common::Error& reason) {
+  auto failure = common::As<ReadFailure>(reason);
+  return failure && failure->ended;
+}
+
+common::Error CouldNotRead(const common::Error& reason) {
+  return std::make_shared<InputReadError>(i18n::T("Could not read from input: ") + reason->Error(),
+                                          InputEnded(reason));
 }
 
 // One line up to a newline; the end of input is an error even after some
@@ -221,12 +241,13 @@ std::string singlePrompt(const std::string& message, const PromptOptions& option
 }  // namespace
 
 Prompt::Prompt(std::string message, std::vector<std::string> choices, PromptOptions options, Input in,
-               std::ostream& out)
+               std::ostream& out, bool out_console)
     : message_(std::move(message)),
       choices_(std::move(choices)),
       options_(std::move(options)),
       in_(in),
-      out_(out) {}
+      out_(out),
+      out_console_(out_console) {}
 
 common::Error Prompt::Resolve(Destination destination) {
   return choices_.empty() ? resolveSingle(destination) : resolveChoices(destination);
@@ -247,6 +268,12 @@ common::Result<std::string> Prompt::read(const std::string& text) {
     out_ << *answer << '\n';
     out_.flush();
   }
+  // A console shows the line break typed after an answer; it shows none
+  // when the input ends, nor for input that is no console.
+  if (!answer && out_console_ && (!console || InputEnded(answer.error()))) {
+    out_ << '\n';
+    out_.flush();
+  }
   return answer;
 }
 
@@ -262,7 +289,7 @@ common::Error Prompt::resolveSingle(Destination destination) {
   const std::string text = singlePrompt(message_, options_, destination);
   for (;;) {
     auto answer = read(text);
-    if (!answer) return common::NewError(i18n::T("Could not read from input: ") + answer.error()->Error());
+    if (!answer) return CouldNotRead(answer.error());
     common::Error err;
     if (!answer->empty()) {
       if (options_.ValidateFunc) err = options_.ValidateFunc(*answer);
@@ -310,7 +337,7 @@ common::Error Prompt::resolveChoices(Destination destination) {
   const long long count = static_cast<long long>(choices_.size());
   for (;;) {
     auto answer = read(text);
-    if (!answer) return common::NewError(i18n::T("Could not read from input: ") + answer.error()->Error());
+    if (!answer) return CouldNotRead(answer.error());
     common::Error err;
     long long chosen = 0;
     if (!answer->empty()) {

@@ -18,6 +18,19 @@ extern const common::Error ErrInputNotFloatNumber;  // "input is not a floating 
 extern const common::Error ErrInputNotBool;         // "input must be 'y', 'n', 'yes' or 'no'"
 extern const common::Error ErrInputOutOfRange;      // "input is out of range"
 
+// The error of a prompt whose answer could not be read: "Could not read
+// from input: " (translated) and the reason. InputEnded is true when the
+// input ended before a line did (a pipe, the null device, Ctrl-D on a
+// console), false for a read error or an overlong line.
+class InputReadError : public common::TextError {
+ public:
+  InputReadError(std::string text, bool ended) : TextError(std::move(text)), ended_(ended) {}
+  bool InputEnded() const { return ended_; }
+
+ private:
+  bool ended_;
+};
+
 struct PromptOptions {
   // An empty answer is an error instead of keeping the default.
   bool Required = false;
@@ -55,8 +68,11 @@ using Destination = std::variant<bool*, signed char*, short*, int*, long*, long 
 // choices prompt has no user here.
 class Prompt {
  public:
+  // `out_console`: `out` is a console, where a question left unanswered
+  // (the input ended, or was not a console and failed) is followed by a line
+  // break, so that what is written next starts on a line of its own.
   Prompt(std::string message, std::vector<std::string> choices, PromptOptions options, Input in,
-         std::ostream& out);
+         std::ostream& out, bool out_console = false);
 
   // A single-value prompt when there are no choices, else a choices prompt
   // (text destinations only). The fixed texts use the framework translation.
@@ -73,6 +89,7 @@ class Prompt {
   PromptOptions options_;
   Input in_;
   std::ostream& out_;
+  bool out_console_;
 };
 
 }  // namespace sdk::skyloft::terminal

@@ -50,10 +50,11 @@ std::istream& StandardInput() {
 class terminalUI : public UI {
  public:
   // in null: standard input, made when first read.
-  terminalUI(std::istream* in, common::output::Output& out, int in_fd, bool flush_lines)
-      : in_(in), in_fd_(in_fd), out_(out), flushLines_(flush_lines) {}
-  terminalUI(std::istream& in, std::unique_ptr<common::output::Output> out, int in_fd, bool flush_lines)
-      : terminalUI(&in, *out, in_fd, flush_lines) {
+  terminalUI(std::istream* in, common::output::Output& out, int in_fd, bool out_console, bool flush_lines)
+      : in_(in), in_fd_(in_fd), out_(out), outConsole_(out_console), flushLines_(flush_lines) {}
+  terminalUI(std::istream& in, std::unique_ptr<common::output::Output> out, int in_fd, bool out_console,
+             bool flush_lines)
+      : terminalUI(&in, *out, in_fd, out_console, flush_lines) {
     own_out_ = std::move(out);
   }
 
@@ -69,7 +70,7 @@ class terminalUI : public UI {
                                                   std::optional<PromptOptions> options) override {
     return std::make_unique<terminal::Prompt>(std::string(message), std::move(choices),
                                               options.value_or(PromptOptions{}), Input{in(), in_fd_},
-                                              out_.Stream());
+                                              out_.Stream(), outConsole_);
   }
 
   common::Result<bool> Confirm(std::string_view message) override {
@@ -106,7 +107,7 @@ class terminalUI : public UI {
                                            std::optional<PromptOptions> options) override {
     return std::make_unique<terminal::Prompt>(std::string(message), std::vector<std::string>{},
                                               options.value_or(PromptOptions{}), Input{in(), in_fd_},
-                                              out_.Stream());
+                                              out_.Stream(), outConsole_);
   }
 
   void Say(std::string_view message) override {
@@ -156,21 +157,24 @@ class terminalUI : public UI {
   int in_fd_;
   common::output::Output& out_;
   std::unique_ptr<common::output::Output> own_out_;
+  bool outConsole_;
   bool flushLines_;
 };
 
 }  // namespace
 
 std::unique_ptr<UI> NewUI(std::istream& in, std::ostream& out, int in_fd, int out_fd) {
-  return std::make_unique<terminalUI>(in, common::output::NewStreamOutput(out), in_fd,
-                                      out_fd < 0 || platform::IsTerminal(out_fd));
+  const bool out_console = out_fd >= 0 && platform::IsTerminal(out_fd);
+  return std::make_unique<terminalUI>(in, common::output::NewStreamOutput(out), in_fd, out_console,
+                                      out_fd < 0 || out_console);
 }
 
 // On this platform consoles interpret colour sequences, so standard output
 // is used as it is.
 std::unique_ptr<UI> NewStdUI() {
+  const bool out_console = platform::IsTerminal(platform::kStdout);
   return std::make_unique<terminalUI>(nullptr, common::output::StandardOutput(), platform::kStdin,
-                                      platform::IsTerminal(platform::kStdout));
+                                      out_console, out_console);
 }
 
 }  // namespace sdk::skyloft::terminal

@@ -47,6 +47,28 @@ TEST(EndpointOfSubdomain, Cases) {
     EXPECT_EQ(endpointOfSubdomain(c.endpoint, c.subdomain), c.want) << c.endpoint << " " << c.subdomain;
 }
 
+TEST(HostIsIPAddress, Cases) {
+  struct Case {
+    std::string endpoint;
+    bool want;
+  };
+  const Case cases[] = {
+      {"https://10.0.0.5", true},
+      {"10.0.0.5:8443/v2", true},
+      {"https://user:pw@192.168.1.20:443/x?y", true},
+      {"http://[fe80::1]:8080", true},
+      {"https://api.region1.example.test", false},
+      {"https://10.0.0.5.example.test", false},
+      {"https://10.0.0", false},
+      {"https://10.0.0.256", false},
+      {"https://1.2.3.4.5", false},
+      {"https://10..0.5", false},
+      {"https://api.example.test/10.0.0.5", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hostIsIPAddress(c.endpoint), c.want) << c.endpoint;
+}
+
 TEST(ResourceCatalogEndpoint, ByVariableCloudAndAPIEndpoint) {
   struct Case {
     const char* env;

@@ -7,6 +7,7 @@
 #include "support/fake_context.h"
 #include "support/fake_server.h"
 #include "support/recording_transport.h"
+#include "support/scoped_colors.h"
 #include "support/scoped_env.h"
 
 #include <gmock/gmock.h>
@@ -62,6 +63,29 @@ TEST_F(ServiceClientsTest, EndpointChoice) {
   EXPECT_EQ(ConsoleEndpoint(other), "https://console.host.example.test");
   // Nothing targeted at all.
   EXPECT_EQ(BSSCatalogEndpoint(other), "https://");
+}
+
+TEST_F(ServiceClientsTest, AConsoleAddressDerivedFromAnIPAddressFailsEveryCallUnsent) {
+  support::ScopedColors plain(false);
+  support::ScopedEnv clear;
+  clear.Set("CONSOLE_API_ENDPOINT", std::nullopt);
+  context.api_endpoint = "https://10.0.0.5:8443";
+  ClientResult r = clients().Console().Get("/services");
+  ASSERT_NE(ErrorOf(r), nullptr);
+  EXPECT_EQ(ErrorOf(r)->Error(),
+            "The console address https://console.0.0.5:8443 is derived from the API endpoint "
+            "https://10.0.0.5:8443, whose host is an IP address, so it names no host. Set the console "
+            "address with 'sk catalog console-api'.");
+  EXPECT_TRUE(server.Requests().empty());
+
+  // An address someone gave is used as it is, whatever the API endpoint.
+  server.On("GET", "/rest/services", support::Reply(200, "{}"));
+  clear.Set("CONSOLE_API_ENDPOINT", server.URL());
+  EXPECT_EQ(ErrorOf(clients().Console().Get("/services")), nullptr);
+  clear.Set("CONSOLE_API_ENDPOINT", std::nullopt);
+  ASSERT_EQ(context.PluginConfig().Set("ConsoleApiEndpoint", server.URL()), nullptr);
+  EXPECT_EQ(ErrorOf(clients().Console().Get("/services")), nullptr);
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(ServiceClientsTest, ErrorBodiesOfEachService) {

@@ -234,6 +234,30 @@ TEST_F(DiskPersistorTest, LoadKeepsUndecodableBytesBesideTheFile) {
   EXPECT_EQ(FileMode(bak), 0600);
 }
 
+TEST_F(DiskPersistorTest, ASetAsideIsSaidOnStandardErrorOncePerFile) {
+  const std::string first = dir_.Path("first.json"), second = dir_.Path("second.json");
+  support::WriteFile(first, "not json");
+  support::WriteFile(second, "[1, 2]");
+  auto notice = [](const std::string& path) {
+    return "The configuration file " + path +
+           " was damaged and has been replaced; what it held was kept in " + path + ".bak.\n";
+  };
+  testing::internal::CaptureStderr();
+  // Read sets the bytes aside without replacing them, so the second read
+  // finds the same damage.
+  Record r;
+  EXPECT_NE(common::As<DamagedFileError>(DiskPersistor(first).Read(r)), nullptr);
+  EXPECT_NE(common::As<DamagedFileError>(DiskPersistor(first).Read(r)), nullptr);
+  EXPECT_EQ(DiskPersistor(first).Load(r), nullptr);
+  EXPECT_EQ(DiskPersistor(second).Load(r), nullptr);
+  // A file that is merely missing or empty has nothing to set aside.
+  support::WriteFile(dir_.Path("empty.json"), "");
+  EXPECT_EQ(DiskPersistor(dir_.Path("empty.json")).Load(r), nullptr);
+  EXPECT_EQ(DiskPersistor(dir_.Path("missing.json")).Load(r), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), notice(first) + notice(second));
+  EXPECT_EQ(ReadFile(first + ".bak"), "not json");
+}
+
 TEST_F(DiskPersistorTest, LoadRefusesWhatIsNotAPlainFile) {
   std::string fifo = dir_.Path("fifo/config.json");
   std::string zero = dir_.Path("zero/config.json");

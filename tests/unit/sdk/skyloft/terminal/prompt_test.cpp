@@ -68,6 +68,11 @@ TEST_F(PipedPromptTest, EndOfInputWithoutNewlineIsAnError) {
   auto answer = ui()->Confirm("q");
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error()->Error(), "Could not read from input: EOF");
+  auto unread = common::As<InputReadError>(answer.error());
+  ASSERT_NE(unread, nullptr);
+  EXPECT_TRUE(unread->InputEnded());
+  // Output of unknown kind is no console: the question line stays as it is.
+  EXPECT_EQ(out_.str(), "q> ");
 
   Answer("");
   EXPECT_EQ(ui()->Ask("Name").error()->Error(), "Could not read from input: EOF");
@@ -101,8 +106,10 @@ TEST_F(PipedPromptTest, AnswerLineHasALimit) {
 
   // A long line is refused even when what it holds would be a valid answer.
   Answer(std::string(5000, ' ') + "yes\n");
-  EXPECT_EQ(ui()->Confirm("q").error()->Error(),
-            "Could not read from input: the answer is longer than 4096 bytes");
+  common::Error tooLong = ui()->Confirm("q").error();
+  EXPECT_EQ(tooLong->Error(), "Could not read from input: the answer is longer than 4096 bytes");
+  ASSERT_NE(common::As<InputReadError>(tooLong), nullptr);
+  EXPECT_FALSE(common::As<InputReadError>(tooLong)->InputEnded());
   Answer(std::string(4093, ' ') + "yes\n");
   EXPECT_TRUE(*ui()->Confirm("q"));
 }
