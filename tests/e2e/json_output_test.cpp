@@ -121,8 +121,9 @@ TEST_F(JSONOutputE2E, ACreatedOrUpdatedBrokerIsItsNameAndTheServicesWarnings) {
                     {reply(201, R"({"warnings":["w1","tab\there \u001b[2J"]})"), reply(201, "{}")});
   support::ProcessResult created = Run({"service-broker-create", b1});
   EXPECT_EQ(created.status, 0) << created.out << created.err;
-  EXPECT_EQ(created.out, "{\n  \"service_broker\": {\n    \"name\": \"b1\"\n  },\n  \"warnings\": [\n    \"w1\",\n"
-                         "    \"tab\\there \\u001b[2J\"\n  ]\n}\n");
+  EXPECT_EQ(created.out,
+            "{\n  \"service_broker\": {\n    \"name\": \"b1\"\n  },\n  \"warnings\": [\n    \"w1\",\n"
+            "    \"tab\\there \\u001b[2J\"\n  ]\n}\n");
   EXPECT_EQ(Document(Run({"service-broker-create", b1, "--no-billing"})),
             nlohmann::ordered_json::parse(R"({"service_broker":{"name":"b1"},"warnings":[]})"));
 
@@ -147,17 +148,19 @@ TEST_F(JSONOutputE2E, AForcedDeleteSaysWhetherTheThingExisted) {
   };
   const std::vector<Case> cases{
       {{"service-broker-delete", "b 1", "-f"}, kBSS + "/b 1", R"("service_broker":{"name":"b 1"})"},
-      {{"service-offering-delete", "-f", "db"}, "/rest/services/deleteServiceOffering/db",
+      {{"service-offering-delete", "-f", "db"},
+       "/rest/services/deleteServiceOffering/db",
        R"("service_offering":{"label":"db"})"},
       {{"template-deregister", "go", "-f"}, "/rest/templates/go", R"("template":{"id":"go"})"},
   };
   for (const Case& c : cases) {
     for (bool existed : {true, false}) {
-      server.On("DELETE", c.path, existed ? reply(204, "") : reply(404, R"({"statusCode":404,"message":"gone"})"));
+      server.On("DELETE", c.path,
+                existed ? reply(204, "") : reply(404, R"({"statusCode":404,"message":"gone"})"));
       support::ProcessResult r = Run(c.args);
       EXPECT_EQ(r.status, 0) << c.args[0] << r.out << r.err;
       EXPECT_EQ(Document(r), nlohmann::ordered_json::parse("{" + c.record + R"(,"existed":)" +
-                                                            (existed ? "true" : "false") + "}"))
+                                                           (existed ? "true" : "false") + "}"))
           << c.args[0];
       EXPECT_EQ(server.LastRequest().Method + " " + server.LastRequest().Path, "DELETE " + c.path);
     }
@@ -198,14 +201,16 @@ TEST_F(JSONOutputE2E, ConsoleAPIReportsTheStoredPairInEveryForm) {
 }
 
 TEST_F(JSONOutputE2E, TheTemplateRegistryIsAListAndARegisteredTemplateItsRecord) {
-  server.OnSequence("GET", "/rest/templates/registry",
-                    {reply(200, R"({"nodejs":"https://t.example.test/nodejs.json","go":"https://t.example.test/go.json"})"),
-                     reply(200, "{}")});
+  server.OnSequence(
+      "GET", "/rest/templates/registry",
+      {reply(200, R"({"nodejs":"https://t.example.test/nodejs.json","go":"https://t.example.test/go.json"})"),
+       reply(200, "{}")});
   support::ProcessResult listed = Run({"template-registry"});
   EXPECT_EQ(listed.status, 0) << listed.out << listed.err;
-  EXPECT_EQ(Document(listed), nlohmann::ordered_json::parse(R"({"templates":[)"
-                                                             R"({"id":"go","url":"https://t.example.test/go.json"},)"
-                                                             R"({"id":"nodejs","url":"https://t.example.test/nodejs.json"}]})"));
+  EXPECT_EQ(Document(listed),
+            nlohmann::ordered_json::parse(R"({"templates":[)"
+                                          R"({"id":"go","url":"https://t.example.test/go.json"},)"
+                                          R"({"id":"nodejs","url":"https://t.example.test/nodejs.json"}]})"));
   EXPECT_EQ(Document(Run({"template-registry"})), nlohmann::ordered_json::parse(R"({"templates":[]})"));
 
   server.On("PUT", "/rest/templates/go", reply(200, "{}"));
@@ -216,11 +221,13 @@ TEST_F(JSONOutputE2E, TheTemplateRegistryIsAListAndARegisteredTemplateItsRecord)
 }
 
 TEST_F(JSONOutputE2E, EveryCommandFailsWithItsErrorKind) {
-  const std::string valid = R"({"name":"b1","broker_url":"https://b.example.test","ignoreVisibilities":true})";
+  const std::string valid =
+      R"({"name":"b1","broker_url":"https://b.example.test","ignoreVisibilities":true})";
   server.On("POST", kBSS, reply(409, R"({"statusCode":409,"message":"broker b1 exists"})"));
   server.On("PUT", kBSS + "/b1", reply(500, R"({"statusCode":500,"message":"down"})"));
   server.On("DELETE", kBSS + "/b1", reply(503, "maintenance"));
-  server.On("DELETE", "/rest/services/deleteServiceOffering/db", reply(403, R"({"statusCode":403,"message":"admins only"})"));
+  server.On("DELETE", "/rest/services/deleteServiceOffering/db",
+            reply(403, R"({"statusCode":403,"message":"admins only"})"));
   server.On("GET", "/rest/templates/registry", reply(500, "{}"));
   server.On("PUT", "/rest/templates/go", reply(403, R"({"statusCode":403,"message":"admins only"})"));
   server.On("DELETE", "/rest/templates/go", reply(500, ""));
@@ -242,7 +249,8 @@ TEST_F(JSONOutputE2E, EveryCommandFailsWithItsErrorKind) {
       {{"service-broker-create", "{\"name\":"}, 1, "invalid_argument"},
       {{"service-broker-create", R"({"name":"b1"})"}, 1, "invalid_argument"},
       {{"service-broker-create", "no-such-file.json"}, 1, "invalid_argument"},
-      {{"service-broker-create", R"({"name":"b1","name":"b2","broker_url":"u","ignoreVisibilities":true})"}, 1,
+      {{"service-broker-create", R"({"name":"b1","name":"b2","broker_url":"u","ignoreVisibilities":true})"},
+       1,
        "invalid_argument"},
       {{"service-broker-update", "B1", valid}, 1, "invalid_argument"},
       {{"service-broker-update", " ", valid}, 1, "invalid_argument"},
@@ -275,11 +283,15 @@ TEST_F(JSONOutputE2E, EveryCommandFailsWithItsErrorKind) {
 
 TEST_F(JSONOutputE2E, WithoutALoginEveryGuardedCommandFailsNotLoggedInAndSendsNothing) {
   const std::string cf = home.Path() + "/.skyloft/.cf/config.json";
-  const std::string valid = R"({"name":"b1","broker_url":"https://b.example.test","ignoreVisibilities":true})";
+  const std::string valid =
+      R"({"name":"b1","broker_url":"https://b.example.test","ignoreVisibilities":true})";
   const std::vector<std::vector<std::string>> commands{
-      {"service-broker-create", valid}, {"service-broker-update", "b1", valid},
-      {"service-broker-delete", "b1", "-f"}, {"service-offering-delete", "db", "-f"},
-      {"template-registry"}, {"template-register", "go", "u"},
+      {"service-broker-create", valid},
+      {"service-broker-update", "b1", valid},
+      {"service-broker-delete", "b1", "-f"},
+      {"service-offering-delete", "db", "-f"},
+      {"template-registry"},
+      {"template-register", "go", "u"},
       {"template-deregister", "go", "-f"},
   };
   const struct {
@@ -296,7 +308,7 @@ TEST_F(JSONOutputE2E, WithoutALoginEveryGuardedCommandFailsNotLoggedInAndSendsNo
       support::ProcessResult r = Run(args);
       EXPECT_EQ(r.status, 1) << args[0] << r.out << r.err;
       EXPECT_EQ(Document(r), nlohmann::ordered_json::parse(R"({"error":{"message":")" + h.message +
-                                                            R"(","kind":"not_logged_in"}})"))
+                                                           R"(","kind":"not_logged_in"}})"))
           << args[0];
     }
   }

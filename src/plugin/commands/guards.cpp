@@ -15,9 +15,10 @@ using sdk::skyloft::terminal::CommandColor;
 
 sdk::common::Error checkLogin(sdk::plugin::PluginContext& context) {
   if (!context.HasAPIEndpoint()) {
-    return output::WithKind(output::kNotLoggedIn,
-                            errors::NewComposedError(T("No API endpoint set. Use '{{.Command}}' to set an endpoint.",
-                                                       {{"Command", CommandColor("sk api")}})));
+    return output::WithKind(
+        output::kNotLoggedIn,
+        errors::NewComposedError(T("No API endpoint set. Use '{{.Command}}' to set an endpoint.",
+                                   {{"Command", CommandColor("sk api")}})));
   }
   if (!context.IsLoggedIn()) {
     return output::WithKind(output::kNotLoggedIn,
@@ -35,15 +36,16 @@ sdk::common::Error checkRCAvailability(sdk::plugin::PluginContext& context) {
         NewError(T("The remote API does not support the operation. IAM token service is not available.")));
   }
   if (context.CloudType() != "public") {
-    return output::WithKind(output::kUnsupported, NewError(T("This command is only available for public cloud.")));
+    return output::WithKind(output::kUnsupported,
+                            NewError(T("This command is only available for public cloud.")));
   }
   return nullptr;
 }
 
 sdk::common::Error checkNotBlank(std::string_view value, std::string_view argument) {
   if (!sdk::common::strings::TrimSpace(value).empty()) return nullptr;
-  return output::WithKind(output::kInvalidArgument,
-                          NewError(T("{{.Argument}} must not be empty.", {{"Argument", std::string(argument)}})));
+  return output::WithKind(output::kInvalidArgument, NewError(T("{{.Argument}} must not be empty.",
+                                                               {{"Argument", std::string(argument)}})));
 }
 
 sdk::common::Result<std::string> onlyArgument(const sdk::common::cli::Context& c, std::string_view argument) {

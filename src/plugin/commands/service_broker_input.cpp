@@ -72,7 +72,8 @@ Result<BrokerInput> getServiceBrokerParams(std::string_view argument) {
   // The checks above saw the last of two equal keys; a service might take the
   // first, and so rename past the rename rule.
   if (std::optional<std::string> key = object->RepeatedKey()) {
-    return Fail(invalidArgument("Invalid service broker JSON: the key \"" + *key + "\" appears more than once"));
+    return Fail(
+        invalidArgument("Invalid service broker JSON: the key \"" + *key + "\" appears more than once"));
   }
   return BrokerInput{.Name = params->Name, .Params = std::move(*object)};
 }

@@ -50,8 +50,9 @@ Error ServiceBrokerUpdate::run(const ServiceBrokerUpdateOptions& options) {
   if (!options.AllowRename && input->Name != options.Name) {
     return output::WithKind(
         output::kInvalidArgument,
-        sdk::common::NewError(T("Cannot rename the service broker. Please check the 'name' property or specify "
-                                "--allow-rename flag.")));
+        sdk::common::NewError(
+            T("Cannot rename the service broker. Please check the 'name' property or specify "
+              "--allow-rename flag.")));
   }
 
   const std::string name = shownName(options.Name);

@@ -43,7 +43,8 @@ TEST(Guards, Messages) {
 
 TEST(Guards, ErrorKinds) {
   support::FakeContext no_api, no_login, no_iam, private_cloud;
-  for (support::FakeContext* ctx : {&no_login, &no_iam, &private_cloud}) ctx->api_endpoint = "https://api.example.test";
+  for (support::FakeContext* ctx : {&no_login, &no_iam, &private_cloud})
+    ctx->api_endpoint = "https://api.example.test";
   for (support::FakeContext* ctx : {&no_iam, &private_cloud}) ctx->uaa_token = "bearer t";
   private_cloud.iam_token = "Bearer x";
   private_cloud.cloud_type = "dedicated";

@@ -26,7 +26,7 @@ TEST(ParseFormat, AcceptsTextAndJsonExactly) {
     std::optional<Format> want;  // nullopt: an error
   };
   const Case cases[] = {
-      {std::nullopt, Format::Text}, {"", Format::Text},     {"text", Format::Text}, {"json", Format::JSON},
+      {std::nullopt, Format::Text}, {"", Format::Text},      {"text", Format::Text}, {"json", Format::JSON},
       {"JSON", std::nullopt},       {"json ", std::nullopt}, {"yaml", std::nullopt}, {"Text", std::nullopt},
   };
   for (const Case& c : cases) {
