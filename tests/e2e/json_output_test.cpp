@@ -193,6 +193,14 @@ TEST_F(JSONOutputE2E, ConsoleAPIReportsTheStoredPairInEveryForm) {
     EXPECT_EQ(Document(r), step.want) << step.args.size();
   }
 
+  // A stored choice that is not a boolean leaves verification on, as the
+  // catalog clients read it; the text form shows no choice and succeeds.
+  support::WriteFile(home.Path() + "/.skyloft/plugins/offerkeep/config.json",
+                     R"({"ConsoleApiEndpoint": ")" + url + R"(", "ConsoleApiSkipSSLValidation": "maybe"})");
+  support::ProcessResult odd = Run({"console-api"});
+  EXPECT_EQ(odd.status, 0) << odd.out << odd.err;
+  EXPECT_EQ(Document(odd), record(quoted, "false"));
+
   server.On("GET", "/", reply(404, "no console here"));
   nlohmann::ordered_json refused = Document(Run({"console-api", url}));
   EXPECT_EQ(refused["error"]["kind"], "server") << refused;

@@ -23,11 +23,10 @@ constexpr std::string_view kSkipSSLKey = "ConsoleApiSkipSSLValidation";
 
 // {"console_api": {"endpoint", "skip_ssl_validation"}}: the stored pair, null
 // for an endpoint that is not stored.
-nlohmann::ordered_json consoleAPIRecord(const std::optional<std::string>& endpoint,
-                                        nlohmann::ordered_json skip) {
+nlohmann::ordered_json consoleAPIRecord(const std::optional<std::string>& endpoint, bool skip) {
   nlohmann::ordered_json record = nlohmann::ordered_json::object();
   record["endpoint"] = endpoint ? nlohmann::ordered_json(*endpoint) : nlohmann::ordered_json();
-  record["skip_ssl_validation"] = std::move(skip);
+  record["skip_ssl_validation"] = skip;
   return {{"console_api", std::move(record)}};
 }
 
@@ -90,11 +89,9 @@ Error ConsoleAPI::showAPIEndpoint(sdk::plugin::PluginConfig& config) {
   sdk::common::Result<std::string> endpoint = config.GetString(kEndpointKey);
   if (!endpoint) return endpoint.error();
   if (report().JSON()) {
-    // The text form shows no choice; a value that is not a boolean is null
-    // here rather than a failure the text form does not have.
-    sdk::common::Result<bool> skip = config.GetBoolWithDefault(kSkipSSLKey, false);
-    report().SetResult(
-        consoleAPIRecord(*endpoint, skip ? nlohmann::ordered_json(*skip) : nlohmann::ordered_json()));
+    // As the catalog clients read it: a value that is not a boolean leaves
+    // verification on.
+    report().SetResult(consoleAPIRecord(*endpoint, config.GetBool(kSkipSSLKey).value_or(false)));
   }
   ui_->Say(T("Console API endpoint: ") + shownName(*endpoint));
   return nullptr;
