@@ -53,6 +53,7 @@ offerkeep_source_list(OFFERKEEP_UNIT_TESTS ${OFFERKEEP_TESTS_DIR}
   unit/plugin/helpers/fetch_ahead_test.cpp
   unit/plugin/i18n/i18n_test.cpp
   unit/plugin/models/entry_test.cpp
+  unit/plugin/output/report_test.cpp
   unit/plugin/ui/tree_table_test.cpp
 
   unit/sdk/common/error_test.cpp

@@ -22,6 +22,15 @@ namespace {
 constexpr std::string_view kEndpointKey = "ConsoleApiEndpoint";
 constexpr std::string_view kSkipSSLKey = "ConsoleApiSkipSSLValidation";
 
+// {"console_api": {"endpoint", "skip_ssl_validation"}}: the stored pair, null
+// for an endpoint that is not stored.
+nlohmann::ordered_json consoleAPIRecord(const std::optional<std::string>& endpoint, bool skip) {
+  nlohmann::ordered_json record = nlohmann::ordered_json::object();
+  record["endpoint"] = endpoint ? nlohmann::ordered_json(*endpoint) : nlohmann::ordered_json();
+  record["skip_ssl_validation"] = skip;
+  return {{"console_api", std::move(record)}};
+}
+
 }  // namespace
 
 command::CommandMetadata ConsoleAPI::GetMetadata() {
@@ -69,6 +78,7 @@ Error ConsoleAPI::run(const ConsoleAPIOptions& options) {
 Error ConsoleAPI::unsetAPIEndpoint(sdk::plugin::PluginConfig& config) {
   ui_->Say(T("Unsetting console api endpoint..."));
   if (Error err = config.EraseMany({std::string(kEndpointKey), std::string(kSkipSSLKey)})) return err;
+  if (report().JSON()) report().SetResult(consoleAPIRecord(std::nullopt, false));
   ui_->Ok();
   ui_->Say("\n" + T("No console api endpoint set."));
   return nullptr;
@@ -76,12 +86,18 @@ Error ConsoleAPI::unsetAPIEndpoint(sdk::plugin::PluginConfig& config) {
 
 Error ConsoleAPI::showAPIEndpoint(sdk::plugin::PluginConfig& config) {
   if (!config.Exists(kEndpointKey)) {
+    if (report().JSON()) report().SetResult(consoleAPIRecord(std::nullopt, false));
     ui_->Say(T("No console api endpoint set. Use '{{.Command}}' to set a console endpoint.",
                {{"Command", terminal::CommandColor("sk catalog console-api")}}));
     return nullptr;
   }
   sdk::common::Result<std::string> endpoint = config.GetString(kEndpointKey);
   if (!endpoint) return endpoint.error();
+  if (report().JSON()) {
+    // As the catalog clients read it: a value that is not a boolean leaves
+    // verification on.
+    report().SetResult(consoleAPIRecord(*endpoint, config.GetBool(kSkipSSLKey).value_or(false)));
+  }
   ui_->Say(T("Console API endpoint: ") + shownName(*endpoint));
   return nullptr;
 }
@@ -100,6 +116,7 @@ Error ConsoleAPI::setAPIEndpoint(const std::string& endpoint, bool skipSSLValida
   values[kEndpointKey] = normalized;
   values[kSkipSSLKey] = skipSSLValidation;
   if (Error err = config.SetMany(values)) return err;
+  if (report().JSON()) report().SetResult(consoleAPIRecord(normalized, skipSSLValidation));
   ui_->Ok();
   ui_->Say(T("Console API endpoint: ") + shownName(normalized));
   return nullptr;

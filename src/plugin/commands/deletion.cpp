@@ -4,9 +4,26 @@
 #include "plugin/errors/model_not_found_error.h"
 #include "plugin/i18n/t.h"
 
+#include <nlohmann/json.hpp>
+
 namespace plugin::commands {
 
+namespace {
+
+void reportDeleted(output::Report& report, const DeletedRecord& record, bool existed) {
+  if (!report.JSON()) return;
+  nlohmann::ordered_json thing = nlohmann::ordered_json::object();
+  thing[std::string(record.Field)] = record.Value;
+  nlohmann::ordered_json result = nlohmann::ordered_json::object();
+  result[std::string(record.Key)] = std::move(thing);
+  result["existed"] = existed;
+  report.SetResult(std::move(result));
+}
+
+}  // namespace
+
 sdk::common::Error confirmAndDelete(sdk::skyloft::terminal::UI& ui, bool force, const DeletionTexts& texts,
+                                    output::Report& report, const DeletedRecord& record,
                                     const std::function<sdk::common::Error()>& remove) {
   if (!force) {
     sdk::common::Result<bool> confirmed = ui.Confirm(texts.Question + " (yes/no) ");
@@ -26,9 +43,11 @@ sdk::common::Error confirmAndDelete(sdk::skyloft::terminal::UI& ui, bool force, 
   ui.Say(texts.Progress);
   if (sdk::common::Error err = remove()) {
     if (!sdk::common::As<errors::ModelNotFoundError>(err)) return err;
+    reportDeleted(report, record, false);
     ui.Say(errors::ShownText(err));
     return nullptr;
   }
+  reportDeleted(report, record, true);
   ui.Ok();
   if (!texts.Done.empty()) ui.Say(texts.Done);
   return nullptr;

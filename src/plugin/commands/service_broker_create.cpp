@@ -40,6 +40,9 @@ Error ServiceBrokerCreate::run(const ServiceBrokerCreateOptions& options) {
   ui_->Say(T("Creating service broker '{{.ServiceBrokerName}}'...", {{"ServiceBrokerName", name}}));
   Result<std::vector<std::string>> warnings = repository_->Create(input->Params, options.NoBilling);
   if (!warnings) return warnings.error();
+  if (report().JSON()) {
+    report().SetResult({{"service_broker", {{"name", input->Name}}}, {"warnings", *warnings}});
+  }
 
   sayBrokerChanged(*ui_, *warnings,
                    T("Service broker '{{.ServiceBrokerName}}' was created.", {{"ServiceBrokerName", name}}),

@@ -40,6 +40,7 @@ Error ServiceBrokerDelete::run(const ServiceBrokerDeleteOptions& options) {
           .Progress = T("Deleting service broker '{{.ServiceBrokerName}}'...", name),
           .Done = T("Service broker '{{.ServiceBrokerName}}' was deleted.", name),
       },
+      report(), {.Key = "service_broker", .Field = "name", .Value = options.Name},
       [&] { return repository_->DeleteByName(options.Name); });
 }
 

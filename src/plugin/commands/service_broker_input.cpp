@@ -2,6 +2,7 @@
 
 #include "plugin/commands/shown.h"
 #include "plugin/i18n/t.h"
+#include "plugin/output/report.h"
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/strings/strings.h"
 
@@ -12,12 +13,21 @@ using sdk::common::Fail;
 using sdk::common::NewError;
 using sdk::common::Result;
 
+namespace {
+
+// An argument that was read but cannot be used; nothing is sent for it.
+sdk::common::Error invalidArgument(std::string text) {
+  return plugin::output::WithKind(plugin::output::kInvalidArgument, NewError(std::move(text)));
+}
+
+}  // namespace
+
 Result<std::string> getServiceBrokerJSON(std::string_view argument) {
   std::string trimmed(sdk::common::strings::TrimSpace(argument));
   if (trimmed.starts_with("{")) return trimmed;
   if (sdk::common::file_helpers::FileExists(trimmed))
     return sdk::common::file_helpers::ReadFileOrStream(trimmed);
-  return Fail(NewError(T("File '{{.FileName}}' does not exist.", {{"FileName", trimmed}})));
+  return Fail(invalidArgument(T("File '{{.FileName}}' does not exist.", {{"FileName", trimmed}})));
 }
 
 Result<models::ServiceBrokerParams> validateBrokerJSON(std::string_view text) {
@@ -31,21 +41,21 @@ Result<models::ServiceBrokerParams> validateBrokerJSON(const Result<sdk::common:
     // The parser's own prefix would only repeat what the message says.
     std::string why = params.error()->Error();
     if (why.starts_with("invalid JSON: ")) why.erase(0, std::string_view("invalid JSON: ").size());
-    return Fail(NewError(T("Invalid service broker JSON: " + why)));
+    return Fail(invalidArgument(T("Invalid service broker JSON: " + why)));
   }
   const models::ServiceBrokerParams& p = *params;
   // A blank name could never be named again on the command line.
   if (sdk::common::strings::TrimSpace(p.Name).empty())
-    return Fail(NewError(T("Service broker's name is required.")));
-  if (p.URL.empty()) return Fail(NewError(T("Service broker's URL is required.")));
+    return Fail(invalidArgument(T("Service broker's name is required.")));
+  if (p.URL.empty()) return Fail(invalidArgument(T("Service broker's URL is required.")));
   if (!p.AuthUsername.empty() && p.AuthPassword.empty())
-    return Fail(NewError(T("'auth_password' is required.")));
+    return Fail(invalidArgument(T("'auth_password' is required.")));
   if (!p.IgnoreVisibilities) {
     if (!p.Visibilities || p.Visibilities->empty())
-      return Fail(NewError(T("Service broker's visibilities are required.")));
+      return Fail(invalidArgument(T("Service broker's visibilities are required.")));
     for (const models::Visibility& v : *p.Visibilities) {
       if (v.Orgnization.empty())
-        return Fail(NewError(T("Organization name in service broker's visibility is required.")));
+        return Fail(invalidArgument(T("Organization name in service broker's visibility is required.")));
     }
   }
   return params;
@@ -58,11 +68,12 @@ Result<BrokerInput> getServiceBrokerParams(std::string_view argument) {
   Result<models::ServiceBrokerParams> params = validateBrokerJSON(doc);
   if (!params) return Fail(params.error());
   Result<sdk::common::json::RawObject> object = doc->Object();
-  if (!object) return Fail(object.error());
+  if (!object) return Fail(plugin::output::WithKind(plugin::output::kInvalidArgument, object.error()));
   // The checks above saw the last of two equal keys; a service might take the
   // first, and so rename past the rename rule.
   if (std::optional<std::string> key = object->RepeatedKey()) {
-    return Fail(NewError("Invalid service broker JSON: the key \"" + *key + "\" appears more than once"));
+    return Fail(
+        invalidArgument("Invalid service broker JSON: the key \"" + *key + "\" appears more than once"));
   }
   return BrokerInput{.Name = params->Name, .Params = std::move(*object)};
 }

@@ -5,6 +5,7 @@
 #include "plugin/commands/shown.h"
 #include "plugin/errors/errors.h"
 #include "plugin/i18n/t.h"
+#include "plugin/output/report.h"
 
 namespace plugin::commands {
 
@@ -47,9 +48,11 @@ Error ServiceBrokerUpdate::run(const ServiceBrokerUpdateOptions& options) {
   Result<BrokerInput> input = getServiceBrokerParams(options.JSON);
   if (!input) return input.error();
   if (!options.AllowRename && input->Name != options.Name) {
-    return sdk::common::NewError(
-        T("Cannot rename the service broker. Please check the 'name' property or specify --allow-rename "
-          "flag."));
+    return output::WithKind(
+        output::kInvalidArgument,
+        sdk::common::NewError(
+            T("Cannot rename the service broker. Please check the 'name' property or specify "
+              "--allow-rename flag.")));
   }
 
   const std::string name = shownName(options.Name);
@@ -57,6 +60,11 @@ Error ServiceBrokerUpdate::run(const ServiceBrokerUpdateOptions& options) {
   Result<std::vector<std::string>> warnings =
       repository_->Update(options.Name, input->Params, options.NoSyndication, options.AllowRename);
   if (!warnings) return warnings.error();
+  if (report().JSON()) {
+    // The name the broker has now, and the one it was found by.
+    report().SetResult({{"service_broker", {{"name", input->Name}, {"original_name", options.Name}}},
+                        {"warnings", *warnings}});
+  }
 
   sayBrokerChanged(*ui_, *warnings,
                    T("Service broker '{{.ServiceBrokerName}}' was updated.", {{"ServiceBrokerName", name}}),

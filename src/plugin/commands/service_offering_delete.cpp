@@ -40,6 +40,7 @@ Error ServiceOfferingDelete::run(const ServiceOfferingDeleteOptions& options) {
           .Progress = T("Deleting service offering '{{.OfferingLabel}}'...", label),
           .Done = T("Service offering '{{.OfferingLabel}}' was deleted.", label),
       },
+      report(), {.Key = "service_offering", .Field = "label", .Value = options.Label},
       [&] { return repository_->DeleteByName(options.Label); });
 }
 

@@ -44,6 +44,7 @@ Error TemplateDeregister::run(const TemplateDeregisterOptions& options) {
           .Progress = T("Deregistering template '{{.TemplateID}}'...", id),
           .Done = {},  // OK alone
       },
+      report(), {.Key = "template", .Field = "id", .Value = options.ID},
       [&] { return repository_->Deregister(options.ID); });
 }
 

@@ -34,6 +34,7 @@ Error TemplateRegister::run(const TemplateRegisterOptions& options) {
   const sdk::common::TemplateArgs id{{"TemplateID", shownName(options.ID)}};
   ui_->Say(T("Registering template '{{.TemplateID}}'...", id));
   if (Error err = repository_->Register(options.ID, options.URL)) return err;
+  if (report().JSON()) report().SetResult({{"template", {{"id", options.ID}, {"url", options.URL}}}});
   ui_->Ok();
   ui_->Say(T("Template '{{.TemplateID}}' was registered.", id));
   return nullptr;

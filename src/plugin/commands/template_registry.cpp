@@ -31,6 +31,12 @@ Error TemplateRegistry::run(const TemplateRegistryOptions&) {
 
   sdk::common::Result<std::vector<models::TemplateRegistry>> registries = repository_->Registries();
   if (!registries) return registries.error();
+  if (report().JSON()) {
+    nlohmann::ordered_json templates = nlohmann::ordered_json::array();
+    for (const models::TemplateRegistry& entry : *registries)
+      templates.push_back({{"id", entry.ID}, {"url", entry.URL}});
+    report().SetResult({{"templates", std::move(templates)}});
+  }
   if (registries->empty()) {
     ui_->Say(T("Template registry was empty."));
     return nullptr;

@@ -54,11 +54,30 @@ int StatusOf(const Error& err) {
   return 0;
 }
 
+// The mark WithKind puts on an error: a wrapper with the same text.
+class kindedError : public sdk::common::ErrorValue {
+ public:
+  kindedError(std::string_view kind, sdk::common::Error err) : kind_(kind), err_(std::move(err)) {}
+  std::string Error() const override { return err_->Error(); }
+  std::shared_ptr<const ErrorValue> Unwrap() const override { return err_; }
+  std::string_view Kind() const { return kind_; }
+
+ private:
+  std::string_view kind_;  // one of the header's constants
+  sdk::common::Error err_;
+};
+
 }  // namespace
+
+Error WithKind(std::string_view kind, Error err) {
+  if (!err) return err;
+  return std::make_shared<const kindedError>(kind, std::move(err));
+}
 
 std::string ErrorKind(const Error& err) {
   if (err == errors::ErrInvalidUsage) return "usage";
   if (err == ErrConfirmationNeedsForce) return "confirmation_required";
+  if (auto marked = As<kindedError>(err)) return std::string(marked->Kind());
   if (As<errors::ModelNotFoundError>(err) || As<api::client::ResourceNotFoundError>(err)) return "not_found";
   if (As<sdk::skyloft::authentication::ServerError>(err) || As<sdk::skyloft::authentication::InvalidTokenError>(err))
     return "authentication";

@@ -65,13 +65,33 @@ Report& TextReport();
 //   code     the catalog's own error code (when its error body carried one)
 nlohmann::ordered_json ErrorRecord(const sdk::common::Error& err);
 
-// The kind of an error, as a script tells errors apart:
+// The kind of an error, as a script tells errors apart. These words are a
+// stable contract: a new kind may be added, none is renamed or reused.
 //   "usage"                  the arguments do not fit the command's usage
+//   "unknown_command"        the command line names no command (set by the
+//                            shell, which runs no command then)
 //   "confirmation_required"  a question JSON mode cannot ask (-f missing)
+//   "not_logged_in"          no API endpoint is set or nobody is logged in
+//   "unsupported"            the target cannot do the operation (no IAM
+//                            token service, not the public cloud)
+//   "invalid_argument"       an argument was read but is unusable: a blank
+//                            name, broker JSON that does not parse or lacks
+//                            a required member, a missing file, a rename
+//                            without --allow-rename; nothing was sent
 //   "not_found"              the named thing does not exist
-//   "server"                 a service answered with an error
 //   "authentication"         the token service refused or the login expired
-//   "error"                  anything else (bad input, transport, files)
+//   "server"                 a service answered with an error
+//   "error"                  anything else (transport, files, settings)
 std::string ErrorKind(const sdk::common::Error& err);
+
+// Kind words that an error is marked with where it is made (WithKind).
+inline constexpr std::string_view kNotLoggedIn = "not_logged_in";
+inline constexpr std::string_view kUnsupported = "unsupported";
+inline constexpr std::string_view kInvalidArgument = "invalid_argument";
+
+// err marked as being of `kind` (one of the words above). The result has
+// err's text, shows as err shows, and As<T> finds in it what it finds in
+// err; only ErrorKind reads the mark. A null err stays null.
+sdk::common::Error WithKind(std::string_view kind, sdk::common::Error err);
 
 }  // namespace plugin::output

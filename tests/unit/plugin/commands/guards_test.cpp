@@ -1,5 +1,6 @@
 #include "plugin/commands/guards.h"
 
+#include "plugin/output/report.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "support/fake_context.h"
 
@@ -38,6 +39,20 @@ TEST(Guards, Messages) {
     EXPECT_EQ(sdk::common::ErrorText(checkLogin(ctx)), c.login_error);
     EXPECT_EQ(sdk::common::ErrorText(checkRCAvailability(ctx)), c.rc_error);
   }
+}
+
+TEST(Guards, ErrorKinds) {
+  support::FakeContext no_api, no_login, no_iam, private_cloud;
+  for (support::FakeContext* ctx : {&no_login, &no_iam, &private_cloud})
+    ctx->api_endpoint = "https://api.example.test";
+  for (support::FakeContext* ctx : {&no_iam, &private_cloud}) ctx->uaa_token = "bearer t";
+  private_cloud.iam_token = "Bearer x";
+  private_cloud.cloud_type = "dedicated";
+  EXPECT_EQ(output::ErrorKind(checkLogin(no_api)), "not_logged_in");
+  EXPECT_EQ(output::ErrorKind(checkRCAvailability(no_login)), "not_logged_in");
+  EXPECT_EQ(output::ErrorKind(checkRCAvailability(no_iam)), "unsupported");
+  EXPECT_EQ(output::ErrorKind(checkRCAvailability(private_cloud)), "unsupported");
+  EXPECT_EQ(output::ErrorKind(checkNotBlank(" \t", "NAME")), "invalid_argument");
 }
 
 }  // namespace
