@@ -35,7 +35,7 @@ mkdir -p "$tmp"
 native_status=0 other_status=0
 tour "$work/native.txt" || native_status=$?
 tour "$work/other.txt" OFFERKEEP_PLUGIN="$plugin" || other_status=$?
-tail -1 "$work/other.txt"
+grep -E '^The tour (ran|had) ' "$work/other.txt"
 if [[ $native_status -ne 0 || $other_status -ne 0 ]]; then
   echo "$prefix: the tour failed (native: $native_status, $name: $other_status)" >&2
   cat "$work/other.txt" >&2

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # A tour of offerkeep: start the local sandbox platform, point a throw-away
 # sk home at it, install the plug-in and run each of its thirteen commands.
-# Each command line is printed before its output. Exits non-zero when a step
-# ends with an exit status other than the one the tour expects.
+# Each command line is printed before its output, quoted so that it can be
+# pasted into a shell. Exits non-zero when a step ends with an exit status
+# other than the one the tour expects, or when a printed line would not give
+# a shell the words the tour ran.
+#
+# OFFERKEEP_KEEP_SANDBOX=1 leaves the sandbox and the sk home in place at the
+# end, and prints the lines that point a shell at them and stop the sandbox.
 set -uo pipefail
 build=${1:-build}
 # The plug-in to install: this build's, or another program that stands for
 # it (the Windows tour installs one that starts offerkeep.exe under Wine).
 plugin=${OFFERKEEP_PLUGIN:-$build/offerkeep}
+keep=${OFFERKEEP_KEEP_SANDBOX:-}
 work=$(mktemp -d)
 sandbox_pid=
 cleanup() {
+  [[ -n $keep && -s $work/sandbox/sandbox.env ]] && return
   [[ -n $sandbox_pid ]] && kill "$sandbox_pid" 2>/dev/null && wait "$sandbox_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -20,11 +27,31 @@ sk() { "$build/sk" "$@"; }
 bold= plain=
 [[ -t 1 ]] && bold=$'\033[1m' plain=$'\033[0m'
 failures=0
-# step STATUS COMMAND...: runs the command and checks its exit status.
+# quoted WORD...: the words as one shell line, each in single quotes when it
+# holds anything but letters, digits and _@%+=:,./- (a single quote in it
+# written '\'').
+quoted() {
+  local word words=() quote="'\\''" IFS=' '
+  for word; do
+    if [[ -n $word && $word != *[!A-Za-z0-9_@%+=:,./-]* ]]; then
+      words+=("$word")
+    else
+      words+=("'${word//\'/$quote}'")
+    fi
+  done
+  printf '%s' "${words[*]}"
+}
+# step STATUS COMMAND...: prints the command line, checks that a shell reads
+# it back as the same words, runs the command and checks its exit status.
 step() {
-  local want=$1 out status
+  local want=$1 out status line
   shift
-  printf '\n%s$ %s%s\n' "$bold" "$*" "$plain"
+  line=$(quoted "$@")
+  printf '\n%s$ %s%s\n' "$bold" "$line" "$plain"
+  if [[ $(bash -c "set -- $line; printf '%q ' \"\$@\"") != "$(printf '%q ' "$@")" ]]; then
+    echo "!! a shell does not read the line above as the words the tour runs"
+    failures=$((failures + 1))
+  fi
   out=$("$@" 2>&1)
   status=$?
   printf '%s\n' "$out"
@@ -69,7 +96,7 @@ step 0 sk catalog console-api
 echo
 echo "== Service brokers"
 broker='{"name": "demo-broker", "broker_url": "https://demo-broker.sandbox.example",
-  "auth_username": "demo", "auth_password": "s3cret", "owningOrganization": "demo-org",
+  "auth_username": "demo", "auth_password": "s3cret", "owningOrganization": "the tour'\''s org",
   "visibilities": [{"organization_name": "demo-org"}]}'
 step 0 sk catalog service-broker-create "$broker"
 step 0 sk catalog service-broker demo-broker
@@ -103,6 +130,22 @@ step 0 sk catalog console-api --unset
 echo
 if [[ $failures -ne 0 ]]; then
   echo "The tour had $failures unexpected result(s)."
-  exit 1
+  status=1
+else
+  echo "The tour ran every command as expected."
+  status=0
 fi
-echo "The tour ran every command as expected."
+echo
+if [[ -z $keep ]]; then
+  echo "To go on by hand against a sandbox: OFFERKEEP_KEEP_SANDBOX=1 make demo"
+  echo "(it leaves the sandbox running and prints the lines for a shell)."
+  exit $status
+fi
+bin=$(cd "$build" && pwd)
+echo "The sandbox is still running. In a shell, from any folder:"
+echo "  set -a; . $(quoted "$work/sandbox/sandbox.env"); set +a"
+echo "  export SKYLOFT_HOME=$(quoted "$SKYLOFT_HOME") PATH=$(quoted "$bin"):\$PATH"
+echo "  sk catalog service-offerings"
+echo "To stop it and remove its files:"
+echo "  kill $sandbox_pid; rm -rf $(quoted "$work")"
+exit $status

@@ -3,7 +3,7 @@
 # `make test-sanitize` uses) and runs each one over its seeds.
 #   tests/fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET] [TARGET...]
 # FUZZ_RUNS=N runs each target for N executions instead of a number of
-# seconds (the long runs recorded in the README use 10000000).
+# seconds (the long runs recorded in docs/development.md use 10000000).
 # Without clang 16 or later and its fuzzer runtime the run is skipped (exit 0).
 set -euo pipefail
 cd "$(dirname "$0")/../.."

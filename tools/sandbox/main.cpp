@@ -1,5 +1,5 @@
 // offerkeep-sandbox: a local stand-in for every remote service the plug-in
-// talks to, on 127.0.0.1. See tools/sandbox/README.md.
+// talks to, on 127.0.0.1. See tools/README.md.
 
 #include "certificates.h"
 #include "platform.h"
