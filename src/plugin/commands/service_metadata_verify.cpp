@@ -93,7 +93,8 @@ Error ServiceMetadataVerify::verifyService(const Entry& service) {
                                     printService(service, getLanguage(context_->Locale())));
   }
   ui_->Say(passedText(service.Name));
-  if (verdict.hybrid) {
+  // A JSON document has the verdict in the service's record: no block to build.
+  if (verdict.hybrid && !report().JSON()) {
     ui_->Say(hybridText(service.Name));
     ui_->Say(printService(service, getLanguage(context_->Locale())));
   }
