@@ -158,6 +158,7 @@ offerkeep_source_list(OFFERKEEP_PLUGIN_SOURCES ${OFFERKEEP_SRC}
   plugin/commands/console_api.cpp
   plugin/commands/deletion.cpp
   plugin/commands/guards.cpp
+  plugin/commands/record_values.cpp
   plugin/commands/reload_cf_service.cpp
   plugin/commands/service_broker.cpp
   plugin/commands/service_broker_create.cpp
@@ -167,6 +168,7 @@ offerkeep_source_list(OFFERKEEP_PLUGIN_SOURCES ${OFFERKEEP_SRC}
   plugin/commands/service_metadata_verify.cpp
   plugin/commands/service_metadata_verify_fetch.cpp
   plugin/commands/service_metadata_verify_print.cpp
+  plugin/commands/service_metadata_verify_record.cpp
   plugin/commands/service_metadata_verify_rules.cpp
   plugin/commands/service_offering.cpp
   plugin/commands/service_offering_delete.cpp

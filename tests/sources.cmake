@@ -117,6 +117,7 @@ offerkeep_source_list(OFFERKEEP_E2E_TESTS ${OFFERKEEP_TESTS_DIR}
   e2e/empty_names_test.cpp
   e2e/fault_injection_test.cpp
   e2e/i18n_test.cpp
+  e2e/json_output_catalog_test.cpp
   e2e/json_output_test.cpp
   e2e/metadata_test.cpp
   e2e/output_order_test.cpp

@@ -1,8 +1,11 @@
 #include "plugin/commands/reload_cf_service.h"
 
 #include "plugin/commands/guards.h"
+#include "plugin/commands/record_values.h"
 #include "plugin/i18n/t.h"
 #include "sdk/common/strings/strings.h"
+
+#include <nlohmann/json.hpp>
 
 namespace plugin::commands {
 
@@ -50,6 +53,14 @@ Error ReloadCFService::run(const ReloadCFServiceOptions& options) {
   };
   ui_->Say(T("Refreshing service details..."));
   if (Error err = repository_->ReloadFromCF(body, options.Global)) return err;
+  if (report().JSON()) {
+    // The entry as read, and the Cloud Foundry service name the reload asked for.
+    nlohmann::ordered_json service = nlohmann::ordered_json::object();
+    service["id"] = options.ID;
+    service["name"] = textOrNull(entry->Name);
+    service["service_name"] = textOrNull(body.ServiceName);
+    report().SetResult({{"service", std::move(service)}, {"global", options.Global}});
+  }
 
   ui_->Ok();
   ui_->Say(T("Update is successful"));

@@ -47,18 +47,22 @@ Result<ServiceMetadataVerifyOptions> ServiceMetadataVerify::parseArgs(
 Error ServiceMetadataVerify::run(const ServiceMetadataVerifyOptions& options) {
   if (Error err = checkRCAvailability(*context_)) return err;
 
-  if (options.Service) {
-    const std::string& name = *options.Service;
-    ui_->Say(verifyingText(name));
-    Result<Entry> service = getService(*repository_, name);
-    if (!service) return service.error();
-    return verifyService(*service);
-  }
-  ui_->Say(T("Verifying all services..."));
-  return verifyAll();
+  const Error err = options.Service ? verifyOne(*options.Service) : verifyAll();
+  // Once the catalog was asked, the document has the verdict and the
+  // services verified, beside the error when there is one.
+  if (report().JSON()) report().SetResult(verificationRecord(verified_, err != nullptr));
+  return err;
+}
+
+Error ServiceMetadataVerify::verifyOne(const std::string& name) {
+  ui_->Say(verifyingText(name));
+  Result<Entry> service = getService(*repository_, name);
+  if (!service) return service.error();
+  return verifyService(*service);
 }
 
 Error ServiceMetadataVerify::verifyAll() {
+  ui_->Say(T("Verifying all services..."));
   bool failed = false;
   Error err = forEachServiceWithChildren(
       *repository_, [&](Entry&& service, Result<std::vector<Entry>>&& children) -> Error {
@@ -79,14 +83,18 @@ Error ServiceMetadataVerify::verifyAll() {
 
 Error ServiceMetadataVerify::verifyService(const Entry& service) {
   const ServiceVerdict verdict = checkService(service);
+  if (report().JSON()) verified_.push_back(VerifiedService::Of(service, verdict));
   if (verdict.violation) {
-    // The message is shown as any composed error is, then the service block.
+    // The message is shown as any composed error is, then the service block;
+    // in the JSON document the message alone, its finding holds the rest.
     const Error violation = errors::NewComposedError(violationText(*verdict.violation));
+    if (report().JSON()) return violation;
     return errors::NewComposedError(errors::ShownText(violation) + "\n" +
                                     printService(service, getLanguage(context_->Locale())));
   }
   ui_->Say(passedText(service.Name));
-  if (verdict.hybrid) {
+  // A JSON document has the verdict in the service's record: no block to build.
+  if (verdict.hybrid && !report().JSON()) {
     ui_->Say(hybridText(service.Name));
     ui_->Say(printService(service, getLanguage(context_->Locale())));
   }

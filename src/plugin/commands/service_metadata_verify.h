@@ -2,10 +2,12 @@
 
 #include "plugin/api/resource_catalog_repository.h"
 #include "plugin/command/repository_command.h"
+#include "plugin/commands/service_metadata_verify_record.h"
 
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace plugin::commands {
 
@@ -36,7 +38,11 @@ class ServiceMetadataVerify
   // Prints each service as its children come in; a failing service is
   // reported in place and the run goes on, a failed fetch ends it.
   sdk::common::Error verifyAll();
+  sdk::common::Error verifyOne(const std::string& name);
   sdk::common::Error verifyService(const models::Entry& service);
+
+  // The services verified so far, kept for the JSON document only.
+  std::vector<VerifiedService> verified_;
 };
 
 }  // namespace plugin::commands

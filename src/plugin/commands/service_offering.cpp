@@ -1,8 +1,11 @@
 #include "plugin/commands/service_offering.h"
 
 #include "plugin/commands/guards.h"
+#include "plugin/commands/record_values.h"
 #include "plugin/commands/shown.h"
 #include "plugin/i18n/t.h"
+
+#include <nlohmann/json.hpp>
 
 namespace plugin::commands {
 
@@ -10,6 +13,29 @@ using i18n::T;
 using sdk::common::Error;
 
 std::string boolString(bool flag) { return flag ? T("Yes") : T("No"); }
+
+nlohmann::ordered_json offeringRecord(const models::ServiceOffering& o) {
+  nlohmann::ordered_json record = nlohmann::ordered_json::object();
+  record["label"] = textOrNull(o.Label);
+  record["provider"] = textOrNull(o.Provider);
+  record["version"] = textOrNull(o.Version);
+  record["guid"] = textOrNull(o.GUID);
+  record["url"] = textOrNull(o.URL);
+  record["info_url"] = textOrNull(o.InfoURL);
+  record["documentation_url"] = textOrNull(o.DocumentURL);
+  record["service_broker_guid"] = textOrNull(o.ServiceBrokerGUID);
+  record["service_plans_url"] = textOrNull(o.ServicePlansURL);
+  record["created_at"] = textOrNull(o.Created);
+  record["updated_at"] = textOrNull(o.Updated);
+  record["tags"] = o.Tags;
+  record["requires"] = o.Requires;
+  record["active"] = o.IsActive;
+  record["bindable"] = o.IsBindable;
+  record["plan_updateable"] = o.IsPlanUpdateable;
+  record["description"] = textOrNull(o.Description);
+  record["long_description"] = textOrNull(o.LongDescription);
+  return record;
+}
 
 command::CommandMetadata ServiceOffering::GetMetadata() {
   return {
@@ -36,6 +62,7 @@ Error ServiceOffering::run(const ServiceOfferingOptions& options) {
   sdk::common::Result<models::ServiceOffering> found = repository_->FindByName(options.Label);
   if (!found) return found.error();
   const models::ServiceOffering& o = *found;
+  if (report().JSON()) report().SetResult({{"service_offering", offeringRecord(o)}});
 
   ui_->Ok();
   table_ = ui_->Table({"", ""});

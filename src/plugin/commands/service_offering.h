@@ -2,6 +2,9 @@
 
 #include "plugin/api/service_offerings.h"
 #include "plugin/command/repository_command.h"
+#include "plugin/models/service_offering.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
@@ -12,6 +15,12 @@ namespace plugin::commands {
 
 // The translation of "Yes" for true and of "No" for false.
 std::string boolString(bool flag);
+
+// An offering's record in the JSON document, every field in the order the
+// show command lists them: texts as the service gave them (null when
+// empty), the timestamps as created_at and updated_at, tags and requires as
+// arrays (empty when none), the three flags as booleans.
+nlohmann::ordered_json offeringRecord(const models::ServiceOffering& o);
 
 struct ServiceOfferingOptions {
   std::string Label;

@@ -5,6 +5,8 @@
 #include "plugin/commands/shown.h"
 #include "plugin/i18n/t.h"
 
+#include <nlohmann/json.hpp>
+
 namespace plugin::commands {
 
 using i18n::T;
@@ -34,6 +36,11 @@ Error ServiceOfferings::run(const ServiceOfferingsOptions& options) {
 
   sdk::common::Result<std::vector<models::ServiceOffering>> offerings = repository_->List();
   if (!offerings) return offerings.error();
+  if (report().JSON()) {
+    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    for (const models::ServiceOffering& o : *offerings) records.push_back(offeringRecord(o));
+    report().SetResult({{"service_offerings", std::move(records)}});
+  }
   if (offerings->empty()) {
     ui_->Say(T("No public service offerings were found.") + "\n");
     return nullptr;
