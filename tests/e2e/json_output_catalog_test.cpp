@@ -168,7 +168,8 @@ TEST_F(JSONCatalogE2E, VerifyingAllServicesGivesEachOneWithItsFindingsAndFailsWi
   support::ProcessResult r = Run({"service-metadata-verify"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   ordered_json expected = ordered_json::object();
-  expected["error"] = {{"message", "Error is detected. Check the messages above."}, {"kind", "error"}};
+  expected["error"] = {{"message", "Error is detected. Check the messages above."},
+                       {"kind", "verification_failed"}};
   expected["result"] = "fail";
   expected["services"] = {kDB, kMQ, kKV, kSolo};
   EXPECT_EQ(Document(r), expected);
@@ -198,7 +199,7 @@ TEST_F(JSONCatalogE2E, VerifyingOneServiceGivesItAloneAndItsViolationAsTheError)
   };
   const ordered_json violation = {
       {"message", "Inconsistent 'rc_compatible' properties found between plan p1 and its parent."},
-      {"kind", "error"}};
+      {"kind", "verification_failed"}};
   const ordered_json missing = {{"message", "Service nope is not found"}, {"kind", "not_found"}};
   for (const Case& c : std::vector<Case>{
            {"mq", 0, {{"result", "pass"}, {"services", {kMQ}}}},
@@ -248,8 +249,10 @@ TEST_F(JSONCatalogE2E, FailedRunsAreErrorDocumentsWithTheStatusOfTextMode) {
             1,
             {{"message", "[500] search is down"}, {"kind", "server"}, {"status", 500}, {"code", 500}}},
            // The command's own usage failures are plain errors in text mode too (status 1, no help).
-           {{"reload-from-cf", "a", "b"}, 1, {{"message", "Invalid usage"}}},
-           {{"reload-from-cf"}, 1, {{"message", "Incorrect usage. Must specify entry ID"}}},
+           {{"reload-from-cf", "a", "b"}, 1, {{"message", "Invalid usage"}, {"kind", "invalid_argument"}}},
+           {{"reload-from-cf"},
+            1,
+            {{"message", "Incorrect usage. Must specify entry ID"}, {"kind", "invalid_argument"}}},
            {{"reload-from-cf", "missing"},
             1,
             {{"message", "[404] entry not found"}, {"kind", "not_found"}, {"status", 404}, {"code", 404}}},

@@ -31,7 +31,8 @@ sdk::common::Result<ReloadCFServiceOptions> ReloadCFService::parseArgs(
     const sdk::common::cli::Context& c) const {
   // Both usage texts are plain errors on purpose: the command fails with
   // status 1 and shows no help.
-  if (c.Args().size() > 1) return sdk::common::Fail(NewError("Invalid usage"));
+  if (c.Args().size() > 1)
+    return sdk::common::Fail(output::WithKind(output::kInvalidArgument, NewError("Invalid usage")));
   return ReloadCFServiceOptions{
       .ID = c.Args().empty() ? "" : c.Args()[0],
       .Global = c.Bool("global"),
@@ -42,7 +43,7 @@ Error ReloadCFService::run(const ReloadCFServiceOptions& options) {
   if (Error err = checkLogin(*context_)) return err;
   // A blank ID would read the catalog's root instead of an entry.
   if (sdk::common::strings::TrimSpace(options.ID).empty())
-    return NewError("Incorrect usage. Must specify entry ID");
+    return output::WithKind(output::kInvalidArgument, NewError("Incorrect usage. Must specify entry ID"));
 
   sdk::common::Result<models::Entry> entry = repository_->Get(options.ID, options.Global);
   if (!entry) return entry.error();

@@ -77,7 +77,9 @@ Error ServiceMetadataVerify::verifyAll() {
         return nullptr;
       });
   if (err) return err;
-  if (failed) return NewError(T("Error is detected. Check the messages above."));
+  if (failed)
+    return output::WithKind(output::kVerificationFailed,
+                            NewError(T("Error is detected. Check the messages above.")));
   return nullptr;
 }
 
@@ -88,9 +90,10 @@ Error ServiceMetadataVerify::verifyService(const Entry& service) {
     // The message is shown as any composed error is, then the service block;
     // in the JSON document the message alone, its finding holds the rest.
     const Error violation = errors::NewComposedError(violationText(*verdict.violation));
-    if (report().JSON()) return violation;
-    return errors::NewComposedError(errors::ShownText(violation) + "\n" +
-                                    printService(service, getLanguage(context_->Locale())));
+    if (report().JSON()) return output::WithKind(output::kVerificationFailed, violation);
+    return output::WithKind(output::kVerificationFailed,
+                            errors::NewComposedError(errors::ShownText(violation) + "\n" +
+                                                     printService(service, getLanguage(context_->Locale()))));
   }
   ui_->Say(passedText(service.Name));
   // A JSON document has the verdict in the service's record: no block to build.

@@ -79,6 +79,8 @@ nlohmann::ordered_json ErrorRecord(const sdk::common::Error& err);
 //                            a required member, a missing file, a rename
 //                            without --allow-rename; nothing was sent
 //   "not_found"              the named thing does not exist
+//   "verification_failed"    service-metadata-verify found a fault in the
+//                            metadata (the document's findings name it)
 //   "authentication"         the token service refused or the login expired
 //   "server"                 a service answered with an error
 //   "error"                  anything else (transport, files, settings)
@@ -88,6 +90,7 @@ std::string ErrorKind(const sdk::common::Error& err);
 inline constexpr std::string_view kNotLoggedIn = "not_logged_in";
 inline constexpr std::string_view kUnsupported = "unsupported";
 inline constexpr std::string_view kInvalidArgument = "invalid_argument";
+inline constexpr std::string_view kVerificationFailed = "verification_failed";
 
 // err marked as being of `kind` (one of the words above). The result has
 // err's text, shows as err shows, and As<T> finds in it what it finds in
