@@ -1,6 +1,7 @@
 #include "plugin/commands/service_broker.h"
 
 #include "plugin/commands/guards.h"
+#include "plugin/commands/record_values.h"
 #include "plugin/commands/shown.h"
 #include "plugin/i18n/t.h"
 
@@ -34,10 +35,10 @@ Error ServiceBroker::run(const ServiceBrokerOptions& options) {
   Result<models::ServiceBroker> broker = repository_->FindByName(options.Name);
   if (!broker) return broker.error();
   if (report().JSON()) {
-    nlohmann::ordered_json record = {{"name", broker->Name}, {"creator", broker->Creator}};
-    record["owning_organization"] =
-        broker->Organization.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(broker->Organization);
-    report().SetResult({{"service_broker", std::move(record)}});
+    report().SetResult({{"service_broker",
+                         {{"name", broker->Name},
+                          {"creator", broker->Creator},
+                          {"owning_organization", textOrNull(broker->Organization)}}}});
   }
 
   ui_->Ok();
