@@ -106,8 +106,8 @@ zig-deps:
 
 # The plug-in and the unit tests that need no HTTP server.
 macos-arm64 macos-x86_64: macos-%: packer zig-deps
-	@$(call needs,zig,cmake -S . -B $(BUILD)-macos-$* $(ZIG_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/macos-$*-toolchain.cmake) >/dev/null
-	@$(call needs,zig,cmake --build $(BUILD)-macos-$* -j $(JOBS) --target offerkeep unit_tests)
+	@$(call needs,macos,cmake -S . -B $(BUILD)-macos-$* $(ZIG_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/macos-$*-toolchain.cmake) >/dev/null
+	@$(call needs,macos,cmake --build $(BUILD)-macos-$* -j $(JOBS) --target offerkeep unit_tests)
 
 # The plug-in alone, with zlib built from the sources Debian ships.
 windows-arm64: packer zig-deps

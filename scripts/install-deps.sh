@@ -21,6 +21,7 @@
 #                a cross compiler and qemu-user (Linux on other processors)
 #   zig          the Zig compiler pinned in cmake/zig (macOS, Windows on Arm),
 #                and llvm-strip for the macOS release builds
+#   macos        zig, and GoogleTest's sources for the macOS unit tests
 #   zlib-source  zlib's sources, for a target without a zlib library (Windows on Arm)
 #   all          demo, test, sanitize, windows, bench and format (no set
 #                named: all)
@@ -82,9 +83,14 @@ set_packages() {
       command -v npm >/dev/null || printf '%s\n' nodejs npm
       echo llvm-16
       ;;
+    macos)
+      set_packages zig
+      echo googletest
+      ;;
     # zlib's sources: binutils' source package carries a copy of them
-    # (/usr/src/binutils/binutils-<version>.tar.xz, folder zlib/).
-    zlib-source) echo binutils-source ;;
+    # (/usr/src/binutils/binutils-<version>.tar.xz, folder zlib/), which
+    # tar unpacks with xz.
+    zlib-source) printf '%s\n' binutils-source xz-utils ;;
     *)
       echo "install-deps: unknown set '$1'" >&2
       return 2
@@ -139,7 +145,7 @@ install_sets() {
   install_missing "${packages[@]}"
   local s
   for s in "$@"; do
-    if [[ $s == zig ]] && ! zig_current; then
+    if [[ $s == zig || $s == macos ]] && ! zig_current; then
       echo "install-deps: installing the Zig compiler (npm ci in cmake/zig)" >&2
       (cd "$zig_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
     fi
@@ -155,7 +161,7 @@ missing_note() {
   [[ ${#missing[@]} -gt 0 ]] && note="missing packages: ${missing[*]}"
   local s
   for s in "$@"; do
-    if [[ $s == zig ]] && ! zig_current; then
+    if [[ $s == zig || $s == macos ]] && ! zig_current; then
       note="${note:+$note; }missing: the Zig compiler (npm ci in cmake/zig)"
     fi
   done
