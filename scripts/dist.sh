@@ -114,15 +114,15 @@ while read -r name target folder exe; do
   echo "== $name (make $target)"
   "$make" --no-print-directory "$target" BUILD="$build" ${JOBS:+JOBS=$JOBS} CMAKE_FLAGS="${CMAKE_FLAGS:-}"
   [[ -f $folder/$exe ]] || die "make $target made no $folder/$exe"
+  # A release carries no debugging tables, nor (ELF) a symbol table.
+  tables=$(debugging_tables "$folder/$exe")
+  [[ -z $tables ]] || die "$folder/$exe is not stripped: it holds $tables"
   # A release names no folder of the machine that built it.
   for path in "$root" "$(cd "$folder" && pwd)"; do
     if grep -qF "$path" "$folder/$exe"; then
       die "$folder/$exe holds the path $path"
     fi
   done
-  # A release carries no debugging tables, nor (ELF) a symbol table.
-  tables=$(debugging_tables "$folder/$exe")
-  [[ -z $tables ]] || die "$folder/$exe is not stripped: it holds $tables"
   pack "$name" "$folder/$exe" "$stage"
   made=$((made + 1))
 done <<<"$targets"
