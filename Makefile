@@ -1,5 +1,9 @@
 # The two set-up commands: `make test` and `make demo`. Each installs what is
-# missing, configures and builds before doing its job.
+# missing of the packages it needs, configures and builds before doing its
+# job; every other target installs the sets of packages of what it runs
+# (scripts/install-deps.sh names them). OFFERKEEP_NO_INSTALL=1 installs
+# nothing; a step that then fails names the packages of its sets that are
+# missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -10,14 +14,22 @@ FUZZ_SECONDS ?= 2
 
 all: build
 
-deps:
-	@bash scripts/install-deps.sh
+# $(call needs,SETS,COMMAND): the command, after the sets' missing packages
+# are installed; if it fails, the packages of the sets still missing are named.
+needs = bash scripts/install-deps.sh $(1) -- $(2)
 
-configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+# The native build folder, which the tests use: configured with the test
+# set's packages (and those of the sets named).
+configure-native = $(call needs,test $(1),cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)) >/dev/null
+
+deps:
+	@bash scripts/install-deps.sh test
+
+configure:
+	@$(configure-native)
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(call needs,test,cmake --build $(BUILD) -j $(JOBS))
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -28,23 +40,32 @@ SANITIZE_CXX = $(shell bash scripts/find-clang.sh)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # a short run of every fuzz target, all from one build in a folder of its own.
-test-sanitize: deps
-	@cmake -S . -B $(BUILD)-sanitize -G Ninja $(CMAKE_FLAGS) -DOFFERKEEP_SANITIZE=ON \
-	  $(if $(SANITIZE_CXX),-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX)) >/dev/null
-	@cmake --build $(BUILD)-sanitize -j $(JOBS)
+# (The packages first: make expands a recipe whole before its first line
+# runs, and the clang is looked for then.)
+.PHONY: sanitize-deps
+sanitize-deps:
+	@bash scripts/install-deps.sh sanitize
+
+test-sanitize: sanitize-deps
+	@$(call needs,sanitize,cmake -S . -B $(BUILD)-sanitize -G Ninja $(CMAKE_FLAGS) -DOFFERKEEP_SANITIZE=ON \
+	  $(if $(SANITIZE_CXX),-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX))) >/dev/null
+	@$(call needs,sanitize,cmake --build $(BUILD)-sanitize -j $(JOBS))
 	@cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
 	@JOBS=$(JOBS) bash tests/fuzz/run.sh $(BUILD)-sanitize $(FUZZ_SECONDS)
 
-fuzz: deps
-	@JOBS=$(JOBS) bash tests/fuzz/run.sh $(BUILD)-sanitize $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+fuzz:
+	@$(call needs,sanitize,env JOBS=$(JOBS) bash tests/fuzz/run.sh $(BUILD)-sanitize $(FUZZ_SECONDS) $(FUZZ_TARGETS))
 
-# The tour needs only the plug-in, the host stand-in and the sandbox.
-demo: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox
-	@bash scripts/demo.sh $(BUILD)
+# The tour installs what a user installs: the release build of the plug-in
+# (the one `make linux-amd64` builds for the release archive), with the host
+# stand-in and the sandbox from the same folder. Needs no test package.
+demo: linux-amd64
+	@$(call needs,demo,cmake --build $(RELEASE_BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox)
+	@bash scripts/demo.sh $(RELEASE_BUILD)
 
-bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox rest_bench verify_bench output_bench decode_bench
+bench:
+	@$(call configure-native,bench)
+	@$(call needs,bench,cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox rest_bench verify_bench output_bench decode_bench)
 	@bash bench/run.sh $(BUILD)
 
 # How every build for another system, and every release build, is
@@ -56,21 +77,21 @@ RELEASE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-
 PACKER_FLAGS = -DOFFERKEEP_EMBED_CATALOGS=$(abspath $(BUILD))/build_tools/embed_catalogs
 .PHONY: packer
 packer: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs
+	@$(call needs,test,cmake --build $(BUILD) -j $(JOBS) --target embed_catalogs)
 
 # The Windows build, cross-compiled with mingw-w64: offerkeep.exe and the
 # unit tests in $(BUILD)-windows. The native build also serves the Windows
 # tour (sandbox and host stand-in).
 windows: packer
-	@cmake -S . -B $(BUILD)-windows $(RELEASE_FLAGS) $(CMAKE_FLAGS) \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/windows-toolchain.cmake $(PACKER_FLAGS) >/dev/null
-	@cmake --build $(BUILD)-windows -j $(JOBS)
+	@$(call needs,windows,cmake -S . -B $(BUILD)-windows $(RELEASE_FLAGS) $(CMAKE_FLAGS) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/windows-toolchain.cmake $(PACKER_FLAGS)) >/dev/null
+	@$(call needs,windows,cmake --build $(BUILD)-windows -j $(JOBS))
 
 # The Windows unit tests under Wine, then the tour of every command with
 # offerkeep.exe against the native sandbox, compared with the native build.
 test-windows: windows
-	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox
-	@bash scripts/test-windows.sh $(BUILD) $(BUILD)-windows
+	@$(call needs,test,cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox)
+	@$(call needs,windows,bash scripts/test-windows.sh $(BUILD) $(BUILD)-windows)
 
 # ---- macOS (Apple and Intel processors) and Windows on Arm, with Zig ----
 # Built and linked here, run nowhere: nothing on this machine runs Mach-O,
@@ -85,17 +106,16 @@ zig-deps:
 
 # The plug-in and the unit tests that need no HTTP server.
 macos-arm64 macos-x86_64: macos-%: packer zig-deps
-	@cmake -S . -B $(BUILD)-macos-$* $(ZIG_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/macos-$*-toolchain.cmake >/dev/null
-	@cmake --build $(BUILD)-macos-$* -j $(JOBS) --target offerkeep unit_tests
+	@$(call needs,macos,cmake -S . -B $(BUILD)-macos-$* $(ZIG_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/macos-$*-toolchain.cmake) >/dev/null
+	@$(call needs,macos,cmake --build $(BUILD)-macos-$* -j $(JOBS) --target offerkeep unit_tests)
 
 # The plug-in alone, with zlib built from the sources Debian ships.
 windows-arm64: packer zig-deps
-	@bash scripts/install-deps.sh zlib-source
-	@bash scripts/build-zlib.sh aarch64-windows-gnu $(BUILD)-windows-arm64/zlib
-	@cmake -S . -B $(BUILD)-windows-arm64 $(ZIG_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-arm64-toolchain.cmake \
+	@$(call needs,zig zlib-source,bash scripts/build-zlib.sh aarch64-windows-gnu $(BUILD)-windows-arm64/zlib)
+	@$(call needs,zig,cmake -S . -B $(BUILD)-windows-arm64 $(ZIG_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-arm64-toolchain.cmake \
 	  -DOFFERKEEP_TESTS=OFF -DZLIB_INCLUDE_DIR=$(abspath $(BUILD))-windows-arm64/zlib/include \
-	  -DZLIB_LIBRARY=$(abspath $(BUILD))-windows-arm64/zlib/lib/libz.a >/dev/null
-	@cmake --build $(BUILD)-windows-arm64 -j $(JOBS) --target offerkeep
+	  -DZLIB_LIBRARY=$(abspath $(BUILD))-windows-arm64/zlib/lib/libz.a) >/dev/null
+	@$(call needs,zig,cmake --build $(BUILD)-windows-arm64 -j $(JOBS) --target offerkeep)
 # ---- end of macOS and Windows on Arm ----
 
 # ---- Linux on other processors: arm64, ppc64el, s390x ----
@@ -111,18 +131,18 @@ LINUX_CROSS = linux-arm64 linux-ppc64el linux-s390x
 .PHONY: $(LINUX_CROSS) $(addprefix test-,$(LINUX_CROSS))
 
 $(LINUX_CROSS): linux-%: packer
-	@bash scripts/install-deps.sh cross-$*
-	@bash scripts/target-root.sh $* $(BUILD)-linux-$*/root
-	@cmake -S . -B $(BUILD)-linux-$* $(RELEASE_FLAGS) --no-warn-unused-cli $(CMAKE_FLAGS) \
+	@$(call needs,cross-$*,bash scripts/target-root.sh $* $(BUILD)-linux-$*/root)
+	@$(call needs,cross-$*,cmake -S . -B $(BUILD)-linux-$* $(RELEASE_FLAGS) --no-warn-unused-cli $(CMAKE_FLAGS) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross-toolchain.cmake -DOFFERKEEP_TARGET_ARCH=$* \
-	  -DOFFERKEEP_TARGET_ROOT=$(abspath $(BUILD)-linux-$*)/root $(PACKER_FLAGS) >/dev/null
-	@cmake --build $(BUILD)-linux-$* -j $(JOBS) --target offerkeep unit_tests
+	  -DOFFERKEEP_TARGET_ROOT=$(abspath $(BUILD)-linux-$*)/root $(PACKER_FLAGS)) >/dev/null
+	@$(call needs,cross-$*,cmake --build $(BUILD)-linux-$* -j $(JOBS) --target offerkeep unit_tests)
 
 $(addprefix test-,$(LINUX_CROSS)): test-linux-%: linux-%
-	@cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox
-	@JOBS=$(JOBS) bash scripts/test-linux-cross.sh $* $(BUILD) $(BUILD)-linux-$*
+	@$(call needs,test,cmake --build $(BUILD) -j $(JOBS) --target offerkeep sk offerkeep-sandbox)
+	@$(call needs,cross-$*,env JOBS=$(JOBS) bash scripts/test-linux-cross.sh $* $(BUILD) $(BUILD)-linux-$*)
 
 format:
+	@bash scripts/install-deps.sh format
 	@find src tests tools bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 
 clean:
@@ -137,12 +157,13 @@ clean:
 # one archive per target, reproducibly, with dist/SHA256SUMS.
 .PHONY: linux-amd64 dist clean-dist
 
-linux-amd64: deps
-	@cmake -S . -B $(BUILD)-linux-amd64 $(RELEASE_FLAGS) $(CMAKE_FLAGS) -DOFFERKEEP_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD)-linux-amd64 -j $(JOBS) --target offerkeep
+RELEASE_BUILD = $(BUILD)-linux-amd64
+linux-amd64:
+	@$(call needs,demo,cmake -S . -B $(RELEASE_BUILD) $(RELEASE_FLAGS) $(CMAKE_FLAGS) -DOFFERKEEP_TESTS=OFF) >/dev/null
+	@$(call needs,demo,cmake --build $(RELEASE_BUILD) -j $(JOBS) --target offerkeep)
 
-dist: deps
-	@BUILD=$(BUILD) JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/dist.sh
+dist:
+	@$(call needs,dist,env BUILD=$(BUILD) JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/dist.sh)
 
 clean: clean-dist
 clean-dist:
@@ -151,5 +172,5 @@ clean-dist:
 # Two clones of the last commit in other folders, `make dist` in each (one
 # without the compiler cache), compared (scripts/check-dist.sh).
 .PHONY: check-dist
-check-dist: deps
-	@JOBS=$(JOBS) bash scripts/check-dist.sh $(CHECK_DIST_DIR)
+check-dist:
+	@$(call needs,dist,env JOBS=$(JOBS) bash scripts/check-dist.sh $(CHECK_DIST_DIR))

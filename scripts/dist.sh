@@ -87,6 +87,19 @@ PY
   esac
 }
 
+# The sections of an executable that a stripped release leaves out, on one
+# line (ELF through readelf, PE through objdump; Mach-O is read by neither,
+# and llvm-strip strips it in the build).
+debugging_tables() {
+  {
+    if readelf -h "$1" >/dev/null 2>&1; then
+      readelf -S -W "$1" | grep -oE '\.(debug_[a-z_.]+|symtab)' || true
+    else
+      objdump -h "$1" 2>/dev/null | grep -oE '\.debug_[a-z_.]+' || true
+    fi
+  } | sort -u | tr '\n' ' ' | sed 's/ $//'
+}
+
 rm -rf dist
 mkdir -p dist
 stage=$(mktemp -d)
@@ -101,6 +114,9 @@ while read -r name target folder exe; do
   echo "== $name (make $target)"
   "$make" --no-print-directory "$target" BUILD="$build" ${JOBS:+JOBS=$JOBS} CMAKE_FLAGS="${CMAKE_FLAGS:-}"
   [[ -f $folder/$exe ]] || die "make $target made no $folder/$exe"
+  # A release carries no debugging tables, nor (ELF) a symbol table.
+  tables=$(debugging_tables "$folder/$exe")
+  [[ -z $tables ]] || die "$folder/$exe is not stripped: it holds $tables"
   # A release names no folder of the machine that built it.
   for path in "$root" "$(cd "$folder" && pwd)"; do
     if grep -qF "$path" "$folder/$exe"; then
