@@ -285,7 +285,7 @@ TEST_F(JSONCatalogE2E, EveryCommandRefusesALoggedOutUserBeforeAnyRequest) {
     ordered_json doc = Document(r);
     EXPECT_EQ(doc.size(), 1u) << r.out;
     EXPECT_EQ(doc["error"]["message"], "Not logged in. Use 'sk login' to log in.") << args[0];
-    EXPECT_TRUE(doc["error"]["kind"].is_string()) << r.out;
+    EXPECT_EQ(doc["error"]["kind"], "not_logged_in") << r.out;
   }
   EXPECT_EQ(server.Requests().size(), 0u);
 }

@@ -25,7 +25,7 @@ class JSONOutputE2E : public ::testing::Test {
     std::map<std::string, std::string> env = environment(home, server);
     env["CONSOLE_API_ENDPOINT"] = server.URL();
     env["BSS_CATALOG_API_ENDPOINT"] = server.URL();
-    env["SERVICE_BROKER_ENDPOINT"] = "BSS";
+    if (backEnd) env["SERVICE_BROKER_ENDPOINT"] = *backEnd;
     env["SKYLOFT_COLOR"] = "true";  // JSON mode writes no colours even when asked for
     if (format) env["OFFERKEEP_OUTPUT"] = *format;
     return support::RunPlugin({.args = std::move(args), .env = std::move(env), .input = input});
@@ -42,6 +42,9 @@ class JSONOutputE2E : public ::testing::Test {
 
   FakeServer server{FakeServer::StrictOptions()};
   Home home;
+  // SERVICE_BROKER_ENDPOINT; unset, the broker commands ask the BSS catalog
+  // which back end to use, at their first request.
+  std::optional<std::string> backEnd = "BSS";
 };
 
 TEST_F(JSONOutputE2E, AShownBrokerIsItsRecordAndAFailureIsAnErrorDocument) {
@@ -88,6 +91,7 @@ TEST_F(JSONOutputE2E, CommandLinesThatDoNotFitAreUsageErrorsWithTheirStatus) {
 }
 
 TEST_F(JSONOutputE2E, ADestructiveCommandWithoutForceSendsNothing) {
+  backEnd.reset();  // not even the question of the broker back end
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"service-broker-delete", "b1"}, {"service-offering-delete", "o1"}, {"template-deregister", "t1"}}) {
     support::ProcessResult r = Run(args, "json", "yes\n");
@@ -95,6 +99,20 @@ TEST_F(JSONOutputE2E, ADestructiveCommandWithoutForceSendsNothing) {
     nlohmann::ordered_json doc = Document(r);
     EXPECT_EQ(doc["error"]["kind"], "confirmation_required") << r.out;
     EXPECT_NE(doc["error"]["message"].get<std::string>().find("-f"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(RequestCount(), 0u);
+}
+
+TEST_F(JSONOutputE2E, ABrokerArgumentThatCannotBeUsedSendsNothing) {
+  backEnd.reset();
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"service-broker-create", R"({"name":)"},
+           {"service-broker-update", "b1", "no-such-file.json"},
+           {"service-broker-delete", " ", "-f"},
+           {"service-broker", " "}}) {
+    support::ProcessResult r = Run(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(Document(r)["error"]["kind"], "invalid_argument") << args[0] << " " << r.out;
   }
   EXPECT_EQ(RequestCount(), 0u);
 }
@@ -294,6 +312,7 @@ TEST_F(JSONOutputE2E, WithoutALoginEveryGuardedCommandFailsNotLoggedInAndSendsNo
   const std::string valid =
       R"({"name":"b1","broker_url":"https://b.example.test","ignoreVisibilities":true})";
   const std::vector<std::vector<std::string>> commands{
+      {"service-broker", "b1"},
       {"service-broker-create", valid},
       {"service-broker-update", "b1", valid},
       {"service-broker-delete", "b1", "-f"},
@@ -310,6 +329,7 @@ TEST_F(JSONOutputE2E, WithoutALoginEveryGuardedCommandFailsNotLoggedInAndSendsNo
        "Not logged in. Use 'sk login' to log in."},
       {R"({"ConfigVersion": 3})", "No API endpoint set. Use 'sk api' to set an endpoint."},
   };
+  backEnd.reset();
   for (const auto& h : homes) {
     support::WriteFile(cf, h.config);
     for (const std::vector<std::string>& args : commands) {

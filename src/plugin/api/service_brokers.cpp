@@ -153,11 +153,37 @@ class consoleServiceBrokers : public ServiceBrokers {
   Client client_;
 };
 
+// The back end chosen at the first call, so that a command that stops
+// before its first request (a refused argument, a question it cannot ask,
+// no login) sends nothing, not even the question of which back end to use.
+class chosenAtFirstCall : public ServiceBrokers {
+ public:
+  explicit chosenAtFirstCall(sdk::plugin::PluginContext& context) : clients_(context) {}
+
+  Result<std::vector<std::string>> Create(const RawObject& params, bool noBilling) override {
+    return chosen().Create(params, noBilling);
+  }
+  Error DeleteByName(const std::string& name) override { return chosen().DeleteByName(name); }
+  Result<ServiceBroker> FindByName(const std::string& name) override { return chosen().FindByName(name); }
+  Result<std::vector<std::string>> Update(const std::string& name, const RawObject& params, bool noSyndication,
+                                          bool allowRename) override {
+    return chosen().Update(name, params, noSyndication, allowRename);
+  }
+
+ private:
+  ServiceBrokers& chosen() {
+    if (!chosen_) chosen_ = chooseServiceBrokers(clients_);
+    return *chosen_;
+  }
+
+  ServiceClients clients_;
+  std::unique_ptr<ServiceBrokers> chosen_;
+};
+
 }  // namespace
 
 std::unique_ptr<ServiceBrokers> NewServiceBrokers(sdk::plugin::PluginContext& context) {
-  ServiceClients clients(context);
-  return chooseServiceBrokers(clients);
+  return std::make_unique<chosenAtFirstCall>(context);
 }
 
 std::unique_ptr<ServiceBrokers> chooseServiceBrokers(ServiceClients& clients) {

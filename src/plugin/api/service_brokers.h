@@ -42,8 +42,9 @@ class ServiceBrokers {
 };
 
 // The BSS catalog API's brokers when isBSSEnabled says so, else the
-// console's; decided once, when called. The client that asks and the
-// client of the brokers share what they derive from the context.
+// console's; decided once, at the first call of an operation (a command
+// that ends before its first request asks nothing). The client that asks
+// and the client of the brokers share what they derive from the context.
 std::unique_ptr<ServiceBrokers> NewServiceBrokers(sdk::plugin::PluginContext& context);
 // The choice of NewServiceBrokers through the given clients.
 std::unique_ptr<ServiceBrokers> chooseServiceBrokers(ServiceClients& clients);

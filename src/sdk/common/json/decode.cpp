@@ -271,6 +271,22 @@ Result<nlohmann::json> LibraryParse(std::string_view t, bool strict, std::size_t
   return value;
 }
 
+// A syntax error's text without the library's "; last read: '...'" part:
+// the bytes it quotes may be a password in a broker's JSON or a token in a
+// damaged file or answer. The line, the column and the reason stay.
+std::string WithoutLastRead(std::string what) {
+  constexpr std::string_view kMark = "; last read: '";
+  const std::size_t start = what.find(kMark);
+  if (start == std::string::npos) return what;
+  const std::size_t expected = what.rfind("'; expected ");
+  if (expected != std::string::npos && expected >= start + kMark.size()) {
+    what.erase(start, expected + 1 - start);
+  } else {
+    what.erase(start);
+  }
+  return what;
+}
+
 // The library's parse of the text that Prepare leaves: every exception of
 // the library (syntax errors and numbers out of range alike) becomes an
 // error.
@@ -285,7 +301,7 @@ Result<nlohmann::json> LibraryParsePrepared(std::string_view text, bool firstOnl
     // The library's text starts with "[json.exception.parse_error.101] "; drop that.
     std::string what = e.what();
     if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
-    return Fail(NewError("invalid JSON: " + what));
+    return Fail(NewError("invalid JSON: " + WithoutLastRead(std::move(what))));
   }
 }
 

@@ -44,7 +44,7 @@ TEST(ValidateBrokerJSON, ChecksInOrder) {
       {"{} x",
        "Invalid service broker JSON: parse error at line 1, column 4: syntax error while parsing value - "
        "invalid "
-       "literal; last read: '{} x'; expected end of input"},
+       "literal; expected end of input"},
       {R"({"name":"n",})",
        "Invalid service broker JSON: parse error at line 1, column 13: syntax error while parsing object key "
        "- "
@@ -57,6 +57,14 @@ TEST(ValidateBrokerJSON, ChecksInOrder) {
        "Invalid service broker JSON: cannot decode JSON string into field "
        "ServiceBrokerParams.ignoreVisibilities "
        "of type bool"},
+      // The parser's quote of what it last read could be a password: the
+      // place and the reason are enough.
+      {"{" + base + R"(,"auth_username":"u","auth_password":"s3cret)",
+       "Invalid service broker JSON: parse error at line 1, column 81: syntax error while parsing value - "
+       "invalid string: missing closing quote"},
+      {"{" + base + R"(,"auth_password":"s3cret"} trailing)",
+       "Invalid service broker JSON: parse error at line 1, column 66: syntax error while parsing value - "
+       "invalid literal; expected end of input"},
       {"{" + base + R"(,"visibilities":[{"organization_name":1}]})",
        "Invalid service broker JSON: cannot decode number 1 into field Visibility.organization_name of type "
        "string"},
@@ -109,7 +117,7 @@ TEST(GetServiceBrokerParams, GivesTheNameAndTheObjectAsWritten) {
   EXPECT_EQ(
       got.error()->Error(),
       "Invalid service broker JSON: parse error at line 1, column 14: syntax error while parsing value - "
-      "invalid string: ill-formed UTF-8 byte; last read: '\"caf\xE9\"'");
+      "invalid string: ill-formed UTF-8 byte");
 }
 
 }  // namespace

@@ -291,6 +291,12 @@ TEST(Parse, BuildsTheLibrarysValueOrError) {
       } catch (const nlohmann::json::exception& e) {
         wantError = e.what();
         wantError = "invalid JSON: " + wantError.substr(wantError.find("] ") + 2);
+        // Less the library's quote of the bytes it last read, which may be a secret.
+        if (const std::size_t quote = wantError.find("; last read: '"); quote != std::string::npos) {
+          const std::size_t expected = wantError.rfind("'; expected ");
+          wantError.erase(quote, expected != std::string::npos && expected > quote ? expected + 1 - quote
+                                                                                   : std::string::npos);
+        }
       }
       if (wantError.empty()) {
         ASSERT_TRUE(got) << doc << ": " << ErrorText(got.error());

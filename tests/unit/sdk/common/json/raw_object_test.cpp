@@ -45,7 +45,7 @@ TEST(RawObject, RejectsWhatIsNotOneObject) {
       {"\"{}\"", "JSON string is not an object"},
       {"{} x",
        "invalid JSON: parse error at line 1, column 4: syntax error while parsing value - invalid "
-       "literal; last read: '{} x'; expected end of input"},
+       "literal; expected end of input"},
       {R"({"a":01})", ""},
       {"{\"a\":\"\xff\"}", ""},
       {R"({"a":1e400,})", ""},
