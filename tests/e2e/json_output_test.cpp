@@ -53,15 +53,19 @@ TEST_F(JSONOutputE2E, AShownBrokerIsItsRecordAndAFailureIsAnErrorDocument) {
                        R"("owningOrganization":"acme","owningOrgId":"o-1"})"));
   support::ProcessResult shown = Run({"service-broker", "my b"});
   EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
-  EXPECT_EQ(Document(shown), nlohmann::ordered_json::parse(
-                                R"j({"service_broker":{"name":"my b","creator":"ops(7)","owning_organization":"acme(o-1)"}})j"));
+  EXPECT_EQ(
+      Document(shown),
+      nlohmann::ordered_json::parse(
+          R"j({"service_broker":{"name":"my b","creator":"ops(7)","owning_organization":"acme(o-1)"}})j"));
   EXPECT_EQ(shown.err, "");
 
   server.On("GET", kBSS + "/gone", reply(404, R"({"statusCode":404,"message":"no such broker"})"));
   support::ProcessResult missing = Run({"service-broker", "gone"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(Document(missing), nlohmann::ordered_json::parse(R"({"error":)"
-                                                                  R"({"message":"Service broker 'gone' was not found.","kind":"not_found"}})"));
+  EXPECT_EQ(Document(missing),
+            nlohmann::ordered_json::parse(
+                R"({"error":)"
+                R"({"message":"Service broker 'gone' was not found.","kind":"not_found"}})"));
 
   server.On("GET", kBSS + "/down", reply(503, "maintenance"));
   nlohmann::ordered_json down = Document(Run({"service-broker", "down"}));
@@ -92,8 +96,10 @@ TEST_F(JSONOutputE2E, CommandLinesThatDoNotFitAreUsageErrorsWithTheirStatus) {
 
 TEST_F(JSONOutputE2E, ADestructiveCommandWithoutForceSendsNothing) {
   backEnd.reset();  // not even the question of the broker back end
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"service-broker-delete", "b1"}, {"service-offering-delete", "o1"}, {"template-deregister", "t1"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"service-broker-delete", "b1"},
+                                             {"service-offering-delete", "o1"},
+                                             {"template-deregister", "t1"}}) {
     support::ProcessResult r = Run(args, "json", "yes\n");
     EXPECT_EQ(r.status, 1) << args[0];
     nlohmann::ordered_json doc = Document(r);
@@ -105,11 +111,11 @@ TEST_F(JSONOutputE2E, ADestructiveCommandWithoutForceSendsNothing) {
 
 TEST_F(JSONOutputE2E, ABrokerArgumentThatCannotBeUsedSendsNothing) {
   backEnd.reset();
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"service-broker-create", R"({"name":)"},
-           {"service-broker-update", "b1", "no-such-file.json"},
-           {"service-broker-delete", " ", "-f"},
-           {"service-broker", " "}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"service-broker-create", R"({"name":)"},
+                                             {"service-broker-update", "b1", "no-such-file.json"},
+                                             {"service-broker-delete", " ", "-f"},
+                                             {"service-broker", " "}}) {
     support::ProcessResult r = Run(args);
     EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_EQ(Document(r)["error"]["kind"], "invalid_argument") << args[0] << " " << r.out;
@@ -219,6 +225,19 @@ TEST_F(JSONOutputE2E, ConsoleAPIReportsTheStoredPairInEveryForm) {
   EXPECT_EQ(odd.status, 0) << odd.out << odd.err;
   EXPECT_EQ(Document(odd), record(quoted, "false"));
 
+  // A password in the address's user part is never in the document.
+  const std::size_t host = url.find("://") + 3;
+  const std::string withPassword = url.substr(0, host) + "ops:s3cret@" + url.substr(host);
+  const std::string masked =
+      "\"" + url.substr(0, host) + "ops:[PRIVATE DATA HIDDEN]@" + url.substr(host) + "\"";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"console-api", withPassword}, std::vector<std::string>{"console-api"}}) {
+    support::ProcessResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Document(r), record(masked, "false")) << args.size();
+    EXPECT_EQ(r.out.find("s3cret"), std::string::npos) << r.out;
+  }
+
   server.On("GET", "/", reply(404, "no console here"));
   nlohmann::ordered_json refused = Document(Run({"console-api", url}));
   EXPECT_EQ(refused["error"]["kind"], "server") << refused;
@@ -251,6 +270,7 @@ TEST_F(JSONOutputE2E, EveryCommandFailsWithItsErrorKind) {
       R"({"name":"b1","broker_url":"https://b.example.test","ignoreVisibilities":true})";
   server.On("POST", kBSS, reply(409, R"({"statusCode":409,"message":"broker b1 exists"})"));
   server.On("PUT", kBSS + "/b1", reply(500, R"({"statusCode":500,"message":"down"})"));
+  server.On("PUT", kBSS + "/nosuch", reply(404, R"({"statusCode":404,"message":"no broker nosuch"})"));
   server.On("DELETE", kBSS + "/b1", reply(503, "maintenance"));
   server.On("DELETE", "/rest/services/deleteServiceOffering/db",
             reply(403, R"({"statusCode":403,"message":"admins only"})"));
@@ -266,6 +286,11 @@ TEST_F(JSONOutputE2E, EveryCommandFailsWithItsErrorKind) {
   const std::vector<Case> cases{
       {{"service-broker-create", valid}, 1, "server", 409},
       {{"service-broker-update", "b1", valid}, 1, "server", 500},
+      // An update of a broker the back end does not know.
+      {{"service-broker-update", "nosuch", R"({"name":"nosuch","broker_url":"u","ignoreVisibilities":true})"},
+       1,
+       "not_found",
+       404},
       {{"service-broker-delete", "b1", "-f"}, 1, "server", 503},
       {{"service-offering-delete", "db", "-f"}, 1, "server", 403},
       {{"template-registry"}, 1, "server", 500},

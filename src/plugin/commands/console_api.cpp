@@ -8,6 +8,7 @@
 #include "plugin/i18n/t.h"
 #include "sdk/common/rest/request.h"
 #include "sdk/skyloft/terminal/color.h"
+#include "sdk/skyloft/trace/sanitize.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +27,10 @@ constexpr std::string_view kSkipSSLKey = "ConsoleApiSkipSSLValidation";
 // for an endpoint that is not stored.
 nlohmann::ordered_json consoleAPIRecord(const std::optional<std::string>& endpoint, bool skip) {
   nlohmann::ordered_json record = nlohmann::ordered_json::object();
-  record["endpoint"] = endpoint ? nlohmann::ordered_json(*endpoint) : nlohmann::ordered_json();
+  // A password in the address's user part stays out of the document, as it
+  // stays out of every error that shows an address.
+  record["endpoint"] = endpoint ? nlohmann::ordered_json(sdk::skyloft::trace::MaskURLPasswords(*endpoint))
+                                : nlohmann::ordered_json();
   record["skip_ssl_validation"] = skip;
   return {{"console_api", std::move(record)}};
 }

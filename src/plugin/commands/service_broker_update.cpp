@@ -1,5 +1,6 @@
 #include "plugin/commands/service_broker_update.h"
 
+#include "plugin/api/client/send.h"
 #include "plugin/commands/guards.h"
 #include "plugin/commands/service_broker_input.h"
 #include "plugin/commands/shown.h"
@@ -59,7 +60,13 @@ Error ServiceBrokerUpdate::run(const ServiceBrokerUpdateOptions& options) {
   ui_->Say(T("Updating service broker '{{.ServiceBrokerName}}'...", {{"ServiceBrokerName", name}}));
   Result<std::vector<std::string>> warnings =
       repository_->Update(options.Name, input->Params, options.NoSyndication, options.AllowRename);
-  if (!warnings) return warnings.error();
+  if (!warnings) {
+    // Both back ends answer an update of a broker they do not know with a
+    // 404, which the terminal shows as the server's answer.
+    if (api::client::AnswerStatus(warnings.error()) == 404)
+      return output::WithKind(output::kNotFound, warnings.error());
+    return warnings.error();
+  }
   if (report().JSON()) {
     // The name the broker has now, and the one it was found by.
     report().SetResult({{"service_broker", {{"name", input->Name}, {"original_name", options.Name}}},

@@ -91,6 +91,7 @@ inline constexpr std::string_view kNotLoggedIn = "not_logged_in";
 inline constexpr std::string_view kUnsupported = "unsupported";
 inline constexpr std::string_view kInvalidArgument = "invalid_argument";
 inline constexpr std::string_view kVerificationFailed = "verification_failed";
+inline constexpr std::string_view kNotFound = "not_found";
 
 // err marked as being of `kind` (one of the words above). The result has
 // err's text, shows as err shows, and As<T> finds in it what it finds in
