@@ -368,4 +368,15 @@ TEST_F(JSONOutputE2E, WithoutALoginEveryGuardedCommandFailsNotLoggedInAndSendsNo
   EXPECT_EQ(RequestCount(), 0u);
 }
 
+// Help is for people: asked for, it stays the text, with status 0.
+TEST_F(JSONOutputE2E, HelpThatIsAskedForStaysText) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"service-broker", "-h"}, {"help", "service-broker"}, {"service-broker", "x", "--help"}}) {
+    support::ProcessResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_EQ(r.out.rfind("NAME:\n   service-broker - ", 0), 0u) << r.out;
+  }
+  EXPECT_EQ(RequestCount(), 0u);
+}
+
 }  // namespace
