@@ -71,6 +71,7 @@ offerkeep_source_list(OFFERKEEP_SDK_SOURCES ${OFFERKEEP_SRC}/sdk
   platform/type_name.cpp
   platform/write_lock.cpp
 
+  plugin/configuration_errors.cpp
   plugin/plugin.cpp
   plugin/plugin_config_store.cpp
   plugin/plugin_context.cpp

@@ -9,6 +9,7 @@
 #include "plugin/version/version.h"
 #include "sdk/common/env/env.h"
 #include "sdk/platform/console.h"
+#include "sdk/plugin/configuration_errors.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
 #include "sdk/common/json/host_json.h"
@@ -92,6 +93,14 @@ std::string applicationErrorDocument(const std::string& text, int status) {
 }
 
 }  // namespace
+
+void InitConfigurationErrorOutput() {
+  sdk::common::Result<plugin::output::Format> format =
+      plugin::output::ParseFormat(sdk::common::env::Lookup(plugin::output::kFormatVariable));
+  if (format && *format == plugin::output::Format::JSON) {
+    sdk::plugin::SetConfigurationErrorOutput(plugin::output::ConfigurationErrorDocument);
+  }
+}
 
 sdk::common::cli::CommandSpec commandSpec(plugin::command::CommandMetadata md) {
   return {std::move(md.Name), std::move(md.Description), std::move(md.Usage),

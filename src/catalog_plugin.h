@@ -42,6 +42,12 @@ class CatalogPlugin : public sdk::plugin::Plugin {
   int finish(int status);
 };
 
+// In JSON mode (as the environment chooses it), a configuration file that
+// cannot be read or saved ends the run with its error document on standard
+// output as well; call before the host's configuration is opened. Text mode
+// and a format value that is refused leave that exit as it is.
+void InitConfigurationErrorOutput();
+
 // The framework's form of a command's options.
 std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
     const std::optional<std::vector<sdk::common::cli::Flag>>& flags);

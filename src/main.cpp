@@ -20,6 +20,7 @@ namespace {
 int Main(int argc, char** argv) {
   std::vector<std::string> args = sdk::platform::StartProcess(argc, argv);
   sdk::skyloft::configuration::config_helpers::SkyloftTmpDir();
+  catalog::InitConfigurationErrorOutput();
 
   // Framework texts start in English; a command run switches them to the host's locale.
   sdk::i18n::Init();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -22,7 +23,12 @@ class JSONOutputE2E : public ::testing::Test {
   // standard output and standard error apart.
   support::ProcessResult Run(std::vector<std::string> args, std::optional<std::string> format = "json",
                              const std::string& input = "") {
-    std::map<std::string, std::string> env = environment(home, server);
+    return RunIn(home, std::move(args), std::move(format), input);
+  }
+  // The same over another configuration home.
+  support::ProcessResult RunIn(const Home& in, std::vector<std::string> args,
+                               std::optional<std::string> format = "json", const std::string& input = "") {
+    std::map<std::string, std::string> env = environment(in, server);
     env["CONSOLE_API_ENDPOINT"] = server.URL();
     env["BSS_CATALOG_API_ENDPOINT"] = server.URL();
     if (backEnd) env["SERVICE_BROKER_ENDPOINT"] = *backEnd;
@@ -33,7 +39,10 @@ class JSONOutputE2E : public ::testing::Test {
 
   // Standard output as one JSON document; fails the test when it is not one.
   static nlohmann::ordered_json Document(const support::ProcessResult& r) {
-    EXPECT_FALSE(r.out.empty()) << r.err;
+    if (r.out.empty()) {
+      ADD_FAILURE() << "no document; standard error: " << r.err;
+      return nullptr;
+    }
     EXPECT_EQ(r.out.back(), '\n');
     return nlohmann::ordered_json::parse(r.out);  // throws (and fails the test) on anything else
   }
@@ -71,6 +80,46 @@ TEST_F(JSONOutputE2E, AShownBrokerIsItsRecordAndAFailureIsAnErrorDocument) {
   nlohmann::ordered_json down = Document(Run({"service-broker", "down"}));
   EXPECT_EQ(down["error"]["kind"], "server");
   EXPECT_EQ(down["error"]["status"], 503);
+}
+
+// A configuration file that cannot be read stops the run where it is first
+// needed; the document still comes, beside text mode's line on standard
+// error and with its status.
+TEST_F(JSONOutputE2E, AnUnreadableConfigurationFileIsAConfigurationErrorDocument) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;
+    std::string prefix;  // of the line on standard error
+  };
+  const std::string host = ".skyloft/config.json", cf = ".skyloft/.cf/config.json",
+                    settings = ".skyloft/plugins/offerkeep/config.json";
+  for (const Case& c : std::vector<Case>{
+           {host, {"service-broker", "b"}, "configuration error: "},
+           {host, {"console-api"}, "configuration error: "},
+           {cf, {"service-broker", "b"}, "configuration error: "},
+           {settings, {"service-broker", "b"}, ""},
+           {settings, {"console-api"}, ""},
+       }) {
+    SCOPED_TRACE(c.file + " / " + c.args[0]);
+    Home broken;
+    const std::string path = broken.Path() + "/" + c.file;
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path);
+    const std::string message = "open " + path + ": is a directory";
+
+    const support::ProcessResult text = RunIn(broken, c.args, std::nullopt);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err, c.prefix + message + "\n");
+
+    const support::ProcessResult json = RunIn(broken, c.args);
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, text.err);
+    nlohmann::ordered_json want = nlohmann::ordered_json::parse(R"({"error":{"message":"","kind":"configuration"}})");
+    want["error"]["message"] = message;
+    EXPECT_EQ(Document(json), want);
+  }
+  EXPECT_EQ(RequestCount(), 0u);
 }
 
 TEST_F(JSONOutputE2E, CommandLinesThatDoNotFitAreUsageErrorsWithTheirStatus) {

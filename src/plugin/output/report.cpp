@@ -39,6 +39,10 @@ std::string Report::Document(const Error& err) const {
   return sdk::common::json::MarshalIndent(doc) + "\n";
 }
 
+std::string ConfigurationErrorDocument(const Error& err) {
+  return Report(Format::JSON).Document(WithKind(kConfiguration, err));
+}
+
 Report& TextReport() {
   static Report report(Format::Text);
   return report;

@@ -83,6 +83,9 @@ nlohmann::ordered_json ErrorRecord(const sdk::common::Error& err);
 //                            metadata (the document's findings name it)
 //   "authentication"         the token service refused or the login expired
 //   "server"                 a service answered with an error
+//   "configuration"          a configuration file (the host's, the Cloud
+//                            Foundry one, the plug-in's settings) could not
+//                            be read or saved; the run stopped there
 //   "error"                  anything else (transport, files, settings)
 std::string ErrorKind(const sdk::common::Error& err);
 
@@ -92,6 +95,11 @@ inline constexpr std::string_view kUnsupported = "unsupported";
 inline constexpr std::string_view kInvalidArgument = "invalid_argument";
 inline constexpr std::string_view kVerificationFailed = "verification_failed";
 inline constexpr std::string_view kNotFound = "not_found";
+inline constexpr std::string_view kConfiguration = "configuration";
+
+// The document of a run that err, a load or save error of a configuration
+// file, ends: {"error": ErrorRecord(err)} of the kind "configuration".
+std::string ConfigurationErrorDocument(const sdk::common::Error& err);
 
 // err marked as being of `kind` (one of the words above). The result has
 // err's text, shows as err shows, and As<T> finds in it what it finds in

@@ -6,6 +6,7 @@
 #include "sdk/common/strings/from_chars.h"
 #include "sdk/common/strings/strings.h"
 #include "sdk/i18n/i18n.h"
+#include "sdk/plugin/configuration_errors.h"
 #include "sdk/skyloft/configuration/disk_persistor.h"
 #include "sdk/skyloft/configuration/kept_text.h"
 
@@ -246,7 +247,7 @@ void pluginConfig::init() {
   std::call_once(initOnce_, [this] {
     pluginData pd(*data_);
     if (common::Error err = persistor_->Load(pd)) {
-      std::fflush(stdout);
+      WriteConfigurationErrorOutput(err);
       std::fprintf(stderr, "%s\n", err->Error().c_str());
       std::exit(1);
     }

@@ -4,6 +4,7 @@
 #include "sdk/common/rest/client.h"
 #include "sdk/platform/console.h"
 #include "sdk/platform/files.h"
+#include "sdk/plugin/configuration_errors.h"
 #include "sdk/plugin/create_plugin_context.h"
 #include "sdk/plugin/plugin.h"
 #include "sdk/plugin/plugin_config_store.h"
@@ -98,7 +99,7 @@ class pluginContext : public PluginContext {
 
 // Load and save errors of the host's files end the run.
 [[noreturn]] void StopOnConfigurationError(const common::Error& err) {
-  std::fflush(stdout);
+  WriteConfigurationErrorOutput(err);
   std::string text = "configuration error: " + common::ErrorText(err) + "\n";
   platform::WriteAll(platform::kStderr, text);
   std::_Exit(1);
