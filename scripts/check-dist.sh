@@ -5,8 +5,10 @@
 # dist reuses a folder built without SOURCE_DATE_EPOCH; the second starts
 # from nothing and runs without the compiler cache (nothing it builds comes
 # from the first). Then both must give the same dist/SHA256SUMS, each
-# archive must hold its folder, the executable, README.md and LICENSE owned
-# by 0:0 with fixed modes, and no packed executable may name either clone's
+# archive must hold its folder, the executable, README.md, LICENSE and
+# docs/*.md owned by 0:0 with fixed modes, the relative links of its README
+# and docs/ must resolve inside it (but for the repository's tools/ and
+# bench/ README files), and no packed executable may name either clone's
 # folder. Changes that are not committed are not in the clones.
 #
 #   scripts/check-dist.sh [work folder]     (JOBS and DIST_TARGETS as for make dist)
@@ -63,6 +65,7 @@ PY
   esac
 }
 
+repository_only='^[^:]+:[0-9]+: (\.\./)?(tools|bench)/README\.md(#[^:]*)?: there is no (tools|bench)/README\.md$'
 count=0
 for archive in "$second"/dist/offerkeep-*; do
   base=$(basename "$archive")
@@ -73,7 +76,11 @@ for archive in "$second"/dist/offerkeep-*; do
   expected="drwxr-xr-x 0/0 $base/
 -rw-r--r-- 0/0 $base/LICENSE
 -rw-r--r-- 0/0 $base/README.md
--rwxr-xr-x 0/0 $base/$exe"
+drwxr-xr-x 0/0 $base/docs/"
+  for doc in "$second"/docs/*.md; do
+    expected+=$'\n'"-rw-r--r-- 0/0 $base/docs/${doc##*/}"
+  done
+  expected+=$'\n'"-rwxr-xr-x 0/0 $base/$exe"
   got=$(members "$archive")
   [[ $got == "$expected" ]] || fail "$(basename "$archive") holds
 $got
@@ -87,6 +94,13 @@ $expected"
   for clone in "$first" "$second"; do
     ! grep -qF "$clone" "$work/unpacked/$base/$exe" || fail "$base/$exe names the folder $clone"
   done
+  # The README's and docs/' relative links resolve in the archive, but for
+  # the README files of tools/ and bench/, which are the repository's.
+  links=$(cd "$work/unpacked/$base" && python3 -B "$second/scripts/check-links.py" . README.md docs/*.md) ||
+    [[ $? -eq 1 ]] || fail "check-links.py could not check $base"
+  broken=$(grep -vE "$repository_only" <<<"$links" | grep -vE '^[0-9]+ broken link\(s\)$|^every relative link ' || true)
+  [[ -z $broken ]] || fail "$base: links that do not resolve in the archive:
+$broken"
   count=$((count + 1))
 done
 [[ $count -gt 0 ]] || fail "no archive was made"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Release archives, one per target, into dist/: the release build's
-# executable, README.md and LICENSE under offerkeep-<version>-<os>-<arch>/,
-# as .tar.gz (.zip for Windows), and dist/SHA256SUMS over them.
+# executable, README.md, LICENSE and docs/*.md under
+# offerkeep-<version>-<os>-<arch>/, as .tar.gz (.zip for Windows), and
+# dist/SHA256SUMS over them.
 #
 # The archives are the same bytes from any clone of one commit: the builds
 # name no folder of this machine (CMakeLists.txt), and the members are
@@ -42,18 +43,19 @@ if [[ -n $(git status --porcelain --untracked-files=no 2>/dev/null) ]]; then
   echo "dist: the tree has changes that are not committed: the archives are not those of the last commit" >&2
 fi
 
-# One target's archive: the executable, README.md and LICENSE in a folder of
-# the archive's name.
+# One target's archive: the executable, README.md, LICENSE and docs/*.md
+# (what the README links to) in a folder of the archive's name.
 pack() {
   local name=$1 exe=$2 stage=$3
   local base="offerkeep-${version}-${name}"
   local folder="$stage/$base"
-  mkdir -p "$folder"
+  mkdir -p "$folder/docs"
   cp "$exe" "$folder/${exe##*/}"
   cp README.md LICENSE "$folder/"
-  chmod 0755 "$folder" "$folder/${exe##*/}"
-  chmod 0644 "$folder/README.md" "$folder/LICENSE"
-  touch -h -d "@$SOURCE_DATE_EPOCH" "$folder" "$folder"/*
+  cp docs/*.md "$folder/docs/"
+  chmod 0755 "$folder" "$folder/docs" "$folder/${exe##*/}"
+  chmod 0644 "$folder/README.md" "$folder/LICENSE" "$folder"/docs/*
+  touch -h -d "@$SOURCE_DATE_EPOCH" "$folder" "$folder"/* "$folder"/docs/*
   case $name in
     windows-*)
       python3 - "$stage" "$base" "dist/$base.zip" "$SOURCE_DATE_EPOCH" <<'PY'
@@ -68,16 +70,23 @@ def entry(name, mode):
     info.external_attr = mode << 16
     return info
 
-with zipfile.ZipFile(out, "w") as z:
-    folder = entry(base + "/", 0o40755)
-    z.writestr(folder, b"")
-    for member in sorted(os.listdir(os.path.join(stage, base))):
-        path = os.path.join(stage, base, member)
+def add(z, name):
+    """A folder of the stage, then what it holds, by name, folders in turn."""
+    z.writestr(entry(name + "/", 0o40755), b"")
+    for member in sorted(os.listdir(os.path.join(stage, name))):
+        inner = name + "/" + member
+        path = os.path.join(stage, inner)
+        if os.path.isdir(path):
+            add(z, inner)
+            continue
         mode = 0o100755 if os.stat(path).st_mode & 0o111 else 0o100644
-        info = entry(base + "/" + member, mode)
+        info = entry(inner, mode)
         info.compress_type = zipfile.ZIP_DEFLATED
         with open(path, "rb") as f:
             z.writestr(info, f.read(), compresslevel=9)
+
+with zipfile.ZipFile(out, "w") as z:
+    add(z, base)
 PY
       ;;
     *)
@@ -87,17 +96,27 @@ PY
   esac
 }
 
-# The sections of an executable that a stripped release leaves out, on one
-# line (ELF through readelf, PE through objdump; Mach-O is read by neither,
-# and llvm-strip strips it in the build).
+# What a stripped release leaves out that an executable still holds, on one
+# line: ELF debugging sections and symbol table through readelf, PE ones
+# through scripts/pe-debug-tables.py, which reads the headers itself (objdump
+# knows only some processors). Mach-O is read by neither, and llvm-strip
+# strips it in the build. Fails on a file it cannot read.
 debugging_tables() {
-  {
-    if readelf -h "$1" >/dev/null 2>&1; then
-      readelf -S -W "$1" | grep -oE '\.(debug_[a-z_.]+|symtab)' || true
-    else
-      objdump -h "$1" 2>/dev/null | grep -oE '\.debug_[a-z_.]+' || true
-    fi
-  } | sort -u | tr '\n' ' ' | sed 's/ $//'
+  local magic sections status
+  magic=$(od -An -tx1 -N4 "$1" | tr -d ' \n')
+  case $magic in
+    7f454c46)
+      sections=$(readelf -S -W "$1") || die "readelf cannot read $1"
+      { grep -oE '\.(debug_[a-z_.]+|symtab)' <<<"$sections" || true; } | sort -u | tr '\n' ' ' | sed 's/ $//'
+      ;;
+    4d5a*)
+      status=0
+      python3 "$root/scripts/pe-debug-tables.py" "$1" || status=$?
+      [[ $status -le 1 ]] || die "cannot read the sections of $1"
+      ;;
+    cffaedfe) ;;
+    *) die "$1 is neither ELF, PE nor Mach-O (it starts with $magic)" ;;
+  esac
 }
 
 rm -rf dist
@@ -114,8 +133,8 @@ while read -r name target folder exe; do
   echo "== $name (make $target)"
   "$make" --no-print-directory "$target" BUILD="$build" ${JOBS:+JOBS=$JOBS} CMAKE_FLAGS="${CMAKE_FLAGS:-}"
   [[ -f $folder/$exe ]] || die "make $target made no $folder/$exe"
-  # A release carries no debugging tables, nor (ELF) a symbol table.
-  tables=$(debugging_tables "$folder/$exe")
+  # A release carries no debugging tables, nor a symbol table.
+  tables=$(debugging_tables "$folder/$exe") || die "cannot tell whether $folder/$exe is stripped"
   [[ -z $tables ]] || die "$folder/$exe is not stripped: it holds $tables"
   # A release names no folder of the machine that built it.
   for path in "$root" "$(cd "$folder" && pwd)"; do
