@@ -51,21 +51,7 @@ cmp "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" ||
   fail "the two clones made different archives: $(diff "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS")"
 (cd "$second/dist" && sha256sum --quiet -c SHA256SUMS) || fail "an archive does not match SHA256SUMS"
 
-# What one archive holds, as "mode owner name" lines.
-members() {
-  case $1 in
-    *.tar.gz) tar tvzf "$1" | awk '{ print $1, $2, $NF }' ;;
-    *.zip)
-      python3 - "$1" <<'PY'
-import stat, sys, zipfile
-for info in zipfile.ZipFile(sys.argv[1]).infolist():
-    print(stat.filemode(info.external_attr >> 16), "0/0", info.filename)
-PY
-      ;;
-  esac
-}
-
-repository_only='^[^:]+:[0-9]+: (\.\./)?(tools|bench)/README\.md(#[^:]*)?: there is no (tools|bench)/README\.md$'
+source "$second/scripts/archive-contents.sh"
 count=0
 for archive in "$second"/dist/offerkeep-*; do
   base=$(basename "$archive")
@@ -73,32 +59,19 @@ for archive in "$second"/dist/offerkeep-*; do
   base=${base%.zip}
   exe=offerkeep
   [[ $base == *-windows-* ]] && exe=offerkeep.exe
-  expected="drwxr-xr-x 0/0 $base/
--rw-r--r-- 0/0 $base/LICENSE
--rw-r--r-- 0/0 $base/README.md
-drwxr-xr-x 0/0 $base/docs/"
-  for doc in "$second"/docs/*.md; do
-    expected+=$'\n'"-rw-r--r-- 0/0 $base/docs/${doc##*/}"
-  done
-  expected+=$'\n'"-rwxr-xr-x 0/0 $base/$exe"
-  got=$(members "$archive")
+  expected=$(archive_expected "$base" "$exe" "$second/docs")
+  got=$(archive_members "$archive")
   [[ $got == "$expected" ]] || fail "$(basename "$archive") holds
 $got
 where it should hold
 $expected"
   rm -rf "$work/unpacked" && mkdir "$work/unpacked"
-  case $archive in
-    *.tar.gz) tar xzf "$archive" -C "$work/unpacked" ;;
-    *.zip) python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$archive" "$work/unpacked" ;;
-  esac
+  archive_unpack "$archive" "$work/unpacked"
   for clone in "$first" "$second"; do
     ! grep -qF "$clone" "$work/unpacked/$base/$exe" || fail "$base/$exe names the folder $clone"
   done
-  # The README's and docs/' relative links resolve in the archive, but for
-  # the README files of tools/ and bench/, which are the repository's.
-  links=$(cd "$work/unpacked/$base" && python3 -B "$second/scripts/check-links.py" . README.md docs/*.md) ||
-    [[ $? -eq 1 ]] || fail "check-links.py could not check $base"
-  broken=$(grep -vE "$repository_only" <<<"$links" | grep -vE '^[0-9]+ broken link\(s\)$|^every relative link ' || true)
+  broken=$(archive_broken_links "$work/unpacked/$base" "$second/scripts/check-links.py") ||
+    fail "check-links.py could not check $base"
   [[ -z $broken ]] || fail "$base: links that do not resolve in the archive:
 $broken"
   count=$((count + 1))

@@ -63,55 +63,27 @@ done
 cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" ||
   fail "the two copies made different archives: $(diff "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS")"
 
-# What one archive holds, as "mode owner name" lines.
-members() {
-  case $1 in
-    *.tar.gz) tar tvzf "$1" | awk '{ print $1, $2, $NF }' ;;
-    *.zip)
-      python3 - "$1" <<'PY'
-import stat, sys, zipfile
-for info in zipfile.ZipFile(sys.argv[1]).infolist():
-    print(stat.filemode(info.external_attr >> 16), "0/0", info.filename)
-PY
-      ;;
-  esac
-}
-
-# The README files of the repository that the release does not hold.
-repository_only='^[^:]+:[0-9]+: (\.\./)?(tools|bench)/README\.md(#[^:]*)?: there is no (tools|bench)/README\.md$'
+source "$src/scripts/archive-contents.sh"
 count=0
 for name in $all; do
   base=offerkeep-$version-$name
   exe=offerkeep archive=$second/dist/$base.tar.gz
   [[ $name == windows-* ]] && exe=offerkeep.exe archive=$second/dist/$base.zip
   [[ -f $archive ]] || { fail "no $archive"; continue; }
-  expected="drwxr-xr-x 0/0 $base/
--rw-r--r-- 0/0 $base/LICENSE
--rw-r--r-- 0/0 $base/README.md
-drwxr-xr-x 0/0 $base/docs/"
-  for doc in "$src"/docs/*.md; do
-    expected+=$'\n'"-rw-r--r-- 0/0 $base/docs/${doc##*/}"
-  done
-  expected+=$'\n'"-rwxr-xr-x 0/0 $base/$exe"
-  got=$(members "$archive")
+  expected=$(archive_expected "$base" "$exe" "$src/docs")
+  got=$(archive_members "$archive")
   [[ $got == "$expected" ]] || fail "$base holds
 $got
 where it should hold
 $expected"
   unpacked=$work/unpacked-$name
   mkdir "$unpacked"
-  case $archive in
-    *.tar.gz) tar xzf "$archive" -C "$unpacked" ;;
-    *.zip) python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$archive" "$unpacked" ;;
-  esac
+  archive_unpack "$archive" "$unpacked"
   for doc in "$src"/docs/*.md; do
     cmp -s "$doc" "$unpacked/$base/docs/${doc##*/}" || fail "$base/docs/${doc##*/} is not docs/${doc##*/}"
   done
-  docs=$(cd "$unpacked/$base" && ls docs/*.md 2>/dev/null)
-  # shellcheck disable=SC2086 # one name a word
-  links=$(python3 -B "$src/scripts/check-links.py" "$unpacked/$base" README.md $docs)
-  [[ $? -le 1 ]] || fail "check-links.py could not check $base"
-  broken=$(grep -vE "$repository_only" <<<"$links" | grep -vE '^[0-9]+ broken link\(s\)$|^every relative link ')
+  broken=$(archive_broken_links "$unpacked/$base" "$src/scripts/check-links.py") ||
+    fail "check-links.py could not check $base"
   [[ -z $broken ]] || fail "$base: links that do not resolve in the archive:
 $broken"
   count=$((count + 1))
