@@ -12,7 +12,6 @@
 #include "sdk/plugin/configuration_errors.h"
 #include "sdk/skyloft/terminal/color.h"
 #include "sdk/skyloft/trace/printer.h"
-#include "sdk/common/json/host_json.h"
 
 #include <cstring>
 #include <sstream>
@@ -67,12 +66,6 @@ int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
   return status;
 }
 
-int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
-                  sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
-                  sdk::common::output::Output& out) {
-  return commandAction(k, ui, context, args, out, plugin::output::TextReport());
-}
-
 namespace {
 
 // The JSON document of a run the command line ended before any command ran
@@ -84,12 +77,10 @@ std::string applicationErrorDocument(const std::string& text, int status) {
   for (char& c : message) {
     if (c == '\n') c = ' ';
   }
-  nlohmann::ordered_json error = nlohmann::ordered_json::object();
-  error["message"] = message;
-  error["kind"] = status == 3 ? "unknown_command" : "usage";
-  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-  doc["error"] = std::move(error);
-  return sdk::common::json::MarshalIndent(doc) + "\n";
+  namespace output = plugin::output;
+  return output::Report(output::Format::JSON)
+      .Document(output::WithKind(status == 3 ? output::kUnknownCommand : output::kUsage,
+                                 sdk::common::NewError(std::move(message))));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/command/command.h"
+#include "plugin/output/report.h"
 #include "sdk/common/cli/app.h"
 #include "sdk/common/output/output.h"
 #include "sdk/plugin/plugin.h"
@@ -59,11 +60,8 @@ std::optional<std::vector<sdk::plugin::Flag>> convertToPluginFlags(
 // out instead (the same statuses) and the UI is expected to be quiet.
 int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
                   sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
-                  sdk::common::output::Output& out, plugin::output::Report& report);
-// The same with a Text mode report.
-int commandAction(plugin::command::Command& k, sdk::skyloft::terminal::UI& ui,
-                  sdk::plugin::PluginContext& context, const sdk::common::cli::Context& args,
-                  sdk::common::output::Output& out);
+                  sdk::common::output::Output& out,
+                  plugin::output::Report& report = plugin::output::TextReport());
 
 // The application's form of a command's metadata, without its action.
 sdk::common::cli::CommandSpec commandSpec(plugin::command::CommandMetadata md);

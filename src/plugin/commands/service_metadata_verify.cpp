@@ -89,11 +89,12 @@ Error ServiceMetadataVerify::verifyService(const Entry& service) {
   if (verdict.violation) {
     // The message is shown as any composed error is, then the service block;
     // in the JSON document the message alone, its finding holds the rest.
-    const Error violation = errors::NewComposedError(violationText(*verdict.violation));
-    if (report().JSON()) return output::WithKind(output::kVerificationFailed, violation);
-    return output::WithKind(output::kVerificationFailed,
-                            errors::NewComposedError(errors::ShownText(violation) + "\n" +
-                                                     printService(service, getLanguage(context_->Locale()))));
+    Error violation = errors::NewComposedError(violationText(*verdict.violation));
+    if (!report().JSON()) {
+      violation = errors::NewComposedError(errors::ShownText(violation) + "\n" +
+                                           printService(service, getLanguage(context_->Locale())));
+    }
+    return output::WithKind(output::kVerificationFailed, std::move(violation));
   }
   ui_->Say(passedText(service.Name));
   // A JSON document has the verdict in the service's record: no block to build.

@@ -19,12 +19,13 @@ using sdk::common::Error;
 sdk::common::Result<Format> ParseFormat(const std::optional<std::string>& value) {
   if (!value || value->empty() || *value == "text") return Format::Text;
   if (*value == "json") return Format::JSON;
-  return sdk::common::Fail(sdk::common::NewError(std::string(kFormatVariable) + " must be json or text, not " +
-                                                 sdk::common::json::QuoteString(*value)));
+  return sdk::common::Fail(sdk::common::NewError(
+      std::string(kFormatVariable) + " must be json or text, not " + sdk::common::json::QuoteString(*value)));
 }
 
-const Error ErrConfirmationNeedsForce =
-    sdk::common::NewError("A confirmation cannot be answered when OFFERKEEP_OUTPUT is json: run the command again with -f to go ahead.");
+const Error ErrConfirmationNeedsForce = sdk::common::NewError(
+    "A confirmation cannot be answered when OFFERKEEP_OUTPUT is json: run the command again with -f to go "
+    "ahead.");
 
 void Report::SetResult(nlohmann::ordered_json result) {
   if (JSON()) result_ = std::move(result);
@@ -79,11 +80,13 @@ Error WithKind(std::string_view kind, Error err) {
 }
 
 std::string ErrorKind(const Error& err) {
-  if (err == errors::ErrInvalidUsage) return "usage";
+  if (err == errors::ErrInvalidUsage) return std::string(kUsage);
   if (err == ErrConfirmationNeedsForce) return "confirmation_required";
   if (auto marked = As<kindedError>(err)) return std::string(marked->Kind());
-  if (As<errors::ModelNotFoundError>(err) || As<api::client::ResourceNotFoundError>(err)) return "not_found";
-  if (As<sdk::skyloft::authentication::ServerError>(err) || As<sdk::skyloft::authentication::InvalidTokenError>(err))
+  if (As<errors::ModelNotFoundError>(err) || As<api::client::ResourceNotFoundError>(err))
+    return std::string(kNotFound);
+  if (As<sdk::skyloft::authentication::ServerError>(err) ||
+      As<sdk::skyloft::authentication::InvalidTokenError>(err))
     return "authentication";
   const int status = StatusOf(err);
   if (status == 401) return "authentication";

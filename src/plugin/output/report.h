@@ -90,6 +90,8 @@ nlohmann::ordered_json ErrorRecord(const sdk::common::Error& err);
 std::string ErrorKind(const sdk::common::Error& err);
 
 // Kind words that an error is marked with where it is made (WithKind).
+inline constexpr std::string_view kUsage = "usage";
+inline constexpr std::string_view kUnknownCommand = "unknown_command";
 inline constexpr std::string_view kNotLoggedIn = "not_logged_in";
 inline constexpr std::string_view kUnsupported = "unsupported";
 inline constexpr std::string_view kInvalidArgument = "invalid_argument";

@@ -25,13 +25,8 @@ namespace {
 
 // The reason a line could not be read; the input ended unless the stream
 // reports a read error.
-struct ReadFailure : common::TextError {
-  ReadFailure(std::string text, bool input_ended) : TextError(std::move(text)), ended(input_ended) {}
-  bool ended;
-};
-
 common::Error ReadError(std::istream& in) {
-  return std::make_shared<ReadFailure>(in.bad() ? "read error" : "EOF", !in.bad());
+  return std::make_shared<InputReadError>(in.bad() ? "read error" : "EOF", !in.bad());
 }
 
 // The longest answer line read, without its newline. Reading stops at the
@@ -39,15 +34,16 @@ common::Error ReadError(std::istream& in) {
 constexpr size_t kMaxAnswer = 4096;
 
 common::Error TooLongError() {
-  return std::make_shared<ReadFailure>("the answer is longer than " + std::to_string(kMaxAnswer) + " bytes",
-                                       false);
+  return std::make_shared<InputReadError>(
+      "the answer is longer than " + std::to_string(kMaxAnswer) + " bytes", false);
 }
 
 bool InputEnded(const common::Error& reason) {
-  auto failure = common::As<ReadFailure>(reason);
-  return failure && failure->ended;
+  auto failure = common::As<InputReadError>(reason);
+  return failure && failure->InputEnded();
 }
 
+// The prompt's error for the reason a line could not be read.
 common::Error CouldNotRead(const common::Error& reason) {
   return std::make_shared<InputReadError>(i18n::T("Could not read from input: ") + reason->Error(),
                                           InputEnded(reason));

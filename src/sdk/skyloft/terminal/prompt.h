@@ -19,7 +19,8 @@ extern const common::Error ErrInputNotBool;         // "input must be 'y', 'n', 
 extern const common::Error ErrInputOutOfRange;      // "input is out of range"
 
 // The error of a prompt whose answer could not be read: "Could not read
-// from input: " (translated) and the reason. InputEnded is true when the
+// from input: " (translated) and the reason, which is one of these too
+// ("EOF", "read error", an overlong line). InputEnded is true when the
 // input ended before a line did (a pipe, the null device, Ctrl-D on a
 // console), false for a read error or an overlong line.
 class InputReadError : public common::TextError {
