@@ -365,20 +365,22 @@ Result<nlohmann::json> ParseKeeping(std::string_view text) {
   // A file is read whole, however many values it holds: it is the user's
   // own, and it is written back.
   auto parse = [](std::string_view t) { return Parse(t, kAnyNumberOfValues); };
+  // The whole text, past the quick parser that has just given up on it.
+  auto whole = [text] { return LibraryParsePrepared(text, false, true, kAnyNumberOfValues); };
   Scanned scan = ScanDocument(text);
   if (!scan.valid || !scan.object || std::all_of(scan.members.begin(), scan.members.end(), WithinLimits)) {
-    return parse(text);
+    return whole();
   }
   nlohmann::json out = nlohmann::json::object();
   for (const ScannedMember& m : scan.members) {
     auto key = parse(m.key);
-    if (!key) return parse(text);
+    if (!key) return whole();
     if (!WithinLimits(m)) {
       out[key->get<std::string>()] = Verbatim(m.value);
       continue;
     }
     auto value = parse(m.value);
-    if (!value) return parse(text);
+    if (!value) return whole();
     out[key->get<std::string>()] = std::move(*value);
   }
   return out;

@@ -7,6 +7,7 @@
 #include "support/fake_context.h"
 #include "support/scoped_colors.h"
 #include "support/scoped_env.h"
+#include "unit/plugin/testing_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +29,11 @@ namespace plugin::commands::pool {
 namespace {
 
 using models::Entry;
+using plugin::testing::E;
 using sdk::common::Error;
 using sdk::common::Fail;
 using sdk::common::NewError;
 using sdk::common::Result;
-
-Entry entry(const std::string& kind, const std::string& name, bool rc, const std::string& location = "") {
-  Entry e;
-  e.ID = "crn:v1:test:" + name;
-  e.Name = name;
-  e.Kind = kind;
-  e.Metadata.RCCompatible = rc;
-  e.Metadata.Deployment.Location = location;
-  return e;
-}
 
 // The catalog every fork answers from: `services` services, each with one
 // plan of two deployments, every third one hybrid. Notes how many children
@@ -68,7 +60,7 @@ class ForkingRepository : public api::ResourceCatalogRepository {
   Result<std::vector<Entry>> Search(const std::optional<api::SearchOption>&, bool, bool) override {
     std::vector<Entry> out;
     for (int i = 0; i < s_.services; ++i)
-      out.push_back(entry("service", "s" + std::to_string(i), i % 3 != 0));
+      out.push_back(E("service", "s" + std::to_string(i), i % 3 != 0));
     return out;
   }
 
@@ -80,9 +72,9 @@ class ForkingRepository : public api::ResourceCatalogRepository {
       s_.changed.notify_all();
     }
     const std::string name = id.substr(id.rfind(':') + 1);
-    if (kind == "*") return std::vector<Entry>{entry("plan", name + "-p", true)};
-    return std::vector<Entry>{entry("deployment", name + "-d1", true, "eu"),
-                              entry("deployment", name + "-d2", false)};
+    if (kind == "*") return std::vector<Entry>{E("plan", name + "-p", true)};
+    return std::vector<Entry>{E("deployment", name + "-d1", true, "eu"),
+                              E("deployment", name + "-d2", false)};
   }
 
   std::unique_ptr<ResourceCatalogRepository> Fork() override {
@@ -188,7 +180,7 @@ void RunPooledVerificationAndCountArenas() {
 // its own.
 TEST(ServiceMetadataVerifyPool, TheFetchingThreadsDoNotShareOneAllocatorArena) {
   BEGIN_THREADSAFE_DEATH_TEST();
-  EXPECT_EXIT(RunPooledVerificationAndCountArenas(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunPooledVerificationAndCountArenas(), ::testing::ExitedWithCode(0), "");
 }
 #endif
 
