@@ -60,7 +60,9 @@ Error Prepare(std::string_view text, std::string& repaired, bool firstOnly) {
       }
     }
   };
-  Tokenizer tokens(text);
+  // A byte order mark is no value: the first one starts after it, as the
+  // library and the Reader read it.
+  Tokenizer tokens(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
   int depth = 0;
   bool started = false;  // the first value has begun
   for (;;) {
@@ -310,9 +312,7 @@ Result<nlohmann::json> LibraryParsePrepared(std::string_view text, bool firstOnl
 // bound's, as it would if Prepare ran first.
 Result<nlohmann::json> ParseDocument(std::string_view text, bool firstOnly, bool repair, std::size_t most) {
   bool over = false;
-  // Prepare takes a byte order mark for the start of a first value, and so
-  // repairs nothing of the value after it: the library reads that as written.
-  if (!(firstOnly && text.starts_with("\xEF\xBB\xBF"))) {
+  {
     nlohmann::json value;
     ReleaseAtExit release(value);  // unless it is the result
     QuickParser quick(text, most, repair, firstOnly);

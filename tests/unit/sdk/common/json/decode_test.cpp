@@ -447,6 +447,8 @@ TEST(ParseFirst, ReadsOneValueAsParseDoes) {
       {"\"x\"" + deepTail, R"("x")"},
       {"12 " + deepTail, "12"},
       {"{\"s\":\"M\xfcnchen\\ud800\"}", "{\"s\":\"M\uFFFDnchen\uFFFD\"}"},
+      // After a byte order mark too.
+      {"\xef\xbb\xbf{\"s\":\"M\xfcnchen\\ud800\"} tail", "{\"s\":\"M\uFFFDnchen\uFFFD\"}"},
       {R"({"n":1e400})", "invalid JSON: number overflow parsing '1e400'"},
       {"{\"a\":" + std::string(10000, '[') + std::string(10000, ']') + "}",
        "invalid JSON: nesting deeper than 512 levels"},
